@@ -1,0 +1,42 @@
+# The two commands: `make run` builds and starts DAYLO, `make test` builds and runs every test.
+WERROR ?= OFF
+JOBS ?= $(shell nproc)
+CMAKE_FLAGS = -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDAYLO_WERROR=$(WERROR)
+FUZZ_SECONDS ?= 20
+
+.PHONY: run test build bench fuzz clean
+
+# bin/ is the program's home: CAL.DAT is kept beside bin/daylo, out of the build tree.
+run: build
+	@mkdir -p bin
+	@cp build/release/daylo bin/daylo.new && mv -f bin/daylo.new bin/daylo
+	@exec bin/daylo
+
+build:
+	@scripts/deps.sh build
+	@cmake -S . -B build/release $(CMAKE_FLAGS) -DDAYLO_TESTS=OFF >/dev/null
+	@cmake --build build/release -j $(JOBS) --target daylo
+
+test:
+	@scripts/deps.sh test
+	cmake -S . -B build/release $(CMAKE_FLAGS) -DDAYLO_TESTS=ON -DDAYLO_BENCH=ON >/dev/null
+	cmake --build build/release -j $(JOBS)
+	ctest --test-dir build/release --output-on-failure -j $(JOBS)
+	cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=Debug -DDAYLO_WERROR=$(WERROR) -DDAYLO_SANITIZE=ON >/dev/null
+	cmake --build build/asan -j $(JOBS)
+	ctest --test-dir build/asan --output-on-failure -j $(JOBS)
+	$(MAKE) --no-print-directory fuzz
+
+fuzz:
+	CXX=clang++ cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDAYLO_WERROR=$(WERROR) -DDAYLO_TESTS=OFF -DDAYLO_FUZZ=ON >/dev/null
+	cmake --build build/fuzz -j $(JOBS)
+	tests/fuzz/run.sh build/fuzz $(FUZZ_SECONDS)
+
+bench:
+	@scripts/deps.sh test
+	cmake -S . -B build/release $(CMAKE_FLAGS) -DDAYLO_BENCH=ON >/dev/null
+	cmake --build build/release -j $(JOBS)
+	bench/run.sh build/release
+
+clean:
+	rm -rf build

@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Makes sure the Debian packages that DAYLO needs are installed.
+#   scripts/deps.sh build   what building and running needs
+#   scripts/deps.sh test    that, plus what the tests and benchmarks need
+# As root it installs what is missing (apt-get update, then apt-get install);
+# otherwise it names the packages and stops.
+set -euo pipefail
+
+build_pkgs=(g++ cmake make pkg-config libncurses-dev ncurses-base)
+test_pkgs=(libgtest-dev python3 tmux faketime clang libclang-rt-14-dev libbenchmark-dev util-linux ncurses-bin)
+
+want=("${build_pkgs[@]}")
+if [[ "${1:-build}" == test ]]; then
+  want+=("${test_pkgs[@]}")
+fi
+
+missing=()
+for p in "${want[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+[[ ${#missing[@]} -eq 0 ]] && exit 0
+
+if [[ $(id -u) -eq 0 ]] && command -v apt-get >/dev/null; then
+  echo "Installing: ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq "${missing[@]}" >/dev/null
+else
+  echo "DAYLO needs these packages: ${missing[*]}" >&2
+  echo "Install them with: sudo apt-get install ${missing[*]}" >&2
+  exit 1
+fi

@@ -1,0 +1,60 @@
+// Errors are values: a number from the program's list and its standard text.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+
+namespace daylo::core {
+
+struct Error {
+  int number = 0;
+  std::string_view text() const;  // the standard text of the number
+  bool operator==(const Error&) const = default;
+};
+
+// Standard text of an error number; "Unprintable error" for numbers not in the list.
+std::string_view errorText(int number);
+
+// Maps an errno value to the program's error numbers. `directoryMissing` turns a
+// missing file into "Path not found" when it is the directory that is missing.
+Error errorFromErrno(int errnoValue, bool directoryMissing = false);
+
+inline constexpr int kIllegalFunctionCall = 5;
+inline constexpr int kOutOfMemory = 7;
+inline constexpr int kDeviceFault = 25;
+
+// Either a value or an Error. Small stand-in for std::expected (C++23).
+template <class T>
+class Result {
+ public:
+  Result(T value) : v_(std::move(value)) {}  // NOLINT: implicit by design
+  Result(Error e) : v_(e) {}                 // NOLINT
+  bool ok() const { return v_.index() == 0; }
+  explicit operator bool() const { return ok(); }
+  const T& value() const& { return std::get<0>(v_); }
+  T&& value() && { return std::get<0>(std::move(v_)); }
+  const T& operator*() const { return value(); }
+  const T* operator->() const { return &value(); }
+  Error error() const { return std::get<1>(v_); }
+  T valueOr(T fallback) const { return ok() ? value() : fallback; }
+
+ private:
+  std::variant<T, Error> v_;
+};
+
+// Result of an operation with no value.
+class Status {
+ public:
+  Status() = default;
+  Status(Error e) : err_(e) {}  // NOLINT
+  bool ok() const { return err_.number == 0; }
+  explicit operator bool() const { return ok(); }
+  Error error() const { return err_; }
+
+ private:
+  Error err_{};
+};
+
+}  // namespace daylo::core

@@ -1,0 +1,40 @@
+// One character cell of the screen.
+#pragma once
+
+#include "toolkit/color.h"
+
+namespace daylo::tk {
+
+// kWideTail marks the second cell of a double-width character: the terminal draws
+// nothing there, the character in the cell before covers it.
+inline constexpr char32_t kWideTail = 0;
+
+struct Cell {
+  char32_t ch = U' ';  // a printable Unicode character (never a control character)
+  Color fg = colors::LightGrey;
+  Color bg = colors::Black;
+  bool operator==(const Cell&) const = default;
+};
+
+struct Point {
+  int x = 0;
+  int y = 0;
+  bool operator==(const Point&) const = default;
+};
+
+struct Rect {
+  int x = 0, y = 0, w = 0, h = 0;
+  bool contains(Point p) const { return p.x >= x && p.y >= y && p.x < x + w && p.y < y + h; }
+  Rect intersect(const Rect& o) const;
+  bool empty() const { return w <= 0 || h <= 0; }
+  bool operator==(const Rect&) const = default;
+};
+
+inline Rect Rect::intersect(const Rect& o) const {
+  int x0 = x > o.x ? x : o.x, y0 = y > o.y ? y : o.y;
+  int x1 = (x + w) < (o.x + o.w) ? (x + w) : (o.x + o.w);
+  int y1 = (y + h) < (o.y + o.h) ? (y + h) : (o.y + o.h);
+  return {x0, y0, x1 > x0 ? x1 - x0 : 0, y1 > y0 ? y1 - y0 : 0};
+}
+
+}  // namespace daylo::tk

@@ -1,0 +1,58 @@
+// Input events, as the backends deliver them to the event loop.
+#pragma once
+
+#include <string>
+
+namespace daylo::tk {
+
+// Key codes.
+namespace keys {
+inline constexpr int Backspace = 8, Tab = 9, Enter = 13, Esc = 27, Space = 32, PgUp = 33,
+                     PgDn = 34, End = 35, Home = 36, Left = 37, Up = 38, Right = 39,
+                     Down = 40, Insert = 45, Delete = 46, F1 = 112, F2 = 113, F3 = 114,
+                     F4 = 115, F5 = 116, F6 = 117, F7 = 118, F8 = 119, F9 = 120,
+                     F10 = 121, F11 = 122, F12 = 123;
+// Letters are 'A'-'Z' (65-90) and digits '0'-'9' (48-57), whatever the case typed.
+}  // namespace keys
+
+// Shift state bits of KeyDown and MouseDown.
+namespace shift {
+inline constexpr int Shift = 1, Ctrl = 2, Alt = 4;
+}
+
+struct KeyEvent {
+  int code = 0;      // key code (keys::...), 0 for a character with no key code
+  int shift = 0;     // shift::... bits
+  std::string text;  // UTF-8 of the character typed; empty for keys without one
+                     // (arrows, function keys, Alt+letter). Enter is "\r", Tab "\t",
+                     // Backspace "\b", Esc "\x1b".
+  bool operator==(const KeyEvent&) const = default;
+};
+
+struct MouseEvent {
+  enum class Action { Press, Release };
+  Action action = Action::Press;
+  int button = 1;  // 1 left, 2 right, 4 middle
+  int x = 0;       // screen column
+  int y = 0;       // screen row
+  int shift = 0;
+  bool operator==(const MouseEvent&) const = default;
+};
+
+struct Event {
+  enum class Type {
+    Key,
+    Mouse,
+    Terminate,  // the terminal was closed or the program was told to stop
+  };
+  Type type = Type::Key;
+  KeyEvent key;
+  MouseEvent mouse;
+  bool operator==(const Event&) const = default;
+
+  static Event ofKey(KeyEvent k) { return {Type::Key, std::move(k), {}}; }
+  static Event ofMouse(MouseEvent m) { return {Type::Mouse, {}, m}; }
+  static Event terminate() { return {Type::Terminate, {}, {}}; }
+};
+
+}  // namespace daylo::tk
