@@ -57,7 +57,7 @@ double currentDateTime(const Clock& clock) {
 Result<Serial> dateFromParts(int y, int m, int d) {
   if (y >= 0 && y <= 99) y += 1900;
   // Carry the month into the year: month 13 is January of the next year, 0 December before.
-  long long months = static_cast<long long>(y) * 12 + (m - 1);
+  long long months = static_cast<long long>(y) * 12 + (static_cast<long long>(m) - 1);
   long long cy = months >= 0 ? months / 12 : -((-months + 11) / 12);
   int cm = static_cast<int>(months - cy * 12) + 1;
   if (cy < kFirstYear - 1 || cy > kLastYear + 1) return Error{kIllegalFunctionCall};
