@@ -32,6 +32,10 @@ class Backend {
   // Whether a pointing device is available (decided once, when the backend starts).
   virtual bool hasMouse() const = 0;
 
+  // True once no more input can come (a test's script has run out). The event
+  // loops then return. The terminal reports a closed terminal as Event::terminate().
+  virtual bool closed() const { return false; }
+
   // Hands the terminal to another program and takes it back (the shell command).
   virtual void suspend() = 0;
   virtual void resume() = 0;

@@ -1,0 +1,77 @@
+// A control array: elements by Index, each a control of the same kind. Load of a
+// new element copies the properties of the lowest-index element and starts it
+// invisible. The array's handlers receive the element's Index.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "toolkit/control.h"
+
+namespace daylo::tk {
+
+template <class T>
+class ControlArray {
+ public:
+  explicit ControlArray(std::string name) : name_(std::move(name)) {}
+
+  // The first element, placed by the caller in its container.
+  T& create(int index, Control& container) {
+    auto c = std::make_unique<T>(name_);
+    c->setIndex(index);
+    T& ref = *c;
+    container.adopt(ref);
+    wire(ref);
+    items_[index] = std::move(c);
+    return ref;
+  }
+
+  // Loads a new element; false when the index is taken or there is no element
+  // to copy.
+  bool load(int index) {
+    if (items_.empty() || items_.count(index)) return false;
+    T& lowest = *items_.begin()->second;
+    auto c = std::make_unique<T>(name_);
+    c->setIndex(index);
+    c->copyPropertiesFrom(lowest);
+    T& ref = *c;
+    lowest.parent()->adopt(ref);
+    wire(ref);
+    items_[index] = std::move(c);
+    return true;
+  }
+
+  T& operator[](int index) { return *items_.at(index); }
+  const T& operator[](int index) const { return *items_.at(index); }
+  bool contains(int index) const { return items_.count(index) != 0; }
+  size_t size() const { return items_.size(); }
+
+  std::function<void(int)> onClick;
+  std::function<void(int)> onDblClick;
+  std::function<void(int, int& keyCode, int shift)> onKeyDown;
+  std::function<void(int, KeyPress&)> onKeyPress;
+  std::function<void(int, int button, int shift, int x, int y)> onMouseDown;
+  std::function<void(int)> onGotFocus;
+
+ private:
+  void wire(T& c) {
+    int i = c.index();
+    c.onClick = [this, i] { if (onClick) onClick(i); };
+    c.onDblClick = [this, i] {
+      if (onDblClick) onDblClick(i);
+      else if (onClick) onClick(i);
+    };
+    c.onKeyDown = [this, i](int& code, int shift) { if (onKeyDown) onKeyDown(i, code, shift); };
+    c.onKeyPress = [this, i](KeyPress& k) { if (onKeyPress) onKeyPress(i, k); };
+    c.onMouseDown = [this, i](int b, int s, int x, int y) {
+      if (onMouseDown) onMouseDown(i, b, s, x, y);
+    };
+    c.onGotFocus = [this, i] { if (onGotFocus) onGotFocus(i); };
+  }
+
+  std::string name_;
+  std::map<int, std::unique_ptr<T>> items_;
+};
+
+}  // namespace daylo::tk

@@ -1,0 +1,164 @@
+#include "toolkit/form.h"
+
+#include <algorithm>
+
+#include "toolkit/app.h"
+
+namespace daylo::tk {
+
+Form::Form(App& app, std::string name) : Control(std::move(name)), app_(app) {
+  form_ = this;
+  visible_ = false;
+  width = Screen::kWidth;
+  height = Screen::kHeight;
+  app_.registerForm(*this);
+}
+
+Form::~Form() { app_.unregisterForm(*this); }
+
+void Form::setWindowState(int s) {
+  windowState_ = s;
+  if (s == 2) {
+    left = top = 0;
+    width = Screen::kWidth;
+    height = Screen::kHeight;
+  }
+  sync();
+}
+
+void Form::load() {
+  if (loaded_) return;
+  loaded_ = true;
+  sync();
+  if (onLoad) onLoad();
+}
+
+void Form::show() {
+  load();
+  setVisible(true);
+}
+
+void Form::hide() { setVisible(false); }
+
+void Form::setVisible(bool v) {
+  if (v) load();
+  bool was = visible_;
+  visible_ = v;
+  if (v) {
+    app_.bringToFront(*this);
+    if (!active_ || !active_->focusable()) setActive(firstFocusable());
+  } else if (was) {
+    app_.formHidden(*this);
+  }
+}
+
+Rect Form::clientRect() const {
+  Rect r = screenRect();
+  if (borderStyle != 0) return {r.x + 1, r.y + 1, r.w - 2, r.h - 2};
+  return r;
+}
+
+void Form::sync() {
+  Rect in = clientRect();
+  if (surface_.width() != in.w || surface_.height() != in.h) surface_.resize(in.w, in.h);
+}
+
+void Form::print(std::string_view text, bool endLine) {
+  sync();
+  surface_.print(text, foreColor, endLine);
+}
+
+void Form::printNumber(long long n, bool endLine) {
+  sync();
+  surface_.printNumber(n, foreColor, endLine);
+}
+
+void Form::cls() {
+  sync();
+  surface_.cls();
+}
+
+void Form::setActive(Control* c) {
+  if (c == active_) return;
+  Control* old = active_;
+  active_ = c;
+  if (old && old->onLostFocus) old->onLostFocus();
+  if (c && c->onGotFocus) c->onGotFocus();
+}
+
+std::vector<Control*> Form::tabOrder() const {
+  std::vector<Control*> all;
+  // Depth-first, in the order the controls were added.
+  std::function<void(const Control*)> walk = [&](const Control* c) {
+    for (Control* ch : c->children()) {
+      all.push_back(ch);
+      walk(ch);
+    }
+  };
+  walk(this);
+  std::vector<Control*> stops;
+  for (Control* c : all)
+    if (c->focusable() && c->tabStop) stops.push_back(c);
+  std::stable_sort(stops.begin(), stops.end(),
+                   [](const Control* a, const Control* b) { return a->tabIndex < b->tabIndex; });
+  return stops;
+}
+
+Control* Form::firstFocusable() const {
+  auto order = tabOrder();
+  return order.empty() ? nullptr : order.front();
+}
+
+void Form::focusNext(int direction) {
+  auto order = tabOrder();
+  if (order.empty()) return;
+  auto it = std::find(order.begin(), order.end(), active_);
+  int n = static_cast<int>(order.size());
+  int i = it == order.end() ? (direction > 0 ? -1 : 0) : static_cast<int>(it - order.begin());
+  int next = ((i + direction) % n + n) % n;
+  setActive(order[static_cast<size_t>(next)]);
+}
+
+bool Form::pressAccessKey(char letter) {
+  std::function<Control*(Control*)> find = [&](Control* c) -> Control* {
+    for (Control* ch : c->children()) {
+      if (ch->accessKey() == letter && ch->enabled && ch->shownOnScreen()) return ch;
+      if (Control* f = find(ch)) return f;
+    }
+    return nullptr;
+  };
+  Control* c = find(this);
+  if (!c) return false;
+  if (c->focusable()) setActive(c);
+  c->click();
+  return true;
+}
+
+void Form::paint(Canvas& c) const {
+  Rect r = screenRect();
+  c.fill(r, U' ', foreColor, backColor);
+  if (borderStyle != 0) {
+    c.frame(r, foreColor, backColor, borderStyle == 2);
+    c.caption(r, caption, foreColor, backColor);
+  }
+  Rect in = clientRect();
+  Canvas inside = c.clipped(in);
+  surface_.paint(inside, {in.x, in.y}, backColor);
+}
+
+Control* Form::hitTest(Point p) {
+  std::function<Control*(Control*)> deepest = [&](Control* c) -> Control* {
+    const auto& kids = c->children();
+    for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
+      Control* ch = *it;
+      if (!ch->visible()) continue;
+      if (!ch->screenRect().intersect(c->clientRect()).contains(p)) continue;
+      if (Control* d = deepest(ch)) return d;
+    }
+    return c;
+  };
+  if (!screenRect().contains(p)) return nullptr;
+  return deepest(this);
+}
+
+}  // namespace daylo::tk

@@ -1,0 +1,67 @@
+// A form: a window with an optional one-cell border and caption, its own printed
+// text, and the controls it contains.
+#pragma once
+
+#include "toolkit/control.h"
+#include "toolkit/print_surface.h"
+
+namespace daylo::tk {
+
+class Form : public Control {
+ public:
+  Form(App& app, std::string name);
+  ~Form() override;
+
+  int borderStyle = 0;  // 0 none; 1-3 a one-cell frame with the caption in its top line
+  std::string caption;
+
+  int windowState() const { return windowState_; }
+  void setWindowState(int s);  // 2: the form covers the screen
+
+  // Load runs onLoad once; Show loads, makes visible, brings to the front and
+  // returns at once; Hide keeps everything printed.
+  std::function<void()> onLoad;
+  void load();
+  bool loaded() const { return loaded_; }
+  void show();
+  void hide();
+  void setVisible(bool v) override;
+
+  // Printing on the form's inside.
+  void print(std::string_view text, bool endLine = true);
+  void printNumber(long long n, bool endLine = true);
+  void cls();
+  int currentX() const { return surface_.currentX; }
+  int currentY() const { return surface_.currentY; }
+  void setCurrentX(int x) { sync(); surface_.currentX = x; }
+  void setCurrentY(int y) { sync(); surface_.currentY = y; }
+  const PrintSurface& surface() const { return surface_; }
+
+  // Focus inside the form.
+  Control* activeControl() const { return active_; }
+  void setActive(Control* c);
+  void focusNext(int direction);  // +1 Tab, -1 Shift+Tab
+  Control* firstFocusable() const;
+  bool pressAccessKey(char letter);  // true when a control took it
+
+  Rect clientRect() const override;
+  bool canFocus() const override { return false; }
+  void paint(Canvas& c) const override;
+
+  // The control under a screen point (the form itself when no control is there).
+  Control* hitTest(Point p);
+
+  App& owner() const { return app_; }
+
+ private:
+  void sync();
+  std::vector<Control*> tabOrder() const;
+
+  App& app_;
+  bool loaded_ = false;
+  int windowState_ = 0;
+  PrintSurface surface_;
+  Control* active_ = nullptr;
+};
+
+}  // namespace daylo::tk

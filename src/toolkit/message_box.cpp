@@ -1,0 +1,76 @@
+#include "toolkit/message_box.h"
+
+#include <algorithm>
+
+#include "toolkit/app.h"
+#include "toolkit/text.h"
+
+namespace daylo::tk {
+
+std::vector<std::string> MessageBox::wrap(std::string_view text, int columns) {
+  std::vector<std::string> lines;
+  std::string_view rest = text;
+  while (true) {
+    size_t nl = rest.find_first_of("\r\n");
+    std::string_view para = rest.substr(0, nl);
+    // Wrap one paragraph.
+    while (displayWidth(para) > columns) {
+      size_t fit = prefixForWidth(para, columns);
+      size_t cut = para.substr(0, fit + 1).find_last_of(' ');
+      if (cut == std::string_view::npos || cut == 0) {
+        lines.emplace_back(para.substr(0, fit));
+        para.remove_prefix(fit);
+      } else {
+        lines.emplace_back(para.substr(0, cut));
+        para.remove_prefix(cut + 1);
+      }
+    }
+    lines.emplace_back(para);
+    if (nl == std::string_view::npos) break;
+    size_t skip = (rest[nl] == '\r' && nl + 1 < rest.size() && rest[nl + 1] == '\n') ? 2 : 1;
+    rest.remove_prefix(nl + skip);
+  }
+  return lines;
+}
+
+MessageBox::MessageBox(App& app, std::string_view text)
+    : form_(app, "MsgBox"), label_("Label1"), ok_("Command1", "OK") {
+  std::vector<std::string> lines = wrap(text, kMaxTextWidth);
+  int textWidth = 0;
+  for (const auto& l : lines) textWidth = std::max(textWidth, displayWidth(l));
+  int w = std::max(textWidth + 6, 20);
+  int h = static_cast<int>(lines.size()) + 6;
+  h = std::min(h, Screen::kHeight);
+  form_.borderStyle = 1;
+  form_.width = w;
+  form_.height = h;
+  form_.left = (Screen::kWidth - w) / 2;
+  form_.top = (Screen::kHeight - h) / 2;
+  form_.backColor = colors::LightGrey;
+  form_.foreColor = colors::Black;
+
+  std::string joined;
+  for (size_t i = 0; i < lines.size(); ++i) joined += (i ? "\n" : "") + lines[i];
+  label_.caption = joined;
+  label_.left = 2;
+  label_.top = 1;
+  label_.width = w - 6;
+  label_.height = static_cast<int>(lines.size());
+  label_.backColor = form_.backColor;
+  label_.foreColor = form_.foreColor;
+  form_.adopt(label_);
+
+  ok_.width = 8;
+  ok_.height = 1;
+  ok_.left = (w - 2 - ok_.width) / 2;
+  ok_.top = h - 4;
+  ok_.backColor = form_.backColor;
+  ok_.foreColor = form_.foreColor;
+  ok_.onClick = [this] { done_ = true; };
+  ok_.onKeyDown = [this](int& code, int) {
+    if (code == keys::Esc) done_ = true;
+  };
+  form_.adopt(ok_);
+}
+
+}  // namespace daylo::tk

@@ -1,0 +1,98 @@
+#include "toolkit/print_surface.h"
+
+#include <string>
+
+#include "toolkit/text.h"
+
+namespace daylo::tk {
+
+void PrintSurface::resize(int w, int h) {
+  w = w > 0 ? w : 0;
+  h = h > 0 ? h : 0;
+  // What was printed stays where it still fits.
+  std::vector<Printed> cells(static_cast<size_t>(w * h));
+  for (int y = 0; y < h && y < h_; ++y)
+    for (int x = 0; x < w && x < w_; ++x) cells[static_cast<size_t>(y * w + x)] = cells_[idx(x, y)];
+  if (w < w_)
+    for (int y = 0; y < h; ++y)
+      if (cells[static_cast<size_t>(y * w + w - 1)].ch != kWideTail && w < w_ &&
+          y < h_ && cells_[idx(w, y)].ch == kWideTail)
+        cells[static_cast<size_t>(y * w + w - 1)].ch = U' ';
+  w_ = w;
+  h_ = h;
+  cells_ = std::move(cells);
+}
+
+void PrintSurface::put(int x, int y, char32_t ch, Color fg) {
+  if (x < 0 || y < 0 || x >= w_ || y >= h_) return;
+  Printed& p = cells_[idx(x, y)];
+  if (ch != kWideTail && p.ch == kWideTail && x > 0) cells_[idx(x - 1, y)].ch = U' ';
+  if (x + 1 < w_ && cells_[idx(x + 1, y)].ch == kWideTail && ch != kWideTail)
+    cells_[idx(x + 1, y)].ch = U' ';
+  p = Printed{ch, fg};
+}
+
+void PrintSurface::newLine() {
+  currentX = 0;
+  ++currentY;
+}
+
+void PrintSurface::print(std::string_view text, Color fg, bool endLine) {
+  size_t i = 0;
+  while (i < text.size()) {
+    char b = text[i];
+    if (b == '\r') {
+      newLine();
+      i += (i + 1 < text.size() && text[i + 1] == '\n') ? 2 : 1;
+      continue;
+    }
+    if (b == '\n') {
+      newLine();
+      ++i;
+      continue;
+    }
+    if (b == '\t') {
+      currentX = (currentX / 8 + 1) * 8;
+      ++i;
+      continue;
+    }
+    Glyph g = decodeGlyph(text.substr(i));
+    i += g.bytes;
+    if (g.width == 0) continue;
+    if (g.width == 2) {
+      if (currentX + 1 < w_) {
+        put(currentX, currentY, g.ch, fg);
+        put(currentX + 1, currentY, kWideTail, fg);
+      } else {
+        put(currentX, currentY, U' ', fg);
+      }
+    } else {
+      put(currentX, currentY, g.ch, fg);
+    }
+    currentX += g.width;
+  }
+  if (endLine) newLine();
+}
+
+std::string numberText(long long n) {
+  return (n < 0 ? std::string() : std::string(" ")) + std::to_string(n);
+}
+
+void PrintSurface::printNumber(long long n, Color fg, bool endLine) {
+  print(numberText(n) + " ", fg, endLine);
+}
+
+void PrintSurface::cls() {
+  for (auto& p : cells_) p = Printed{};
+  currentX = currentY = 0;
+}
+
+void PrintSurface::paint(Canvas& c, Point origin, Color bg) const {
+  for (int y = 0; y < h_; ++y)
+    for (int x = 0; x < w_; ++x) {
+      const Printed& p = cells_[idx(x, y)];
+      c.put(origin.x + x, origin.y + y, p.ch, p.fg, bg);
+    }
+}
+
+}  // namespace daylo::tk

@@ -1,0 +1,54 @@
+// The printing model of forms and picture boxes: text printed at CurrentX/CurrentY
+// in ForeColor stays until Cls, whether the owner is shown, hidden or covered.
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "toolkit/canvas.h"
+
+namespace daylo::tk {
+
+class PrintSurface {
+ public:
+  void resize(int w, int h);
+  int width() const { return w_; }
+  int height() const { return h_; }
+
+  int currentX = 0;
+  int currentY = 0;
+
+  // Prints text: CR (with a following LF) or LF starts a new line, TAB moves to
+  // the next multiple of 8, other bytes show as glyphs. With `endLine` the print
+  // position moves to column 0 of the next row afterwards (no ";" in the print).
+  // Nothing scrolls; what falls outside is clipped.
+  void print(std::string_view text, Color fg, bool endLine = true);
+  // A number prints with a leading blank (or minus sign) and one trailing blank.
+  void printNumber(long long n, Color fg, bool endLine = true);
+  void newLine();
+  // Clears everything and resets the print position.
+  void cls();
+
+  // The printed character of a cell (a blank where nothing was printed).
+  char32_t charAt(int x, int y) const { return cells_[idx(x, y)].ch; }
+  Color colorAt(int x, int y) const { return cells_[idx(x, y)].fg; }
+
+  // Draws the surface at `origin` on the canvas with background `bg`.
+  void paint(Canvas& c, Point origin, Color bg) const;
+
+ private:
+  struct Printed {
+    char32_t ch = U' ';
+    Color fg = 0;
+  };
+  size_t idx(int x, int y) const { return static_cast<size_t>(y * w_ + x); }
+  void put(int x, int y, char32_t ch, Color fg);
+
+  int w_ = 0, h_ = 0;
+  std::vector<Printed> cells_;
+};
+
+// The text of a number as printed: leading blank or minus, then the digits.
+std::string numberText(long long n);
+
+}  // namespace daylo::tk

@@ -1,0 +1,43 @@
+// Turning stored bytes into what the screen shows. Text is decoded as UTF-8; a byte
+// that is not part of a valid, printable UTF-8 character shows as its code page 437
+// glyph, so nothing reaching the screen is ever a control character.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace daylo::tk {
+
+struct Glyph {
+  char32_t ch;   // printable
+  int width;     // display columns: 1 or 2 (zero-width characters are left out)
+  size_t bytes;  // how many input bytes it stands for
+};
+
+// Decodes one glyph at the start of `s` (not empty). A zero-width character
+// gives width 0: callers skip it.
+Glyph decodeGlyph(std::string_view s);
+
+// Calls f(Glyph) for each shown glyph of `s` (control bytes included, as glyphs).
+template <class F>
+void forEachGlyph(std::string_view s, F&& f) {
+  while (!s.empty()) {
+    Glyph g = decodeGlyph(s);
+    s.remove_prefix(g.bytes);
+    if (g.width > 0) f(g);
+  }
+}
+
+// Display columns of `s` shown on one line.
+int displayWidth(std::string_view s);
+
+// Length in bytes of the longest prefix of `s` that fits `columns`, never cutting
+// a character.
+size_t prefixForWidth(std::string_view s, int columns);
+
+std::string encodeUtf8(char32_t cp);
+
+// Makes sure the C library's character functions (wcwidth) know UTF-8.
+void ensureUtf8Locale();
+
+}  // namespace daylo::tk
