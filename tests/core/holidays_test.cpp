@@ -225,6 +225,10 @@ constexpr DayCase kDays[] = {
     {2015, 11, 1, "Begin\rStandard\rTime", true},
     {2020, 11, 1, "Begin\rStandard\rTime", true},
     {2026, 11, 1, "Begin\rStandard\rTime", true},
+    {2076, 11, 1, "Begin\rStandard\rTime", true},
+    {1804, 4, 1, "Easter", true},
+    {2029, 4, 1, "Easter", true},
+    {2010, 10, 31, "Halloween", false},  // a Sunday, but no longer the end of summer time
     // Daylight saving time on both sides of 2007.
     {2006, 4, 2, "Start\rDaylight\rSavings", true},
     {2006, 10, 29, "Begin\rStandard\rTime", true},
