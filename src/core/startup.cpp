@@ -1,0 +1,72 @@
+#include "core/startup.h"
+
+#include <unistd.h>
+
+#include <climits>
+#include <vector>
+
+namespace daylo::core {
+
+Today today(const Clock& clock) {
+  double now = currentDateTime(clock);
+  auto y = yearOf(now), m = monthOf(now), d = dayOf(now);
+  if (!y || !m || !d) return {};
+  return {true, *y, *m, *d};
+}
+
+std::string programDirOf(const std::string& path) {
+  size_t slash = path.size() > 1 ? path.find_last_of('/') : std::string::npos;
+  if (slash == std::string::npos || slash == 0) return {};
+  return path.substr(0, slash);
+}
+
+std::string currentProgramPath() {
+  std::vector<char> buf(PATH_MAX + 1);
+  ssize_t n = ::readlink("/proc/self/exe", buf.data(), buf.size() - 1);
+  if (n <= 0) return {};
+  return std::string(buf.data(), static_cast<size_t>(n));
+}
+
+void startUp(CalendarState& s, const StartupEnv& env, MainWindow& window) {
+  // 1-2: the tables.
+  s.monthLength = {0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  s.notes = NoteStore();
+  s.holidays = Holidays();
+  // 3: today.
+  Today t = today(env.clock);
+  s.todayDay = t.known ? t.day : 0;
+  // 4: the fixed holidays.
+  s.holidays.setFixed();
+  // 5: the month on display; a clock outside the range shows the nearest end.
+  if (t.known) {
+    s.curMonth = t.month;
+    s.curYear = t.year;
+  } else if (currentDateTime(env.clock) < kFirstSerial) {
+    s.curMonth = 1;
+    s.curYear = kFirstYear;
+  } else {
+    s.curMonth = 12;
+    s.curYear = kLastYear;
+  }
+  // 6-7: screen and mouse.
+  window.clearScreen();
+  s.mousePresent = env.mouseReset && env.mouseReset() != 0;
+  // 8-10: the program directory and the notes beside the program.
+  s.programDir = programDirOf(env.programPath);
+  s.notes.load(s.calDat());
+  // 11-12.
+  window.setBlankDesktop();
+  window.maximize();
+  // 13-14: title, layout values of the month, header.
+  window.printTitle();
+  s.firstWeekday = weekdayOf(dateFromParts(s.curYear, s.curMonth, 1).valueOr(0)).valueOr(1);
+  s.daysInMonth = s.monthLength[static_cast<size_t>(s.curMonth)];
+  window.printWeekdayHeader();
+  if (s.curMonth == 2) s.daysInMonth = isLeapYear(s.curYear) ? 29 : 28;
+  // 15-17.
+  window.createDayCells();
+  s.holidays.compute(s.curYear);
+  window.drawMonth();
+}
+
+}  // namespace daylo::core

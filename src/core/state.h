@@ -1,0 +1,39 @@
+// The program-wide state that the windows share, handed to each of them.
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "core/dates.h"
+#include "core/holidays.h"
+#include "core/notes.h"
+
+namespace daylo::core {
+
+struct CalendarState {
+  int curMonth = 1;        // 1-12, the month on display
+  int curYear = 2000;      // 1753-2078
+  int todayDay = 0;        // day of the month of today; 0 when the clock is outside the range
+  int firstWeekday = 1;    // weekday of day 1 of the month on display, 1 = Sunday
+  int daysInMonth = 31;    // of the month on display
+  std::array<int, 13> monthLength{};  // index 1-12; February stays 28
+  std::string programDir;  // directory of the program file, no trailing "/"; may be empty
+  bool mousePresent = false;
+  bool keepSelection = false;  // true only around a redraw that keeps the selection
+  Holidays holidays;
+  NoteStore notes;
+
+  std::string calDat() const { return calDatPath(programDir); }
+};
+
+// Today's date when the clock shows a day inside the calendar's range.
+struct Today {
+  bool known = false;  // false when the clock is outside 1753-2078
+  int year = 0, month = 0, day = 0;
+};
+Today today(const Clock& clock);
+
+// True for leap years of the Gregorian calendar.
+constexpr bool isLeapYear(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+
+}  // namespace daylo::core

@@ -1,0 +1,442 @@
+#include "month/month_view.h"
+
+#include <cmath>
+
+#include "toolkit/text.h"
+
+namespace daylo::month {
+
+using namespace daylo::tk;
+
+namespace {
+
+// Rounds x / 2 to the nearest whole number, a half to the even neighbour.
+int halfRoundedEven(int x) {
+  if (x % 2 == 0) return x / 2;
+  int down = x / 2;
+  return down % 2 == 0 ? down : down + 1;
+}
+
+constexpr int kVisibleCells = 35;
+constexpr int kCells = 42;
+constexpr int kSharedFirst = 29;  // the cells that can hold two days
+
+}  // namespace
+
+std::vector<std::string_view> noteWords(std::string_view text) {
+  std::vector<std::string_view> words;
+  size_t pos = 0;
+  for (int w = 0; w < 3; ++w) {
+    size_t blank = text.find(' ', pos);
+    if (blank != std::string_view::npos) {
+      words.push_back(text.substr(pos, blank - pos));
+      pos = blank + 1;
+      continue;
+    }
+    // The rest of the text, cut after its 49th character (never inside one).
+    size_t cut = 0;
+    for (int chars = 0; chars < 49 && cut < text.size(); ++chars) cut += decodeGlyph(text.substr(cut)).bytes;
+    words.push_back(pos < cut ? text.substr(pos, cut - pos) : std::string_view{});
+    break;
+  }
+  return words;
+}
+
+MonthView::MonthView(App& app, core::CalendarState& state, const core::Clock& clock)
+    : app_(app), state_(state), clock_(clock), form1_(app, "Form1"), frame1_("Frame1"),
+      midnight_(app) {
+  layOut();
+  wireEvents();
+}
+
+void MonthView::layOut() {
+  form1_.borderStyle = 0;
+  form1_.left = 0;
+  form1_.top = 0;
+  form1_.height = 25;
+  form1_.width = 80;
+  form1_.backColor = colors::LightGrey;
+  form1_.foreColor = colors::Black;
+
+  frame1_.top = 2;
+  frame1_.left = 0;
+  frame1_.height = 22;
+  frame1_.width = 72;
+  frame1_.tabIndex = 0;
+  frame1_.backColor = colors::LightGrey;
+  frame1_.foreColor = colors::LightBlue;
+  form1_.adopt(frame1_);
+
+  PictureBox& first = picture1_.create(1, frame1_);
+  first.top = 0;
+  first.left = 1;
+  first.height = 4;
+  first.width = 10;
+  first.tabIndex = 1;
+  first.backColor = colors::LightGrey;
+  first.foreColor = colors::Black;
+
+  struct Place {
+    CommandButton& b;
+    int top, tabIndex;
+  };
+  for (auto [b, top, tab] : {Place{command4_, 2, 5}, Place{command5_, 5, 6}, Place{command3_, 8, 4},
+                             Place{command2_, 12, 3}, Place{command7_, 15, 8},
+                             Place{command6_, 18, 7}, Place{command1_, 21, 2}}) {
+    b.top = top;
+    b.left = 72;
+    b.height = 3;
+    b.width = 7;
+    b.tabIndex = tab;
+    b.backColor = colors::LightGrey;
+    b.foreColor = colors::Black;
+    form1_.adopt(b);
+  }
+}
+
+CommandButton& MonthView::button(int n) {
+  CommandButton* all[] = {&command1_, &command2_, &command3_, &command4_,
+                          &command5_, &command6_, &command7_};
+  return *all[n - 1];
+}
+
+void MonthView::wireEvents() {
+  picture1_.onClick = [this](int i) {
+    if (hooks.openNotepad) hooks.openNotepad(i);
+  };
+  picture1_.onKeyDown = [this](int i, int& code, int) { onCellKeyDown(i, code); };
+  picture1_.onGotFocus = [this](int i) { setCellStop(i); };
+
+  command4_.onClick = [this] { nextMonth(); };
+  command5_.onClick = [this] { prevMonth(); };
+  command1_.onClick = [this] { quitProgram(); };
+  command3_.onClick = [this] { if (hooks.openYearView) hooks.openYearView(); };
+  command2_.onClick = [this] { if (hooks.printMonthView) hooks.printMonthView(); };
+  command7_.onClick = [this] { if (hooks.shellToSystem) hooks.shellToSystem(); };
+  command6_.onClick = [this] { if (hooks.showMonthHelp) hooks.showMonthHelp(); };
+  for (int n = 1; n <= 7; ++n) button(n).onKeyDown = [this](int& code, int) { onCommonKey(code); };
+
+  midnight_.onTimer = [this] { onMidnightTimer(); };
+}
+
+// --- start-up steps ---------------------------------------------------------
+
+void MonthView::clearScreen() { app_.compose(); }
+
+void MonthView::setBlankDesktop() {
+  app_.desktopChar = U' ';
+  app_.desktopBackColor = colors::Black;
+}
+
+void MonthView::maximize() { form1_.setWindowState(2); }
+
+void MonthView::printTitle() {
+  auto serial = core::dateFromParts(state_.curYear, state_.curMonth, 1);
+  std::string title = serial ? core::formatDate(*serial, "MMMM  yyyy").valueOr("") : "";
+  form1_.setCurrentY(0);
+  form1_.setCurrentX(23);
+  form1_.print(std::string(22, ' '), false);
+  form1_.setCurrentX(halfRoundedEven(frame1_.width) - halfRoundedEven(static_cast<int>(title.size())));
+  form1_.print(title);
+}
+
+void MonthView::printWeekdayHeader() { form1_.print(kWeekdayHeader); }
+
+void MonthView::createDayCells() {
+  for (int i = 2; i <= 7; ++i) {
+    picture1_.load(i);
+    picture1_[i].left = picture1_[i - 1].left + 10;
+  }
+  for (int i = 8; i <= kCells; ++i) {
+    picture1_.load(i);
+    picture1_[i].left = picture1_[i - 7].left;
+    picture1_[i].top = picture1_[1].top + 4 * ((i - 1) / 7);
+  }
+  setCellStop(18);
+  armMidnightTimer();
+}
+
+// --- drawing ----------------------------------------------------------------
+
+void MonthView::collectNotes() {
+  // One pass over the table in its order: the last match of a day decides what
+  // its cell shows, as if every matching note had been drawn in turn.
+  dayNotes_.fill(DayNotes{});
+  const auto& entries = state_.notes.entries();
+  for (int n = 0; n < static_cast<int>(entries.size()); ++n) {
+    const core::NoteEntry& e = entries[static_cast<size_t>(n)];
+    if (e.month != state_.curMonth || e.day < 1 || e.day > 31) continue;
+    if (!core::noteMatchesDay(e, state_.curYear, state_.curMonth, e.day)) continue;
+    DayNotes& d = dayNotes_[static_cast<size_t>(e.day)];
+    d.lastMatch = n;
+    if (e.shown()) d.lastShown = n;
+  }
+}
+
+void MonthView::printNoteWords(PictureBox& box, const core::NoteEntry& e,
+                               std::vector<std::string>* keep) {
+  for (std::string_view w : noteWords(e.text())) {
+    box.print(w);
+    if (keep) keep->emplace_back(w);
+  }
+}
+
+void MonthView::drawDayCell(int cell, int day) {
+  PictureBox& box = picture1_[cell];
+  const std::string& label = state_.holidays.label(state_.curMonth, day);
+  std::string_view blanks = day < 10 ? "   " : "  ";
+  box.cls();
+  if (!state_.keepSelection && !state_.mousePresent) box.backColor = colors::LightGrey;
+  box.print(blanks, false);
+  box.foreColor = label.empty() ? colors::Black : colors::LightBlue;
+  box.printNumber(day);
+  const DayNotes& notes = dayNotes_[static_cast<size_t>(day)];
+  if (notes.lastMatch >= 0) {
+    const core::NoteEntry& e = state_.notes.entries()[static_cast<size_t>(notes.lastMatch)];
+    box.cls();
+    box.print(blanks, false);
+    box.foreColor = colors::LightCyan;
+    box.printNumber(day);
+    box.foreColor = colors::DarkGrey;
+    if (e.shown()) printNoteWords(box, e, nullptr);
+  }
+  box.setVisible(true);
+  if (!label.empty()) box.print(label);
+}
+
+void MonthView::drawSharedCell(int cell, int earlier, int later, int todayDay) {
+  PictureBox& box = picture1_[cell];
+  const std::string& laterLabel = state_.holidays.label(state_.curMonth, later);
+  box.cls();
+  box.foreColor = state_.holidays.label(state_.curMonth, earlier).empty() ? colors::Black
+                                                                          : colors::LightBlue;
+  const DayNotes& notes = dayNotes_[static_cast<size_t>(earlier)];
+  if (notes.lastMatch >= 0) box.foreColor = colors::LightCyan;
+  if (todayDay == earlier) box.foreColor = colors::LightRed;
+  box.print(numberText(earlier), false);
+  box.foreColor = colors::Black;
+  box.print("/", false);
+  box.foreColor = laterLabel.empty() ? colors::Black : colors::LightBlue;
+  if (todayDay == later) box.foreColor = colors::LightRed;
+  box.print(std::to_string(later));
+  box.foreColor = laterLabel.empty() ? colors::Black : colors::LightBlue;
+  if (!laterLabel.empty()) box.print(laterLabel);
+  if (notes.lastMatch >= 0) {
+    const core::NoteEntry& e = state_.notes.entries()[static_cast<size_t>(notes.lastMatch)];
+    if (e.shown()) {
+      box.foreColor = colors::DarkGrey;
+      printNoteWords(box, e, nullptr);
+    }
+  }
+  box.foreColor = colors::Black;
+}
+
+int MonthView::cellOfDay(int day) const {
+  if (day < 1 || day > state_.daysInMonth) return 0;
+  int cell = state_.firstWeekday + day - 1;
+  return cell > kVisibleCells ? cell - 7 : cell;
+}
+
+void MonthView::drawMonth() {
+  core::CalendarState& s = state_;
+  if (s.curMonth == 1) s.holidays.compute(s.curYear);
+  printTitle();
+  auto first = core::dateFromParts(s.curYear, s.curMonth, 1);
+  s.firstWeekday = first ? core::weekdayOf(*first).valueOr(1) : 1;
+  s.daysInMonth = s.monthLength[static_cast<size_t>(s.curMonth)];
+  form1_.show();
+  if (s.curMonth == 2) s.daysInMonth = core::isLeapYear(s.curYear) ? 29 : 28;
+
+  // Today follows the clock: a calendar left open past midnight marks the new day.
+  drawnToday_ = core::today(clock_);
+  s.todayDay = drawnToday_.known ? drawnToday_.day : 0;
+  bool todayShown = drawnToday_.known && drawnToday_.month == s.curMonth &&
+                    drawnToday_.year == s.curYear;
+  int todayDay = todayShown ? s.todayDay : 0;
+  int todayCell = todayShown ? cellOfDay(todayDay) : 0;
+
+  collectNotes();
+
+  int day = 0;
+  int cell = 1;
+  for (; cell <= kVisibleCells; ++cell) {
+    if (cell < s.firstWeekday) {
+      picture1_[cell].setVisible(false);
+      continue;
+    }
+    if (++day > s.daysInMonth) break;
+    drawDayCell(cell, day);
+  }
+  if (cell > kVisibleCells) {
+    // Days past cell 35 share the cell of the day a week earlier.
+    int k = kSharedFirst;
+    for (int d = day; d <= s.daysInMonth - 1; ++d, ++k) drawSharedCell(k, d - 6, d + 1, todayDay);
+    cell = kVisibleCells + 1;
+  }
+  for (int c = cell; c <= kCells; ++c) picture1_[c].setVisible(false);
+
+  if (todayCell != 0) {
+    PictureBox& box = picture1_[todayCell];
+    int sharedCells = s.firstWeekday + s.daysInMonth - 1 - kVisibleCells;
+    bool shared = todayCell >= kSharedFirst && todayCell < kSharedFirst + sharedCells;
+    if (!shared) {
+      box.cls();
+      box.foreColor = colors::LightRed;
+    }
+    if (!s.keepSelection) {
+      box.setFocus();
+      if (!s.mousePresent) box.backColor = colors::White;
+    }
+    if (!shared) {
+      box.print(todayDay < 10 ? "   " : "  ", false);
+      box.printNumber(todayDay);
+      const std::string& label = s.holidays.label(s.curMonth, todayDay);
+      if (!label.empty()) box.print(label);
+      const DayNotes& notes = dayNotes_[static_cast<size_t>(todayDay)];
+      if (notes.lastShown >= 0)
+        for (std::string_view w : noteWords(s.notes.entries()[static_cast<size_t>(notes.lastShown)].text()))
+          box.print(w);
+    }
+    box.foreColor = colors::Black;
+  }
+  if (!picture1_[stopCell_].visible()) setCellStop(18);
+}
+
+void MonthView::setCellStop(int cell) {
+  stopCell_ = cell;
+  for (int i = 1; i <= kCells && picture1_.contains(i); ++i) picture1_[i].tabStop = i == cell;
+}
+
+// --- commands ---------------------------------------------------------------
+
+void MonthView::nextMonth() {
+  if (state_.curYear == core::kLastYear && state_.curMonth == 12) return;
+  if (++state_.curMonth == 13) {
+    state_.curMonth = 1;
+    ++state_.curYear;
+  }
+  drawMonth();
+  placeSelection();
+}
+
+void MonthView::prevMonth() {
+  if (state_.curYear == core::kFirstYear && state_.curMonth == 1) return;
+  if (--state_.curMonth == 0) {
+    state_.curMonth = 12;
+    --state_.curYear;
+    state_.holidays.compute(state_.curYear);
+  }
+  drawMonth();
+  placeSelection();
+}
+
+void MonthView::placeSelection() {
+  core::Today t = core::today(clock_);
+  if (t.known && t.month == state_.curMonth && t.year == state_.curYear) return;
+  if (state_.mousePresent) return;
+  picture1_[18].backColor = colors::White;
+  picture1_[18].setFocus();
+  state_.keepSelection = true;
+  drawMonth();
+  state_.keepSelection = false;
+}
+
+void MonthView::moveSelection(int i, int key) {
+  const core::CalendarState& s = state_;
+  int lastCell = s.firstWeekday + s.daysInMonth - 1;
+  int target = 0;
+  switch (key) {
+    case keys::Up:
+      if (i - 7 >= s.firstWeekday) target = i - 7;
+      break;
+    case keys::Down:
+      if (i + 7 <= lastCell && i + 7 <= kVisibleCells) target = i + 7;
+      break;
+    case keys::Left:
+      if (i != s.firstWeekday) target = i - 1;
+      break;
+    case keys::Right:
+      if (i != lastCell && i + 1 <= kVisibleCells) target = i + 1;
+      break;
+    default:
+      break;
+  }
+  if (target == 0) return;
+  picture1_[i].backColor = colors::LightGrey;
+  picture1_[target].backColor = colors::White;
+  picture1_[target].setFocus();
+  state_.keepSelection = true;
+  drawMonth();
+  state_.keepSelection = false;
+}
+
+void MonthView::onCellKeyDown(int cell, int code) {
+  if (!state_.mousePresent) {
+    if (code == keys::Up || code == keys::Down || code == keys::Left || code == keys::Right) {
+      moveSelection(cell, code);
+      return;
+    }
+    if (code == keys::Enter && hooks.openNotepad) hooks.openNotepad(cell);
+  }
+  onCommonKey(code);
+}
+
+void MonthView::onCommonKey(int code) {
+  switch (code) {
+    case keys::F1:
+      if (hooks.showMonthHelp) hooks.showMonthHelp();
+      break;
+    case keys::Esc:
+      quitProgram();
+      break;
+    case keys::PgDn:
+      nextMonth();
+      break;
+    case keys::PgUp:
+      prevMonth();
+      break;
+    default:
+      break;
+  }
+}
+
+void MonthView::quitProgram() {
+  if (auto message = core::quitSave(state_.notes, state_.calDat())) app_.messageBox(*message);
+  app_.quit();
+}
+
+std::optional<std::string> MonthView::terminateSave() {
+  auto line = core::signalSave(state_.notes, state_.calDat());
+  app_.quit();
+  return line;
+}
+
+// --- midnight ---------------------------------------------------------------
+
+void MonthView::armMidnightTimer() {
+  // A check a minute (and sooner just after midnight) is cheap and stays right when
+  // the system clock jumps.
+  using namespace std::chrono;
+  local_seconds now = clock_.now();
+  auto next = floor<days>(now) + days{1};
+  auto ms = duration_cast<milliseconds>(next - now).count() + 200;
+  midnight_.setInterval(static_cast<int>(std::min<long long>(ms, 60'000)));
+}
+
+void MonthView::onMidnightTimer() {
+  core::Today t = core::today(clock_);
+  bool changed = t.known != drawnToday_.known || t.year != drawnToday_.year ||
+                 t.month != drawnToday_.month || t.day != drawnToday_.day;
+  if (changed) {
+    if (app_.topForm() != &form1_) {
+      midnight_.setInterval(1000);  // wait until the month view is on top again
+      return;
+    }
+    state_.keepSelection = true;
+    drawMonth();
+    state_.keepSelection = false;
+  }
+  armMidnightTimer();
+}
+
+}  // namespace daylo::month

@@ -1,0 +1,111 @@
+// Form1, the month view: the title, the weekday header, the frame with the 42 day
+// cells and the seven command buttons; drawing a month into the cells; the
+// buttons, the keys and the keyboard selection.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <string>
+
+#include "core/dates.h"
+#include "core/startup.h"
+#include "core/state.h"
+#include "toolkit/app.h"
+#include "toolkit/command_button.h"
+#include "toolkit/control_array.h"
+#include "toolkit/frame.h"
+#include "toolkit/picture_box.h"
+#include "toolkit/timer.h"
+
+namespace daylo::month {
+
+inline constexpr std::string_view kWeekdayHeader =
+    "      Sun      Mon       Tue       Wed       Thur      Fri       Sat";
+
+class MonthView final : public core::MainWindow {
+ public:
+  // What the commands hand over to other windows. Empty ones do nothing.
+  struct Hooks {
+    std::function<void(int cell)> openNotepad;
+    std::function<void()> openYearView;
+    std::function<void()> printMonthView;
+    std::function<void()> shellToSystem;
+    std::function<void()> showMonthHelp;
+  };
+
+  MonthView(tk::App& app, core::CalendarState& state, const core::Clock& clock);
+
+  Hooks hooks;
+
+  // Start-up's steps on this window.
+  void clearScreen() override;
+  void setBlankDesktop() override;
+  void maximize() override;
+  void printTitle() override;
+  void printWeekdayHeader() override;
+  void createDayCells() override;
+  void drawMonth() override;
+
+  // Commands.
+  void nextMonth();
+  void prevMonth();
+  void placeSelection();
+  void moveSelection(int cell, int keyCode);
+  void quitProgram();
+  // The save when the terminal goes away: no message box; returns the line for
+  // standard error when the save failed.
+  std::optional<std::string> terminateSave();
+
+  tk::Form& form1() { return form1_; }
+  tk::Frame& frame1() { return frame1_; }
+  tk::PictureBox& cell(int i) { return picture1_[i]; }
+  tk::CommandButton& button(int n);  // Command1 ... Command7
+
+  // The day cell holding day `day` of the month on display (a shared cell for the
+  // 30th and 31st of a six-week month); 0 when there is none.
+  int cellOfDay(int day) const;
+
+ private:
+  struct DayNotes {
+    int lastMatch = -1;  // last entry of the table that belongs to the day
+    int lastShown = -1;  // last of those that is shown in the grid
+  };
+
+  void layOut();
+  void wireEvents();
+  void onCellKeyDown(int cell, int keyCode);
+  void onCommonKey(int keyCode);  // F1, Esc, PgDn, PgUp
+  void collectNotes();
+  void drawDayCell(int cell, int day);
+  void drawSharedCell(int cell, int earlier, int later, int todayDay);
+  void printNoteWords(tk::PictureBox& box, const core::NoteEntry& e, std::vector<std::string>* keep);
+  void setCellStop(int cell);
+  void armMidnightTimer();
+  void onMidnightTimer();
+
+  tk::App& app_;
+  core::CalendarState& state_;
+  const core::Clock& clock_;
+
+  tk::Form form1_;
+  tk::Frame frame1_;
+  tk::ControlArray<tk::PictureBox> picture1_{"Picture1"};
+  tk::CommandButton command1_{"Command1", "&Quit"};
+  tk::CommandButton command2_{"Command2", "&Print"};
+  tk::CommandButton command3_{"Command3", "&Year"};
+  tk::CommandButton command4_{"Command4", "&Next"};
+  tk::CommandButton command5_{"Command5", "&Back"};
+  tk::CommandButton command6_{"Command6", "&Help"};
+  tk::CommandButton command7_{"Command7", "&Shell"};
+  tk::Timer midnight_;
+
+  std::array<DayNotes, 32> dayNotes_{};  // by day of the month on display
+  core::Today drawnToday_{};             // today as of the last drawing
+  int stopCell_ = 18;                    // the day cell that is the grid's Tab stop
+};
+
+// The word rule: the first three words of a note text (the rest of the text cut
+// after its 49th character when fewer blanks follow), one printed line each.
+std::vector<std::string_view> noteWords(std::string_view text);
+
+}  // namespace daylo::month

@@ -1,0 +1,57 @@
+// The headless test harness: an App on the headless backend, events fed in,
+// the screen read back.
+#pragma once
+
+#include <string>
+
+#include "toolkit/app.h"
+#include "toolkit/headless_backend.h"
+#include "toolkit/text.h"
+
+namespace daylo::test {
+
+struct Harness {
+  explicit Harness(bool mouse = true) : backend(mouse), app(backend) {}
+
+  // Handles every queued event (and the timers that fall due meanwhile).
+  void run() {
+    app.runUntil([&] { return !backend.pending(); });
+    app.compose();
+  }
+  void key(int code, int shiftState = 0) {
+    backend.pushKey(code, shiftState);
+    run();
+  }
+  void type(std::string_view utf8) {
+    backend.pushText(utf8);
+    run();
+  }
+  void click(int x, int y) {
+    backend.pushClick(x, y);
+    run();
+  }
+  // Moves virtual time on and lets due timers run.
+  void elapse(tk::Millis d) {
+    backend.advance(d);
+    app.step(tk::Millis{0});
+    app.compose();
+  }
+
+  const tk::Screen& screen() { return app.compose(); }
+  std::string row(int y) { return screen().rowText(y); }
+  // Text of columns [x, x + w) of a row.
+  std::string text(int x, int y, int w) {
+    std::string out;
+    for (int i = x; i < x + w && i < tk::Screen::kWidth; ++i) {
+      char32_t ch = screen().at(i, y).ch;
+      if (ch != tk::kWideTail) out += tk::encodeUtf8(ch);
+    }
+    return out;
+  }
+  const tk::Cell& cell(int x, int y) { return screen().at(x, y); }
+
+  tk::HeadlessBackend backend;
+  tk::App app;
+};
+
+}  // namespace daylo::test
