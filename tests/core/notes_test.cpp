@@ -1,0 +1,555 @@
+#include "core/notes.h"
+
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace daylo::core {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::string_literals;
+
+constexpr Serial k4July1996 = 35250;
+const std::string kEE = "\xEE";
+
+std::string readFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void writeFile(const fs::path& p, const std::string& bytes) {
+  std::ofstream out(p, std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
+std::vector<std::string> records(const NoteStore& s) {
+  std::vector<std::string> r;
+  for (const auto& e : s.entries()) r.push_back(e.record);
+  return r;
+}
+
+std::set<std::string> filesIn(const fs::path& dir) {
+  std::set<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
+  return names;
+}
+
+// Runs `f` in a forked child, optionally as user nobody (root writes anywhere, so a
+// permission failure needs another user) and under a file-size limit. Returns what
+// `f` returned, or "child failed".
+std::string inChild(const std::function<std::string()>& f, bool asNobody, rlim_t fileSizeLimit = 0) {
+  int pipeFds[2];
+  if (::pipe(pipeFds) != 0) return "child failed";
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(pipeFds[0]);
+    if (fileSizeLimit != 0) {
+      rlimit lim{fileSizeLimit, fileSizeLimit};
+      if (::setrlimit(RLIMIT_FSIZE, &lim) != 0) ::_exit(2);
+    }
+    if (asNobody && ::geteuid() == 0) {
+      if (::setgroups(0, nullptr) != 0 || ::setresgid(65534, 65534, 65534) != 0 ||
+          ::setresuid(65534, 65534, 65534) != 0)
+        ::_exit(3);
+    }
+    std::string r = f();
+    ssize_t n = ::write(pipeFds[1], r.data(), r.size());
+    ::_exit(n == static_cast<ssize_t>(r.size()) ? 0 : 4);
+  }
+  ::close(pipeFds[1]);
+  std::string out;
+  char buf[512];
+  for (ssize_t n; (n = ::read(pipeFds[0], buf, sizeof buf)) > 0;) out.append(buf, static_cast<size_t>(n));
+  ::close(pipeFds[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "child failed";
+  return out;
+}
+
+class NotesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string tmpl = (fs::temp_directory_path() / "daylo-notes-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+    dir_ = tmpl;
+    fs::permissions(dir_, fs::perms(0755));  // user nobody must reach into it
+    cal_ = calDatPath(dir_.string());
+  }
+  void TearDown() override {
+    std::error_code ec;
+    for (const auto& e : fs::recursive_directory_iterator(dir_, ec))
+      if (e.is_directory() && !e.is_symlink()) fs::permissions(e.path(), fs::perms(0755), ec);
+    fs::permissions(dir_, fs::perms(0755), ec);
+    fs::remove_all(dir_, ec);
+  }
+
+  NoteStore loaded(const std::string& bytes) {
+    writeFile(cal_, bytes);
+    NoteStore s;
+    s.load(cal_);
+    return s;
+  }
+
+  fs::path dir_;
+  std::string cal_;
+};
+
+// ---- keys ----
+
+TEST(DayKey, EveryDayOfTheRangeHasItsOwnFiveCharacterKey) {
+  std::set<std::string> seen;
+  for (Serial s = kFirstSerial; s <= kLastSerial; ++s) {
+    std::string k = dayKey(s);
+    ASSERT_EQ(k.size(), 5u) << s;
+    ASSERT_EQ(keySerial(k), s) << k;
+    ASSERT_TRUE(seen.insert(k).second) << k;
+  }
+}
+
+TEST(DayKey, KeysOfEachWidthOfSerial) {
+  struct Case {
+    Serial serial;
+    const char* key;
+  } cases[] = {
+      {35250, "35250"},  {10000, "10000"}, {65380, "65380"},  {9999, "09999"},
+      {123, "00123"},    {0, "00000"},     {-1, "-0001"},     {-999, "-0999"},
+      {-1000, "-1000"},  {-9999, "-9999"}, {-10000, "A0000"}, {-19999, "A9999"},
+      {-20000, "B0000"}, {-53688, "E3688"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(dayKey(c.serial), c.key) << c.serial;
+    EXPECT_EQ(keySerial(c.key), c.serial) << c.key;
+  }
+}
+
+TEST(DayKey, RecordsFromOlderFilesReadTheirFirstFiveCharacters) {
+  struct Case {
+    const char* record;
+    Serial serial;
+  } cases[] = {
+      {"9999*Old note", 9999},      // a four-digit key: '*' ends the number
+      {"-53688*Old note", -5368},   // a six-digit key: only five are read
+      {"35250*Dentist 3pm", 35250}, {"123.5*x", 124}, {"12.5*x", 12},
+      {"12.51x", 13},               {"abcde*x", 0},   {"", 0},
+      {"-", 0},                     {"E36", 0},       {"F0000*x", 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(keySerial(c.record), c.serial) << c.record;
+}
+
+// ---- records and matching ----
+
+TEST(NoteEntry, TheExampleRecord) {
+  NoteEntry e = NoteEntry::fromRecord("35250*Dentist 3pm");
+  EXPECT_EQ(e.record.size(), 17u);
+  EXPECT_EQ(e.month, 7);
+  EXPECT_EQ(e.day, 4);
+  EXPECT_EQ(e.year, 1996);
+  EXPECT_EQ(e.flag(), '*');
+  EXPECT_EQ(e.text(), "Dentist 3pm");
+  EXPECT_TRUE(e.shown());
+  EXPECT_FALSE(e.yearly());
+
+  NoteEntry shortOne = NoteEntry::fromRecord("35250");
+  EXPECT_EQ(shortOne.flag(), '\0');
+  EXPECT_EQ(shortOne.text(), "");
+}
+
+TEST(NoteMatchesDay, YearlyAgainstOnceOnly) {
+  struct Case {
+    char flag;
+    bool shown, yearly;
+  } flags[] = {{'*', true, false}, {' ', false, false}, {'@', true, true}, {'^', false, true},
+               {'x', false, false}};
+  for (const auto& f : flags) {
+    NoteEntry e = NoteEntry::fromRecord("35250"s + f.flag + "Fireworks");
+    EXPECT_EQ(e.shown(), f.shown) << f.flag;
+    EXPECT_EQ(e.yearly(), f.yearly) << f.flag;
+    EXPECT_TRUE(noteMatchesDay(e, 1996, 7, 4)) << f.flag;
+    EXPECT_EQ(noteMatchesDay(e, 2001, 7, 4), f.yearly) << f.flag;
+    EXPECT_EQ(noteMatchesDay(e, 1753, 7, 4), f.yearly) << f.flag;
+    EXPECT_FALSE(noteMatchesDay(e, 1996, 7, 5)) << f.flag;
+    EXPECT_FALSE(noteMatchesDay(e, 1996, 8, 4)) << f.flag;
+  }
+}
+
+TEST(NoteMatchesDay, YearlyNoteOn29FebruaryShowsOnlyInLeapYears) {
+  NoteEntry e = NoteEntry::fromRecord(dayKey(*dateFromParts(1996, 2, 29)) + "@Leap");
+  for (int y = kFirstYear; y <= kLastYear; ++y) {
+    int lastDay = *dayOf(*dateFromParts(y, 3, 0));
+    bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    int matches = 0;
+    for (int d = 1; d <= lastDay; ++d) matches += noteMatchesDay(e, y, 2, d);
+    EXPECT_EQ(matches, leap ? 1 : 0) << y;
+  }
+}
+
+TEST(RecordEnd, ByteEEInATextIsReplacedWithoutBreakingUtf8) {
+  struct Case {
+    std::string in, out;
+  } cases[] = {
+      {"plain text", "plain text"},
+      {"a\xEE" "b", "a\xEF\xBF\xBD" "b"},                 // a lone byte
+      {"\xEE\x80\x80", "\xEF\xBF\xBD"},                    // U+E000, whole
+      {"x\xEE\xBF\xBFy", "x\xEF\xBF\xBDy"},               // U+EFFF, whole
+      {"\xEE\x80" "z", "\xEF\xBF\xBD" "z"},               // a cut character
+      {"\xEE\xEE", "\xEF\xBF\xBD\xEF\xBF\xBD"},
+      {"\xEE\x80\x80\x80", "\xEF\xBF\xBD\x80"},            // only two continuation bytes belong to it
+      {"caf\xC3\xA9 \xE2\x82\xAC", "caf\xC3\xA9 \xE2\x82\xAC"},  // other UTF-8 untouched
+  };
+  for (const auto& c : cases) EXPECT_EQ(withoutRecordEnd(c.in), c.out) << c.in;
+}
+
+TEST(CalDatPath, JoinsWithSlash) {
+  EXPECT_EQ(calDatPath("/opt/daylo/bin"), "/opt/daylo/bin/CAL.DAT");
+  EXPECT_EQ(calDatPath(""), "/CAL.DAT");
+}
+
+// ---- loading ----
+
+TEST_F(NotesTest, LoadEdgeCases) {
+  struct Case {
+    const char* name;
+    std::string file;
+    std::vector<std::string> records;
+    std::string savedAgain;
+  } cases[] = {
+      {"empty file", "", {}, ""},
+      {"the example", "35250*Dentist 3pm" + kEE, {"35250*Dentist 3pm"}, "35250*Dentist 3pm" + kEE},
+      {"two adjacent separators", kEE + kEE, {"", ""}, ""},
+      {"six characters", "35250*" + kEE + "35251@x" + kEE, {"35250*", "35251@x"}, "35251@x" + kEE},
+      {"bytes after the last separator", "35250*a" + kEE + "35251*cut", {"35250*a"}, "35250*a" + kEE},
+      {"no separator at all", "35250*never ended", {}, ""},
+      {"byte 1A is ordinary", "35250*a\x1A" "b" + kEE + "35251 c" + kEE,
+       {"35250*a\x1A" "b", "35251 c"}, "35250*a\x1A" "b" + kEE + "35251 c" + kEE},
+      {"NUL bytes", "35250*a\0b"s + kEE, {"35250*a\0b"s}, "35250*a\0b"s + kEE},
+      {"older key", "9999*Old" + kEE, {"9999*Old"}, "9999*Old" + kEE},
+  };
+  for (const auto& c : cases) {
+    NoteStore s = loaded(c.file);
+    EXPECT_EQ(records(s), c.records) << c.name;
+    EXPECT_EQ(s.count(), static_cast<int>(c.records.size())) << c.name;
+    ASSERT_TRUE(s.save(cal_)) << c.name;
+    EXPECT_EQ(readFile(cal_), c.savedAgain) << c.name;
+  }
+}
+
+TEST_F(NotesTest, LoadedDatesComeFromTheKey) {
+  NoteStore s = loaded("35250*Dentist 3pm" + kEE + "9999*Old" + kEE + "E3688@First" + kEE);
+  ASSERT_EQ(s.count(), 3);
+  const auto& e = s.entries();
+  EXPECT_EQ(std::vector<int>({e[0].year, e[0].month, e[0].day}), std::vector<int>({1996, 7, 4}));
+  EXPECT_EQ(std::vector<int>({e[1].year, e[1].month, e[1].day}), std::vector<int>({1927, 5, 17}));
+  EXPECT_EQ(std::vector<int>({e[2].year, e[2].month, e[2].day}), std::vector<int>({1753, 1, 1}));
+  // The four-digit key of an older file is not the key written for that day now.
+  EXPECT_EQ(e[1].flag(), 'O');
+  EXPECT_FALSE(s.find(9999));
+  EXPECT_EQ(s.find(-53688), 2);
+}
+
+TEST_F(NotesTest, UnreadableFilesGiveAnEmptyTable) {
+  NoteStore s = loaded("35250*x" + kEE);
+  s.load(dir_ / "nothing-here");
+  EXPECT_EQ(s.count(), 0);
+  s.load(dir_.string());  // a directory
+  EXPECT_EQ(s.count(), 0);
+}
+
+TEST_F(NotesTest, LargeFileWithManyRecordsSurvivesLoadAndSave) {
+  std::string file;
+  for (int i = 0; i < 1000; ++i)
+    file += dayKey(20000 + i) + "@Note number " + std::to_string(i) + " with some words in it" + kEE;
+  ASSERT_GT(file.size(), 30000u);
+  NoteStore s = loaded(file);
+  EXPECT_EQ(s.count(), 1000);
+  ASSERT_TRUE(s.save(cal_));
+  EXPECT_EQ(readFile(cal_), file);
+  EXPECT_EQ(s.find(20999), 999);
+}
+
+// ---- storing ----
+
+TEST_F(NotesTest, EveryFlagAndMultiLineTextsRoundTripByteForByte) {
+  NoteStore s;
+  s.load(cal_);
+  struct Case {
+    Serial day;
+    char flag;
+    std::string text;
+  } cases[] = {
+      {k4July1996, '*', "Dentist 3pm"},
+      {k4July1996 + 1, ' ', "Line one\r\nLine two\r\n\r\nLine four"},
+      {k4July1996 + 2, '@', "Birthday\r\n"},
+      {k4July1996 + 3, '^', "\r\nTabs\there, bytes \x01\x7F\xFF and \x1A"},
+      {-53688, '@', "First day"}, {0, '*', "Day zero"}, {-999, ' ', "short key"},
+  };
+  std::string expected;
+  for (const auto& c : cases) {
+    StoreOutcome o = s.store(c.day, c.flag, c.text, cal_);
+    EXPECT_EQ(o.action, StoreAction::Appended) << c.text;
+    EXPECT_TRUE(o.messages.empty());
+    EXPECT_TRUE(o.redrawGrid() && o.closeNotepad() && o.clearText());
+    expected += dayKey(c.day) + c.flag + c.text + kEE;
+  }
+  ASSERT_TRUE(s.save(cal_));
+  EXPECT_EQ(readFile(cal_), expected);
+
+  NoteStore again;
+  again.load(cal_);
+  EXPECT_EQ(records(again), records(s));
+  for (const auto& c : cases) {
+    auto i = again.find(c.day);
+    ASSERT_TRUE(i) << c.text;
+    const NoteEntry& e = again.entries()[static_cast<size_t>(*i)];
+    EXPECT_EQ(e.flag(), c.flag);
+    EXPECT_EQ(e.text(), c.text);
+  }
+}
+
+TEST_F(NotesTest, NoFileAndOneNoteGivesExactlyThatRecord) {
+  NoteStore s;
+  s.load(cal_);
+  EXPECT_EQ(s.count(), 0);
+  EXPECT_EQ(s.store(k4July1996, '*', "Dentist 3pm", cal_).action, StoreAction::Appended);
+  EXPECT_FALSE(quitSave(s, cal_));
+  EXPECT_EQ(readFile(cal_), "35250*Dentist 3pm\xEE");
+  EXPECT_EQ(filesIn(dir_), std::set<std::string>{"CAL.DAT"});
+}
+
+TEST_F(NotesTest, ReplaceDeleteAndNothing) {
+  NoteStore s;
+  for (Serial d : {100, 200, 300}) s.store(d, '*', "Note " + std::to_string(d), cal_);
+
+  StoreOutcome r = s.store(200, '^', "Changed", cal_);
+  EXPECT_EQ(r.action, StoreAction::Replaced);
+  EXPECT_TRUE(r.redrawGrid() && r.closeNotepad() && r.clearText());
+  EXPECT_EQ(records(s), (std::vector<std::string>{"00100*Note 100", "00200^Changed", "00300*Note 300"}));
+
+  StoreOutcome d = s.store(100, '*', "", cal_);  // deleting the first of three
+  EXPECT_EQ(d.action, StoreAction::Deleted);
+  EXPECT_TRUE(d.redrawGrid() && d.closeNotepad());
+  EXPECT_EQ(s.count(), 2);
+  EXPECT_EQ(records(s), (std::vector<std::string>{"00200^Changed", "00300*Note 300"}));
+  EXPECT_EQ(s.entries()[1].day, *dayOf(300));
+  EXPECT_EQ(s.find(200), 0);
+  EXPECT_EQ(s.find(300), 1);
+  EXPECT_FALSE(s.find(100));
+
+  StoreOutcome n = s.store(100, '*', "", cal_);
+  EXPECT_EQ(n.action, StoreAction::Unchanged);
+  EXPECT_FALSE(n.redrawGrid());
+  EXPECT_TRUE(n.closeNotepad());
+  EXPECT_EQ(s.count(), 2);
+  EXPECT_FALSE(fs::exists(cal_));  // nothing is written during the run
+}
+
+TEST_F(NotesTest, FindTakesTheFirstOfTwoRecordsWithOneKey) {
+  NoteStore s = loaded("35250*first" + kEE + "35250@second" + kEE);
+  EXPECT_EQ(s.find(k4July1996), 0);
+  s.store(k4July1996, '*', "", cal_);
+  EXPECT_EQ(records(s), std::vector<std::string>{"35250@second"});
+  EXPECT_EQ(s.find(k4July1996), 0);
+}
+
+TEST_F(NotesTest, AYearlyNoteIsNotTheNoteOfAnotherYear) {
+  NoteStore s;
+  s.store(k4July1996, '@', "Fireworks", cal_);
+  Serial july1997 = *dateFromParts(1997, 7, 4);
+  EXPECT_FALSE(s.find(july1997));
+  EXPECT_EQ(s.store(july1997, '*', "", cal_).action, StoreAction::Unchanged);
+  EXPECT_EQ(s.store(july1997, '*', "Parade", cal_).action, StoreAction::Appended);
+  EXPECT_EQ(s.count(), 2);
+}
+
+TEST_F(NotesTest, ANoteOnEveryDayOfTheRangeIsFoundAfterSaveAndLoad) {
+  NoteStore s;
+  const char flags[] = {'*', ' ', '@', '^'};
+  for (Serial d = kFirstSerial; d <= kLastSerial; ++d)
+    ASSERT_EQ(s.store(d, flags[(d - kFirstSerial) % 4], std::to_string(d), cal_).action,
+              StoreAction::Appended)
+        << d;
+  ASSERT_EQ(s.count(), kLastSerial - kFirstSerial + 1);
+  ASSERT_EQ(s.count(), 119069);
+  ASSERT_TRUE(s.save(cal_));
+
+  NoteStore again;
+  again.load(cal_);
+  ASSERT_EQ(again.count(), 119069);
+  for (Serial d = kFirstSerial; d <= kLastSerial; ++d) {
+    auto i = again.find(d);
+    ASSERT_EQ(i, d - kFirstSerial) << d;
+    const NoteEntry& e = again.entries()[static_cast<size_t>(*i)];
+    ASSERT_EQ(e.text(), std::to_string(d)) << d;
+    ASSERT_EQ(e.flag(), flags[(d - kFirstSerial) % 4]) << d;
+    ASSERT_EQ(e.year, *yearOf(d)) << d;
+    ASSERT_EQ(e.month, *monthOf(d)) << d;
+    ASSERT_EQ(e.day, *dayOf(d)) << d;
+    ASSERT_TRUE(noteMatchesDay(e, e.year, e.month, e.day)) << d;
+  }
+}
+
+TEST_F(NotesTest, ByteEEInAStoredTextNeverSplitsTheNote) {
+  NoteStore s;
+  StoreOutcome o = s.store(k4July1996, '*', "one\xEEtwo \xEE\x80\x81 three", cal_);
+  EXPECT_EQ(o.action, StoreAction::Appended);
+  EXPECT_TRUE(o.textReplaced);
+  ASSERT_TRUE(s.save(cal_));
+  std::string file = readFile(cal_);
+  EXPECT_EQ(std::count(file.begin(), file.end(), '\xEE'), 1);
+
+  NoteStore again;
+  again.load(cal_);
+  ASSERT_EQ(again.count(), 1);
+  EXPECT_EQ(again.entries()[0].text(), "one\xEF\xBF\xBDtwo \xEF\xBF\xBD three");
+  EXPECT_FALSE(s.store(k4July1996, '*', "clean", cal_).textReplaced);
+}
+
+// ---- the emergency save ----
+
+TEST_F(NotesTest, EmergencySaveWhenStoringRunsOutOfMemory) {
+  const std::string kOld = "35250*Dentist 3pm" + kEE + "35251@Birthday" + kEE;
+  struct Case {
+    const char* name;
+    std::string path;  // where the emergency save goes
+    Serial day;        // 35250 replaces, 40000 appends
+    StoreAction action;
+    std::vector<std::string> messages;
+  } cases[] = {
+      {"append, saved", cal_, 40000, StoreAction::Failed,
+       {"Out of memory Error.   We will save your work up to this point to disk."}},
+      {"replace, saved", cal_, k4July1996, StoreAction::Failed,
+       {"Out of memory Error.   We will save your work up to this point to disk."}},
+      {"append, open fails", (dir_ / "missing" / "CAL.DAT").string(), 40000,
+       StoreAction::FailedUnsaved,
+       {"Out of memory Error.   We will save your work up to this point to disk.",
+        "Path not found Problem opening CAL.DAT."}},
+  };
+  for (const auto& c : cases) {
+    bool fail = false;
+    NoteStore s([&fail](std::size_t) { return fail ? Status(Error{kOutOfMemory}) : Status(); });
+    writeFile(cal_, kOld);
+    s.load(cal_);
+    ASSERT_EQ(s.store(1000, '*', "stored before the failure", cal_).action, StoreAction::Appended);
+    std::vector<std::string> before = records(s);
+
+    fail = true;
+    StoreOutcome o = s.store(c.day, '*', "does not fit", c.path);
+    EXPECT_EQ(o.action, c.action) << c.name;
+    EXPECT_EQ(o.messages, c.messages) << c.name;
+    EXPECT_EQ(records(s), before) << c.name;  // the failed note is never added
+    bool saved = c.action == StoreAction::Failed;
+    EXPECT_EQ(o.redrawGrid(), saved) << c.name;
+    EXPECT_EQ(o.closeNotepad(), saved) << c.name;
+    EXPECT_TRUE(o.clearText()) << c.name;
+    EXPECT_EQ(readFile(cal_), saved ? s.serialize() : kOld) << c.name;
+  }
+}
+
+// ---- saves that fail, links and modes ----
+
+TEST_F(NotesTest, SaveIntoADirectoryThatCannotBeWrittenLeavesTheOldFile) {
+  const std::string kOld = "35250*Dentist 3pm" + kEE;
+  fs::create_directory(dir_ / "prog");
+  std::string path = calDatPath((dir_ / "prog").string());
+  writeFile(path, kOld);
+  fs::permissions(dir_ / "prog", fs::perms(0555));
+  NoteStore s = loaded("35250*Changed" + kEE + "35251*New" + kEE);
+
+  std::string got = inChild(
+      [&] {
+        auto quit = quitSave(s, path);
+        auto sig = signalSave(s, path);
+        return quit.value_or("saved") + "|" + sig.value_or("saved");
+      },
+      /*asNobody=*/true);
+  EXPECT_EQ(got, "Permission denied|daylo: the notes could not be saved to " + path +
+                     ": Permission denied\n");
+  EXPECT_EQ(Error{70}.text(), "Permission denied");
+  EXPECT_EQ(readFile(path), kOld);
+  EXPECT_EQ(filesIn(dir_ / "prog"), std::set<std::string>{"CAL.DAT"});
+}
+
+TEST_F(NotesTest, SaveOnAFullDiskLeavesTheOldFile) {
+  const std::string kOld = "35250*Dentist 3pm" + kEE;
+  writeFile(cal_, kOld);
+  NoteStore s;
+  for (Serial d = 30000; d < 30100; ++d) s.store(d, '*', "A note that takes some room", cal_);
+
+  std::string got = inChild(
+      [&] {
+        Status st = s.save(cal_);
+        return st ? "saved" : std::to_string(st.error().number) + " " + std::string(st.error().text());
+      },
+      /*asNobody=*/false, /*fileSizeLimit=*/1024);
+  EXPECT_EQ(got, "61 Disk full");
+  EXPECT_EQ(readFile(cal_), kOld);
+  EXPECT_EQ(filesIn(dir_), std::set<std::string>{"CAL.DAT"});
+}
+
+TEST_F(NotesTest, ASymlinkedFileStaysALink) {
+  fs::create_directories(dir_ / "data");
+  fs::create_directories(dir_ / "prog");
+  writeFile(dir_ / "data" / "notes.dat", "35250*Old" + kEE);
+  fs::create_symlink("../data/notes.dat", dir_ / "prog" / "CAL.DAT");
+  fs::create_symlink(dir_ / "data" / "absent.dat", dir_ / "dangling");  // a link to no file yet
+  std::string path = calDatPath((dir_ / "prog").string());
+
+  NoteStore s;
+  s.load(path);
+  ASSERT_EQ(s.count(), 1);
+  s.store(k4July1996, '@', "New", path);
+  ASSERT_TRUE(s.save(path));
+  ASSERT_TRUE(s.save((dir_ / "dangling").string()));
+
+  EXPECT_TRUE(fs::is_symlink(path));
+  EXPECT_EQ(fs::read_symlink(path), "../data/notes.dat");
+  EXPECT_EQ(readFile(dir_ / "data" / "notes.dat"), "35250@New" + kEE);
+  EXPECT_TRUE(fs::is_symlink(dir_ / "dangling"));
+  EXPECT_EQ(readFile(dir_ / "data" / "absent.dat"), "35250@New" + kEE);
+  EXPECT_EQ(filesIn(dir_ / "prog"), std::set<std::string>{"CAL.DAT"});
+  EXPECT_EQ(filesIn(dir_ / "data"), (std::set<std::string>{"notes.dat", "absent.dat"}));
+}
+
+TEST_F(NotesTest, PermissionBitsAreKept) {
+  NoteStore s = loaded("35250*x" + kEE);
+  for (auto mode : {fs::perms(0604), fs::perms(0600), fs::perms(0664)}) {
+    fs::permissions(cal_, mode);
+    ASSERT_TRUE(s.save(cal_));
+    EXPECT_EQ(fs::status(cal_).permissions(), mode) << static_cast<int>(mode);
+  }
+  // A new file gets the usual mode: 0666 less the umask.
+  mode_t mask = ::umask(022);
+  ::umask(mask);
+  fs::remove(cal_);
+  ASSERT_TRUE(s.save(cal_));
+  EXPECT_EQ(fs::status(cal_).permissions(), fs::perms(0666 & ~mask));
+}
+
+TEST_F(NotesTest, SavingOverADirectoryFailsAndLeavesNothingBehind) {
+  fs::create_directory(dir_ / "CAL.DAT");
+  NoteStore s;
+  s.store(k4July1996, '*', "x", cal_);
+  Status st = s.save(cal_);
+  EXPECT_FALSE(st);
+  EXPECT_EQ(st.error().text(), "Path/File access error");
+  EXPECT_EQ(filesIn(dir_), std::set<std::string>{"CAL.DAT"});
+}
+
+}  // namespace
+}  // namespace daylo::core
