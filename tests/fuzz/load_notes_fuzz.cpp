@@ -1,0 +1,98 @@
+// Fuzzes the reading of CAL.DAT: whatever a file holds, once it has been saved,
+// loading and saving it again gives the same bytes. The input is also stored as a
+// note text, which must come back whole (its 0xEE bytes replaced) after a save and
+// a load.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "core/notes.h"
+
+using namespace daylo::core;
+
+namespace {
+
+void check(bool ok, const char* what) {
+  if (ok) return;
+  std::fprintf(stderr, "load_notes_fuzz: %s\n", what);
+  std::abort();
+}
+
+// Well-formed UTF-8 (RFC 3629): no overlong forms, no surrogates, nothing past U+10FFFF.
+bool validUtf8(std::string_view s) {
+  for (std::size_t i = 0; i < s.size();) {
+    auto b = static_cast<unsigned char>(s[i]);
+    std::size_t len = b < 0x80 ? 1 : b >= 0xC2 && b <= 0xDF ? 2 : b >= 0xE0 && b <= 0xEF ? 3
+                    : b >= 0xF0 && b <= 0xF4 ? 4 : 0;
+    if (len == 0 || i + len > s.size()) return false;
+    for (std::size_t k = 1; k < len; ++k)
+      if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
+    auto b1 = len > 1 ? static_cast<unsigned char>(s[i + 1]) : 0;
+    if ((b == 0xE0 && b1 < 0xA0) || (b == 0xED && b1 > 0x9F) || (b == 0xF0 && b1 < 0x90) ||
+        (b == 0xF4 && b1 > 0x8F))
+      return false;
+    i += len;
+  }
+  return true;
+}
+
+std::size_t recordsWritten(const NoteStore& s) {
+  std::size_t n = 0;
+  for (const auto& e : s.entries()) n += e.record.size() > kKeyLength + 1;
+  return n;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  std::string_view bytes(reinterpret_cast<const char*>(data), size);
+
+  NoteStore first;
+  first.parse(bytes);
+  const std::string saved = first.serialize();
+
+  NoteStore second;
+  second.parse(saved);
+  check(second.serialize() == saved, "load and save changed a saved file");
+  check(static_cast<std::size_t>(second.count()) == recordsWritten(first),
+        "a saved file lost or gained records");
+  for (int i = 0; i < second.count(); ++i) {
+    const NoteEntry& e = second.entries()[static_cast<std::size_t>(i)];
+    Serial s = keySerial(e.record);
+    if (!inRange(s)) {
+      check(e.year == 0 && e.month == 0 && e.day == 0, "a key outside the range got a date");
+      continue;
+    }
+    check(e.year == yearOf(s).value() && e.month == monthOf(s).value() && e.day == dayOf(s).value(),
+          "a record's date is not its key's");
+    if (e.record.compare(0, kKeyLength, dayKey(s)) == 0) {
+      auto found = second.find(s);
+      check(found && *found <= i, "a record with a day's key was not found");
+    }
+  }
+
+  if (bytes.empty()) return 0;
+  // Store the input as the note of a day picked by its first bytes.
+  unsigned pick = static_cast<unsigned char>(bytes[0]) * 256u +
+                  static_cast<unsigned char>(bytes[size > 1 ? 1 : 0]);
+  Serial day = kFirstSerial + static_cast<Serial>(pick * 2u % (kLastSerial - kFirstSerial + 1));
+  const char flags[] = {kOnceShown, kOnceHidden, kYearlyShown, kYearlyHidden};
+  char flag = flags[pick % 4];
+  StoreOutcome o = second.store(day, flag, bytes, "/nonexistent-daylo-dir/CAL.DAT");
+  check(o.action == StoreAction::Replaced || o.action == StoreAction::Appended,
+        "storing a text failed");
+
+  NoteStore third;
+  third.parse(second.serialize());
+  auto found = third.find(day);
+  check(found.has_value(), "a stored note was not found after save and load");
+  const NoteEntry& e = third.entries()[static_cast<std::size_t>(*found)];
+  check(e.flag() == flag, "a stored note lost its flag");
+  check(e.text() == withoutRecordEnd(bytes), "a stored note came back changed");
+  check(e.text().find(kRecordEnd) == std::string_view::npos, "a stored text kept a byte 0xEE");
+  if (validUtf8(bytes)) check(validUtf8(e.text()), "storing made valid UTF-8 invalid");
+  return 0;
+}
