@@ -120,7 +120,10 @@ void ignoreFileSizeSignal() {
 Status replaceWith(int fd, const std::string& temp, const std::string& target,
                    std::string_view bytes) {
   struct stat old {};
-  if (::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
+  bool exists = ::stat(target.c_str(), &old) == 0;
+  // Only a file is replaced: a link to a device or a pipe (say /dev/null) is left alone.
+  if (exists && !S_ISREG(old.st_mode)) return errorFromErrno(EISDIR);
+  if (exists) {
     ::fchmod(fd, old.st_mode & 07777);
     if (::geteuid() == 0) (void)!::fchown(fd, old.st_uid, old.st_gid);
   }

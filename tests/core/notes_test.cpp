@@ -541,14 +541,31 @@ TEST_F(NotesTest, PermissionBitsAreKept) {
   EXPECT_EQ(fs::status(cal_).permissions(), fs::perms(0666 & ~mask));
 }
 
-TEST_F(NotesTest, SavingOverADirectoryFailsAndLeavesNothingBehind) {
-  fs::create_directory(dir_ / "CAL.DAT");
+TEST_F(NotesTest, OnlyAFileIsReplaced) {
   NoteStore s;
   s.store(k4July1996, '*', "x", cal_);
-  Status st = s.save(cal_);
-  EXPECT_FALSE(st);
-  EXPECT_EQ(st.error().text(), "Path/File access error");
-  EXPECT_EQ(filesIn(dir_), std::set<std::string>{"CAL.DAT"});
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path&)> make;
+    fs::file_type type;
+  } cases[] = {
+      {"directory", [](const fs::path& p) { fs::create_directory(p); }, fs::file_type::directory},
+      {"pipe", [](const fs::path& p) { ::mkfifo(p.c_str(), 0644); }, fs::file_type::fifo},
+  };
+  for (const auto& c : cases) {
+    fs::path other = dir_ / "other";
+    c.make(other);
+    fs::create_symlink(other, cal_);
+    for (const std::string& path : {other.string(), cal_}) {
+      Status st = s.save(path);
+      EXPECT_FALSE(st) << c.name << " " << path;
+      EXPECT_EQ(st.error().text(), "Path/File access error") << c.name;
+    }
+    EXPECT_EQ(fs::symlink_status(other).type(), c.type) << c.name;
+    EXPECT_EQ(filesIn(dir_), (std::set<std::string>{"CAL.DAT", "other"})) << c.name;
+    fs::remove(cal_);
+    fs::remove(other);
+  }
 }
 
 }  // namespace
