@@ -1,0 +1,530 @@
+#include "toolkit/terminal_backend.h"
+
+#include <fcntl.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <clocale>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <cwchar>
+#include <vector>
+
+#ifndef NCURSES_WIDECHAR
+#define NCURSES_WIDECHAR 1
+#endif
+#include <curses.h>
+
+namespace daylo::tk {
+
+namespace {
+
+// What the signal handlers need, and nothing else: they may only touch these. Set
+// while a TerminalBackend exists, -1 / empty otherwise.
+int gWakeFd = -1;          // write end of the self-pipe
+int gTtyFd = -1;           // the terminal, for the fatal-signal reset
+termios gSavedModes{};     // the terminal's modes before the program took it
+char gResetBytes[256];     // precomputed: leave the alternate screen, modes off
+std::size_t gResetLength = 0;
+
+constexpr int kSignals[] = {SIGHUP, SIGTERM, SIGINT, SIGWINCH, SIGTSTP, SIGCONT};
+constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+struct sigaction gOldActions[NSIG];
+
+// Wake-up bytes in the self-pipe.
+constexpr char kWakeTerminate = 'T', kWakeInterrupt = 'I', kWakeResize = 'W', kWakeStop = 'S',
+               kWakeContinue = 'C';
+
+void onSignal(int sig) {
+  int saved = errno;
+  char c = sig == SIGWINCH ? kWakeResize
+           : sig == SIGTSTP ? kWakeStop
+           : sig == SIGCONT ? kWakeContinue
+           : sig == SIGINT  ? kWakeInterrupt
+                            : kWakeTerminate;
+  if (gWakeFd >= 0) {
+    ssize_t n = write(gWakeFd, &c, 1);
+    (void)n;
+  }
+  errno = saved;
+}
+
+void onFatalSignal(int sig) {
+  // Async-signal-safe only: write(2) and tcsetattr(3).
+  if (gTtyFd >= 0) {
+    ssize_t n = write(gTtyFd, gResetBytes, gResetLength);
+    (void)n;
+    tcsetattr(gTtyFd, TCSANOW, &gSavedModes);
+  }
+  signal(sig, SIG_DFL);
+  raise(sig);
+}
+
+// The PC palette on the ANSI colours: PC 1 blue is ANSI 4, PC 4 red is ANSI 1, ...
+constexpr short kAnsi[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
+
+// A terminfo string, or empty (absent or cancelled).
+std::string capability(const char* name) {
+  char* s = tigetstr(name);
+  if (s == nullptr || s == reinterpret_cast<char*>(-1)) return {};
+  return s;
+}
+
+// Terminfo padding ($<5>) means nothing to a terminal written to directly.
+std::string withoutPadding(std::string s) {
+  for (std::size_t p; (p = s.find("$<")) != std::string::npos;) {
+    std::size_t e = s.find('>', p);
+    if (e == std::string::npos) break;
+    s.erase(p, e - p + 1);
+  }
+  return s;
+}
+
+// A cell's character as the terminal may be sent it: one column wide (two when `wide`
+// is allowed), never a control character.
+wchar_t printable(char32_t ch, bool wideAllowed) {
+  if (ch < 0x20 || (ch >= 0x7F && ch <= 0x9F) || ch > 0x10FFFF || (ch >= 0xD800 && ch <= 0xDFFF))
+    return L'?';
+  int w = wcwidth(static_cast<wchar_t>(ch));
+  if (w == 1 || (w == 2 && wideAllowed)) return static_cast<wchar_t>(ch);
+  return L'?';
+}
+
+void writeAll(int fd, std::string_view s) {
+  while (!s.empty()) {
+    ssize_t n = write(fd, s.data(), s.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    s.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+// Mouse reporting (all kinds) and bracketed paste off.
+constexpr std::string_view kModesOff = "\x1b[?1000l\x1b[?1002l\x1b[?1003l\x1b[?1006l\x1b[?2004l";
+
+}  // namespace
+
+core::Result<std::unique_ptr<TerminalBackend>> TerminalBackend::open() {
+  if (gWakeFd >= 0) return core::Error{68};  // one at a time
+  std::unique_ptr<TerminalBackend> b(new TerminalBackend());
+  if (!b->start()) return core::Error{68};
+  return b;
+}
+
+bool TerminalBackend::start() {
+  // ncursesw needs a UTF-8 character type to draw the box glyphs.
+  const char* current = std::setlocale(LC_ALL, nullptr);
+  if (current == nullptr || std::strcmp(current, "C") == 0 || std::strcmp(current, "POSIX") == 0)
+    std::setlocale(LC_ALL, "");
+  if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
+
+  fd_ = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (fd_ < 0 && isatty(STDIN_FILENO)) fd_ = fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
+  if (fd_ < 0) return false;
+  if (tcgetattr(fd_, &gSavedModes) != 0) return false;
+  if (pipe2(wake_, O_CLOEXEC | O_NONBLOCK) != 0) return false;
+
+  // Handlers go in before newterm, so ncurses installs none of its own.
+  gWakeFd = wake_[1];
+  struct sigaction sa {};
+  sa.sa_handler = onSignal;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = 0;  // no SA_RESTART: poll() must see EINTR
+  for (int sig : kSignals) sigaction(sig, &sa, &gOldActions[sig]);
+
+  int outFd = fcntl(fd_, F_DUPFD_CLOEXEC, 0), inFd = fcntl(fd_, F_DUPFD_CLOEXEC, 0);
+  FILE* out = outFd >= 0 ? fdopen(outFd, "w") : nullptr;
+  FILE* in = inFd >= 0 ? fdopen(inFd, "r") : nullptr;
+  out_ = out;
+  in_ = in;
+  if (out == nullptr || in == nullptr) return false;
+  scr_ = newterm(nullptr, out, in);
+  if (scr_ == nullptr) return false;
+  set_term(scr_);
+  started_ = true;
+
+  raw();
+  noecho();
+  nonl();
+  keypad(stdscr, FALSE);  // the decoder reads the raw bytes
+  intrflush(stdscr, FALSE);
+  leaveok(stdscr, FALSE);
+  if (has_colors() && start_color() == OK) {
+    colors_ = COLORS >= 16 ? 16 : COLORS >= 8 ? 8 : 0;
+    pairLimit_ = COLOR_PAIRS - 1 < 256 ? COLOR_PAIRS - 1 : 256;
+  }
+  mouseinterval(0);
+  mousemask(ALL_MOUSE_EVENTS, nullptr);
+  mouse_ = has_mouse();
+  addKeysFromTerminfo();
+
+  std::string reset = std::string(kModesOff) + "\x1b[0m" + withoutPadding(capability("rmcup")) +
+                      withoutPadding(capability("cnorm"));
+  gResetLength = std::min(reset.size(), sizeof gResetBytes);
+  std::memcpy(gResetBytes, reset.data(), gResetLength);
+  gTtyFd = fd_;
+  struct sigaction fatal {};
+  fatal.sa_handler = onFatalSignal;
+  sigemptyset(&fatal.sa_mask);
+  fatal.sa_flags = SA_RESETHAND;
+  for (int sig : kFatalSignals) sigaction(sig, &fatal, &gOldActions[sig]);
+
+  enableModes();
+  syncSize();
+  redraw();
+  return true;
+}
+
+TerminalBackend::~TerminalBackend() {
+  if (started_) {
+    if (!suspended_) leaveTerminal();
+    delscreen(scr_);
+  }
+  if (gWakeFd == wake_[1] && wake_[1] >= 0) {
+    for (int sig : kFatalSignals) sigaction(sig, &gOldActions[sig], nullptr);
+    for (int sig : kSignals) sigaction(sig, &gOldActions[sig], nullptr);
+    gWakeFd = -1;
+    gTtyFd = -1;
+  }
+  if (out_) fclose(static_cast<FILE*>(out_));
+  if (in_) fclose(static_cast<FILE*>(in_));
+  if (fd_ >= 0) {
+    tcsetattr(fd_, TCSADRAIN, &gSavedModes);
+    close(fd_);
+  }
+  for (int fd : wake_)
+    if (fd >= 0) close(fd);
+}
+
+void TerminalBackend::addKeysFromTerminfo() {
+  struct Entry {
+    const char* cap;
+    int code;
+    int shift;
+  };
+  static constexpr Entry kEntries[] = {
+      {"kcuu1", keys::Up, 0},       {"kcud1", keys::Down, 0},     {"kcub1", keys::Left, 0},
+      {"kcuf1", keys::Right, 0},    {"kri", keys::Up, 1},         {"kind", keys::Down, 1},
+      {"kLFT", keys::Left, 1},      {"kRIT", keys::Right, 1},     {"khome", keys::Home, 0},
+      {"kend", keys::End, 0},       {"kpp", keys::PgUp, 0},       {"knp", keys::PgDn, 0},
+      {"kich1", keys::Insert, 0},   {"kdch1", keys::Delete, 0},   {"kIC", keys::Insert, 1},
+      {"kDC", keys::Delete, 1},     {"kIC5", keys::Insert, 2},    {"kcbt", keys::Tab, 1},
+      {"kf1", keys::F1, 0},         {"kf2", keys::F2, 0},         {"kf3", keys::F3, 0},
+      {"kf4", keys::F4, 0},         {"kf5", keys::F5, 0},         {"kf6", keys::F6, 0},
+      {"kf7", keys::F7, 0},         {"kf8", keys::F8, 0},         {"kf9", keys::F9, 0},
+      {"kf10", keys::F10, 0},       {"kf11", keys::F11, 0},       {"kf12", keys::F12, 0},
+  };
+  for (const Entry& e : kEntries) {
+    std::string s = capability(e.cap);
+    // Mouse and paste reports are the decoder's own business.
+    if (s.starts_with("\x1b[M") || s.starts_with("\x1b[<") || s.starts_with("\x1b[20")) continue;
+    decoder_.addSequence(s, KeyEvent{e.code, e.shift, ""});
+  }
+}
+
+void TerminalBackend::enableModes() {
+  // Written straight to the terminal: ncurses' putp() may go to stdout instead.
+  if (mouse_) {
+    mousemask(ALL_MOUSE_EVENTS, nullptr);
+    writeAll(fd_, "\x1b[?1006h");  // SGR reports: releases name their button
+  }
+  writeAll(fd_, "\x1b[?2004h");  // bracketed paste
+}
+
+void TerminalBackend::disableModes() {
+  if (mouse_) mousemask(0, nullptr);
+  writeAll(fd_, kModesOff);
+}
+
+void TerminalBackend::leaveTerminal() {
+  disableModes();
+  endwin();
+  cursorState_ = -1;
+}
+
+void TerminalBackend::enterTerminal() {
+  reset_prog_mode();
+  doupdate();  // back into curses mode (alternate screen, keypad state)
+  enableModes();
+  syncSize();
+  redraw();
+}
+
+void TerminalBackend::suspend() {
+  if (suspended_ || !started_) return;
+  leaveTerminal();
+  suspended_ = true;
+}
+
+void TerminalBackend::resume() {
+  if (!suspended_) return;
+  suspended_ = false;
+  readWakeups(true);  // what the other program caused (its Ctrl+C, stops) is not ours
+  enterTerminal();
+}
+
+void TerminalBackend::stopForJobControl() {
+  leaveTerminal();
+  struct sigaction dfl {}, mine {};
+  dfl.sa_handler = SIG_DFL;
+  sigemptyset(&dfl.sa_mask);
+  sigaction(SIGTSTP, &dfl, &mine);
+  kill(0, SIGTSTP);  // the whole job stops; returns once continued
+  sigaction(SIGTSTP, &mine, nullptr);
+  readWakeups(true);
+  enterTerminal();
+}
+
+Millis TerminalBackend::now() {
+  return std::chrono::duration_cast<Millis>(std::chrono::steady_clock::now() - start_);
+}
+
+std::optional<Event> TerminalBackend::waitEvent(Millis timeout) {
+  if (timeout < Millis(0)) timeout = Millis(0);
+  Millis end = now() + timeout;
+  bool polled = false;
+  for (;;) {
+    if (pendingTerminate_ > 0) {
+      --pendingTerminate_;
+      return Event::terminate();
+    }
+    if (auto e = decoder_.next(now())) {
+      if (e->type == Event::Type::Key && e->key.code == 'Z' && e->key.shift == shift::Ctrl) {
+        stopForJobControl();  // Ctrl+Z: raw mode hands it over as a byte
+        continue;
+      }
+      return e;
+    }
+    Millis t = now();
+    if (polled && t >= end) return std::nullopt;
+    Millis wait = end > t ? end - t : Millis(0);
+    if (auto d = decoder_.deadline()) wait = std::min(wait, *d > t ? *d - t : Millis(0));
+    pollfd fds[2] = {{wake_[0], POLLIN, 0}, {closed_ ? -1 : fd_, POLLIN, 0}};
+    int n = poll(fds, 2, static_cast<int>(wait.count()));
+    polled = true;
+    if (n < 0) continue;  // EINTR: the handler's byte is in the pipe
+    if (fds[0].revents & POLLIN) readWakeups(false);
+    if (fds[1].revents & (POLLIN | POLLHUP | POLLERR)) readTerminal();
+  }
+}
+
+void TerminalBackend::readTerminal() {
+  char buf[4096];
+  ssize_t n = read(fd_, buf, sizeof buf);
+  if (n > 0) {
+    decoder_.feed(std::string_view(buf, static_cast<std::size_t>(n)), now());
+  } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+    closed_ = true;  // the terminal is gone (hang-up)
+    ++pendingTerminate_;
+  }
+}
+
+void TerminalBackend::readWakeups(bool suspended) {
+  char buf[64];
+  bool resized = false, stop = false, continued = false;
+  for (ssize_t n; (n = read(wake_[0], buf, sizeof buf)) > 0;) {
+    for (ssize_t i = 0; i < n; ++i) {
+      switch (buf[i]) {
+        case kWakeTerminate:
+          ++pendingTerminate_;
+          break;
+        case kWakeInterrupt:
+          if (!suspended && !suspended_) ++pendingTerminate_;
+          break;
+        case kWakeResize:
+          resized = true;
+          break;
+        case kWakeStop:
+          stop = true;
+          break;
+        case kWakeContinue:
+          continued = true;
+          break;
+        default:
+          break;
+      }
+    }
+  }
+  if (suspended || suspended_) return;  // the size is read again on resume
+  if (stop) {
+    stopForJobControl();
+  } else if (continued) {
+    // Stopped from outside (SIGSTOP): the shell may have changed the modes meanwhile.
+    reset_prog_mode();
+    enableModes();
+    syncSize();
+    redraw();
+  } else if (resized) {
+    syncSize();
+    redraw();
+  }
+}
+
+void TerminalBackend::syncSize() {
+  winsize ws{};
+  if (ioctl(fd_, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0 &&
+      (ws.ws_row != LINES || ws.ws_col != COLS))
+    resize_term(ws.ws_row, ws.ws_col);
+}
+
+bool TerminalBackend::tooSmall() const { return COLS < Screen::kWidth || LINES < Screen::kHeight - 1; }
+
+void TerminalBackend::redraw() {
+  shown_.reset();
+  messageShown_ = false;
+  clearok(curscr, TRUE);
+  if (tooSmall() || !last_) {
+    drawMessage();
+  } else {
+    drawScreen(*last_, true);
+  }
+}
+
+void TerminalBackend::present(const Screen& screen) {
+  if (suspended_) {
+    last_ = screen;
+    return;
+  }
+  if (last_ && *last_ == screen && shown_) {
+    placeCursor();
+    return;
+  }
+  last_ = screen;
+  if (tooSmall()) {
+    if (!messageShown_) drawMessage();
+    return;
+  }
+  drawScreen(screen, !shown_);
+}
+
+void TerminalBackend::drawScreen(const Screen& s, bool full) {
+  attr_t blankAttrs = 0;
+  short blankPair = 0;
+  cellStyle(Cell{}, blankAttrs, blankPair);
+  if (full) {
+    // Outside the 80x25 screen the terminal is plain black.
+    wbkgdset(stdscr, static_cast<chtype>(' ') | blankAttrs | COLOR_PAIR(blankPair));
+    werase(stdscr);
+  }
+  int rows = std::min(LINES, Screen::kHeight);
+  for (int y = 0; y < rows; ++y) {
+    for (int x = 0; x < Screen::kWidth; ++x) {
+      const Cell& c = s.at(x, y);
+      bool wide = x + 1 < Screen::kWidth && s.at(x + 1, y).ch == kWideTail && c.ch != kWideTail &&
+                  printable(c.ch, true) != L'?' && wcwidth(static_cast<wchar_t>(c.ch)) == 2;
+      bool changed = full || !shown_ || shown_->at(x, y) != c ||
+                     (wide && shown_->at(x + 1, y) != s.at(x + 1, y));
+      if (changed) {
+        unsigned attrs = 0;
+        short pair = 0;
+        cellStyle(c, attrs, pair);
+        wchar_t text[2] = {c.ch == kWideTail ? L' ' : printable(c.ch, wide), L'\0'};
+        cchar_t cc;
+        setcchar(&cc, text, attrs, pair, nullptr);
+        mvwadd_wch(stdscr, y, x, &cc);
+      }
+      if (wide) ++x;  // the tail cell is covered by its character
+    }
+  }
+  shown_ = s;
+  messageShown_ = false;
+  placeCursor();
+}
+
+void TerminalBackend::drawMessage() {
+  attr_t attrs = 0;
+  short pair = 0;
+  cellStyle(Cell{}, attrs, pair);
+  wbkgdset(stdscr, static_cast<chtype>(' ') | attrs | COLOR_PAIR(pair));
+  werase(stdscr);
+  if (tooSmall()) {
+    // Word-wrapped into the width there is, centred.
+    std::vector<std::string> lines;
+    std::string text = kTooSmallMessage, line;
+    std::size_t width = COLS > 2 ? static_cast<std::size_t>(COLS - 2) : 1;
+    for (std::size_t p = 0; p < text.size();) {
+      std::size_t e = text.find(' ', p);
+      if (e == std::string::npos) e = text.size();
+      std::string word = text.substr(p, e - p);
+      if (!line.empty() && line.size() + 1 + word.size() > width) {
+        lines.push_back(line);
+        line.clear();
+      }
+      line += (line.empty() ? "" : " ") + word;
+      p = e + 1;
+    }
+    lines.push_back(line);
+    int top = std::max(0, (LINES - static_cast<int>(lines.size())) / 2);
+    for (std::size_t i = 0; i < lines.size() && top + static_cast<int>(i) < LINES; ++i) {
+      std::string l = lines[i].substr(0, static_cast<std::size_t>(COLS));
+      int left = std::max(0, (COLS - static_cast<int>(l.size())) / 2);
+      mvwaddnstr(stdscr, top + static_cast<int>(i), left, l.c_str(), static_cast<int>(l.size()));
+    }
+  }
+  messageShown_ = tooSmall();
+  shown_.reset();
+  placeCursor();
+}
+
+void TerminalBackend::setCursor(std::optional<Point> p) {
+  if (p == cursor_) return;
+  cursor_ = p;
+  if (!suspended_) placeCursor();
+}
+
+void TerminalBackend::placeCursor() {
+  bool visible = cursor_ && shown_ && !tooSmall() && cursor_->x >= 0 && cursor_->y >= 0 &&
+                 cursor_->x < Screen::kWidth && cursor_->y < std::min(LINES, Screen::kHeight);
+  int state = visible ? 1 : 0;
+  if (state != cursorState_) {
+    curs_set(state);
+    cursorState_ = state;
+  }
+  if (visible) wmove(stdscr, cursor_->y, cursor_->x);
+  wnoutrefresh(stdscr);
+  doupdate();
+}
+
+short TerminalBackend::pairFor(short fg, short bg) {
+  auto& slot = pairs_[static_cast<std::size_t>(fg * 16 + bg)];
+  if (slot == 0 && nextPair_ <= pairLimit_) {
+    if (init_pair(nextPair_, fg, bg) == OK) slot = nextPair_++;
+  }
+  return slot;
+}
+
+void TerminalBackend::cellStyle(const Cell& c, unsigned& attrs, short& pair) {
+  short fg = kAnsi[c.fg & 15], bg = kAnsi[c.bg & 15];
+  attrs = A_NORMAL;
+  pair = 0;
+  if (colors_ >= 16) {
+    pair = pairFor(fg, bg);
+    return;
+  }
+  bool fgBright = fg >= 8, bgBright = bg >= 8;
+  if (colors_ == 8) {
+    if (bgBright && (c.bg == colors::White || !fgBright)) {
+      // A bright background: reverse video with bold, which brightens the swapped colour
+      // (keeps white apart from light grey).
+      attrs = A_REVERSE | A_BOLD;
+      pair = pairFor(static_cast<short>(bg - 8), static_cast<short>(fg & 7));
+    } else {
+      attrs = fgBright ? A_BOLD : A_NORMAL;
+      pair = pairFor(static_cast<short>(fg & 7), static_cast<short>(bg & 7));
+    }
+    return;
+  }
+  // No colour: light backgrounds in reverse video, bright text in bold.
+  bool lightBg = c.bg == colors::LightGrey || c.bg == colors::White || c.bg == colors::Cyan ||
+                 c.bg == colors::LightGreen || c.bg == colors::LightCyan || c.bg == colors::Yellow;
+  if (lightBg) attrs |= A_REVERSE;
+  if (c.bg == colors::White) attrs |= A_BOLD | A_UNDERLINE;
+  if (fgBright && !lightBg) attrs |= A_BOLD;
+}
+
+}  // namespace daylo::tk

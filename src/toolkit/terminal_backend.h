@@ -1,0 +1,93 @@
+// The real terminal: output through ncursesw, input read as raw bytes from the tty and
+// decoded by KeyDecoder. The 80x25 screen is drawn at the top left; a terminal of
+// fewer than 80 columns or 24 rows shows a message until it is made larger.
+//
+// Only one TerminalBackend may exist at a time: signal handlers reach it through a
+// self-pipe. SIGHUP, SIGTERM and SIGINT become Event::terminate() (one per signal);
+// SIGWINCH redraws at the new size; Ctrl+Z and SIGTSTP give the terminal back and
+// stop the program, and it takes the terminal again when continued; a fatal signal
+// restores the terminal before the program dies.
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "core/errors.h"
+#include "toolkit/backend.h"
+#include "toolkit/key_decoder.h"
+
+struct screen;  // ncurses' SCREEN
+
+namespace daylo::tk {
+
+class TerminalBackend : public Backend {
+ public:
+  // Takes the controlling terminal (/dev/tty, else standard input when it is a
+  // terminal). Error 68 "Device unavailable" when there is none or ncurses does not
+  // know the terminal type.
+  static core::Result<std::unique_ptr<TerminalBackend>> open();
+
+  ~TerminalBackend() override;
+  TerminalBackend(const TerminalBackend&) = delete;
+  TerminalBackend& operator=(const TerminalBackend&) = delete;
+
+  void present(const Screen& screen) override;
+  void setCursor(std::optional<Point> p) override;
+  std::optional<Event> waitEvent(Millis timeout) override;
+  Millis now() override;
+  bool hasMouse() const override { return mouse_; }
+  bool closed() const override { return closed_; }
+  void suspend() override;
+  void resume() override;
+
+  // The message shown while the terminal is too small.
+  static constexpr const char* kTooSmallMessage =
+      "DAYLO needs a terminal of at least 80 by 24 characters.";
+
+ private:
+  TerminalBackend() = default;
+  bool start();
+  void enableModes();
+  void disableModes();
+  void leaveTerminal();
+  void enterTerminal();
+  void stopForJobControl();
+  void readTerminal();
+  void readWakeups(bool suspended);
+  void syncSize();
+  void redraw();
+  void drawScreen(const Screen& s, bool full);
+  void drawMessage();
+  void placeCursor();
+  bool tooSmall() const;
+  void addKeysFromTerminfo();
+  short pairFor(short fg, short bg);
+  void cellStyle(const Cell& c, unsigned& attrs, short& pair);
+
+  int fd_ = -1;            // the terminal
+  int wake_[2] = {-1, -1}; // self-pipe: signal handlers write, waitEvent reads
+  struct screen* scr_ = nullptr;
+  void* out_ = nullptr;    // FILE* ncurses writes to
+  void* in_ = nullptr;     // FILE* ncurses reads from (never used for input)
+  bool started_ = false;
+  bool suspended_ = false;
+  bool closed_ = false;
+  bool mouse_ = false;
+  int colors_ = 0;         // 0 (no colour), 8 or 16+
+  int pairLimit_ = 0;
+  short nextPair_ = 1;
+  std::array<short, 256> pairs_{};
+  int pendingTerminate_ = 0;
+  KeyDecoder decoder_;
+  std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+  std::optional<Screen> last_;    // what the program last presented
+  std::optional<Screen> shown_;   // what the terminal shows of it (nullopt: unknown)
+  bool messageShown_ = false;
+  std::optional<Point> cursor_;
+  int cursorState_ = -1;  // last curs_set value
+};
+
+}  // namespace daylo::tk
