@@ -10,7 +10,7 @@ void Canvas::put(int x, int y, char32_t ch, Color fg, Color bg) {
   Cell& c = screen_.at(x, y);
   // Overwriting half of a wide character blanks its other half.
   if (ch != kWideTail && c.ch == kWideTail && x > 0) screen_.at(x - 1, y).ch = U' ';
-  if (x + 1 < Screen::kWidth && screen_.at(x + 1, y).ch == kWideTail && ch != kWideTail)
+  if (c.ch != kWideTail && x + 1 < Screen::kWidth && screen_.at(x + 1, y).ch == kWideTail)
     screen_.at(x + 1, y).ch = U' ';
   c = Cell{ch, fg, bg};
 }

@@ -26,8 +26,9 @@ void PrintSurface::resize(int w, int h) {
 void PrintSurface::put(int x, int y, char32_t ch, Color fg) {
   if (x < 0 || y < 0 || x >= w_ || y >= h_) return;
   Printed& p = cells_[idx(x, y)];
+  // Overwriting half of a wide character blanks its other half.
   if (ch != kWideTail && p.ch == kWideTail && x > 0) cells_[idx(x - 1, y)].ch = U' ';
-  if (x + 1 < w_ && cells_[idx(x + 1, y)].ch == kWideTail && ch != kWideTail)
+  if (p.ch != kWideTail && x + 1 < w_ && cells_[idx(x + 1, y)].ch == kWideTail)
     cells_[idx(x + 1, y)].ch = U' ';
   p = Printed{ch, fg};
 }
@@ -60,11 +61,12 @@ void PrintSurface::print(std::string_view text, Color fg, bool endLine) {
     i += g.bytes;
     if (g.width == 0) continue;
     if (g.width == 2) {
-      if (currentX + 1 < w_) {
+      if (currentX >= 0 && currentX + 1 < w_) {
         put(currentX, currentY, g.ch, fg);
         put(currentX + 1, currentY, kWideTail, fg);
-      } else {
+      } else {  // half of it would be outside: blank the half that is inside
         put(currentX, currentY, U' ', fg);
+        put(currentX + 1, currentY, U' ', fg);
       }
     } else {
       put(currentX, currentY, g.ch, fg);
@@ -91,7 +93,13 @@ void PrintSurface::paint(Canvas& c, Point origin, Color bg) const {
   for (int y = 0; y < h_; ++y)
     for (int x = 0; x < w_; ++x) {
       const Printed& p = cells_[idx(x, y)];
-      c.put(origin.x + x, origin.y + y, p.ch, p.fg, bg);
+      Point at{origin.x + x, origin.y + y};
+      char32_t ch = p.ch;
+      // A wide character cut by the clip shows as blanks, never as one half.
+      bool head = ch != kWideTail && x + 1 < w_ && cells_[idx(x + 1, y)].ch == kWideTail;
+      if (head && !c.clip().contains({at.x + 1, at.y})) ch = U' ';
+      if (ch == kWideTail && !c.clip().contains({at.x - 1, at.y})) ch = U' ';
+      c.put(at.x, at.y, ch, p.fg, bg);
     }
 }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <cwchar>
 #include <langinfo.h>
+#include <locale.h>
 
 #include "toolkit/cp437.h"
 
@@ -19,7 +20,12 @@ Glyph byteGlyph(std::string_view s) {
 int codePointWidth(char32_t cp) {
   if (cp < 0x20 || (cp >= 0x7F && cp < 0xA0)) return -1;  // C0 and C1 controls
   if (cp < 0x7F) return 1;
+  // Widths come from a UTF-8 locale of their own, whatever the program's locale is
+  // (in the "C" locale wcwidth calls every non-ASCII character unprintable).
+  static const locale_t utf8 = ::newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t{});
+  locale_t old = utf8 ? ::uselocale(utf8) : locale_t{};
   int w = ::wcwidth(static_cast<wchar_t>(cp));
+  if (utf8) ::uselocale(old);
   return w;
 }
 
