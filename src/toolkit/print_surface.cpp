@@ -24,7 +24,7 @@ void PrintSurface::resize(int w, int h) {
 }
 
 void PrintSurface::put(int x, int y, char32_t ch, Color fg) {
-  if (x < 0 || y < 0 || x >= w_ || y >= h_) return;
+  if (!inside(x, y)) return;
   Printed& p = cells_[idx(x, y)];
   // Overwriting half of a wide character blanks its other half.
   if (ch != kWideTail && p.ch == kWideTail && x > 0) cells_[idx(x - 1, y)].ch = U' ';

@@ -29,9 +29,10 @@ class PrintSurface {
   // Clears everything and resets the print position.
   void cls();
 
-  // The printed character of a cell (a blank where nothing was printed).
-  char32_t charAt(int x, int y) const { return cells_[idx(x, y)].ch; }
-  Color colorAt(int x, int y) const { return cells_[idx(x, y)].fg; }
+  // The printed character of a cell (a blank where nothing was printed, also
+  // outside the surface).
+  char32_t charAt(int x, int y) const { return inside(x, y) ? cells_[idx(x, y)].ch : U' '; }
+  Color colorAt(int x, int y) const { return inside(x, y) ? cells_[idx(x, y)].fg : 0; }
 
   // Draws the surface at `origin` on the canvas with background `bg`.
   void paint(Canvas& c, Point origin, Color bg) const;
@@ -42,6 +43,7 @@ class PrintSurface {
     Color fg = 0;
   };
   size_t idx(int x, int y) const { return static_cast<size_t>(y * w_ + x); }
+  bool inside(int x, int y) const { return x >= 0 && y >= 0 && x < w_ && y < h_; }
   void put(int x, int y, char32_t ch, Color fg);
 
   int w_ = 0, h_ = 0;
