@@ -1,1 +1,37 @@
-int main() { return 0; }
+// DAYLO: wires the real clock, terminal, mouse query and program directory
+// together, then runs the event loop.
+#include <cstdio>
+#include <optional>
+#include <string>
+
+#include "core/startup.h"
+#include "month/month_view.h"
+#include "mouse/mouse_driver.h"
+#include "toolkit/app.h"
+#include "toolkit/terminal_backend.h"
+
+int main() {
+  using namespace daylo;
+  core::SystemClock clock;
+  std::optional<std::string> exitLine;
+  {
+    auto opened = tk::TerminalBackend::open();
+    if (!opened) {
+      std::fprintf(stderr, "daylo: %s: DAYLO runs in a terminal.\n",
+                   std::string(opened.error().text()).c_str());
+      return 1;
+    }
+    tk::TerminalBackend& backend = **opened;
+    tk::App app(backend);
+    core::CalendarState state;
+    month::MonthView view(app, state, clock);
+    mouse::MouseDriver driver([&] { return backend.hasMouse(); });
+    // The terminal went away or the program was told to stop: save as Quit does,
+    // without a message box (the terminal may be gone).
+    app.onTerminate = [&] { exitLine = view.terminateSave(); };
+    core::startUp(state, {clock, [&] { return driver.reset(); }, core::currentProgramPath()}, view);
+    app.run();
+  }
+  if (exitLine) std::fprintf(stderr, "daylo: %s\n", exitLine->c_str());
+  return 0;
+}
