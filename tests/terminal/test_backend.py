@@ -1,0 +1,307 @@
+"""The terminal backend in a real terminal (tmux), through tests/backend_probe.
+
+    python3 test_backend.py <build>/daylo        (finds <build>/tests/backend_probe)
+    BACKEND_PROBE=/path/to/backend_probe python3 test_backend.py
+"""
+
+import os
+import re
+import shutil
+import signal
+import sys
+import tempfile
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import tmuxlib  # noqa: E402
+from tmuxlib import Tmux  # noqa: E402
+
+PROBE = None
+TITLE = "DAYLO terminal probe"
+EVENT_LINE = re.compile(r"^  (KEY -?\d+ \d+ ([0-9a-f]+|-)|MOUSE [PR] \d \d+ \d+ \d+|TERMINATE) *$")
+
+
+def probe_pid(t):
+    """The probe process: the child of the pane's shell."""
+    shell = t.pane_pid()
+    end = time.monotonic() + 5
+    while time.monotonic() < end:
+        try:
+            with open(f"/proc/{shell}/task/{shell}/children") as f:
+                kids = f.read().split()
+        except OSError:
+            kids = []
+        for k in kids:
+            try:
+                with open(f"/proc/{k}/cmdline", "rb") as f:
+                    if b"backend_probe" in f.read():
+                        return int(k)
+            except OSError:
+                pass
+        time.sleep(0.05)
+    raise AssertionError("backend_probe process not found")
+
+
+def events(t):
+    """The event lines of the log (rows 14-23)."""
+    return [l.strip() for l in t.text()[14:24] if l.strip()]
+
+
+def wait_events(t, want, timeout=5.0):
+    """Waits until the log ends with the events `want`."""
+    try:
+        t.wait_for(lambda lines: [l.strip() for l in lines[14:24] if l.strip()][-len(want):] == want,
+                   timeout, f"events {want}")
+    except AssertionError:
+        raise AssertionError(f"want {want}, log shows {events(t)}") from None
+
+
+class Probe(Tmux):
+    def __init__(self, width=80, height=25, env=None, command=None):
+        super().__init__(command or [PROBE], width, height, env)
+        self.wait_for_text(TITLE)
+
+
+class PictureTest(unittest.TestCase):
+    def test_picture_at_80x25_with_colours_and_glyphs(self):
+        with Probe() as t:
+            lines = t.text()
+            self.assertEqual(len(lines), 25)
+            self.assertEqual(lines[0][29:49], TITLE)
+            self.assertEqual(lines[2][2:50], "".join(f" {c} " for c in "0123456789ABCDEF"))
+            self.assertEqual(lines[4][2:32], "┌" + "─" * 28 + "┐")
+            self.assertEqual(lines[8][40:62], "╚" + "═" * 20 + "╝")
+            self.assertEqual(lines[6][42:53], "double ░▒▓█")
+            self.assertEqual(lines[10][2:12], "mouse: yes")
+            self.assertEqual(lines[10][40:50], "control: ?")  # a control character never reaches the terminal
+            self.assertEqual(lines[24][0:8], "last row")
+            cells = t.cells()
+            self.assertEqual((cells[0][29].fg, cells[0][29].bg), (14, 1))
+            self.assertEqual(cells[0][79].bg, 1)
+            for i in range(16):
+                for x in range(2 + 3 * i, 5 + 3 * i):
+                    c = cells[2][x]
+                    self.assertEqual((c.bg, c.fg), (i, 15 - i), f"colour swatch {i} at column {x}: {c}")
+            self.assertEqual((cells[4][2].fg, cells[4][2].bg), (15, 1))
+            self.assertEqual((cells[6][42].fg, cells[6][42].bg), (4, 7))
+            self.assertEqual((cells[24][0].fg, cells[24][0].bg), (0, 3))
+            self.assertEqual(t.flag("alternate_on"), "1")
+            self.assertEqual(t.flag("mouse_sgr_flag"), "1")
+
+    def test_larger_terminal_is_black_around_the_screen(self):
+        with Probe(100, 30) as t:
+            cells = t.cells()
+            self.assertEqual("".join(c.ch for c in cells[0][29:49]), TITLE)
+            for y, x in ((0, 80), (0, 99), (24, 85), (25, 0), (29, 99)):
+                self.assertEqual((cells[y][x].ch, cells[y][x].bg), (" ", 0), f"cell {x},{y}")
+
+    def test_80x24_shows_all_but_the_last_row(self):
+        with Probe(80, 24) as t:
+            lines = t.text()
+            self.assertEqual(len(lines), 24)
+            self.assertEqual(lines[0][29:49], TITLE)
+            self.assertEqual(lines[4][2:32], "┌" + "─" * 28 + "┐")
+            self.assertFalse(any("last row" in l for l in lines))
+            t.send_keys("PageDown")
+            wait_events(t, ["KEY 34 0 -"])
+
+    def test_too_small_shows_the_message_until_resized(self):
+        for w, h in ((79, 25), (80, 23), (40, 10)):
+            with self.subTest(size=(w, h)):
+                with Tmux([PROBE], w, h) as t:
+                    if w >= 56:
+                        t.wait_for_text("DAYLO needs a terminal of at least 80 by 24 characters.")
+                    else:
+                        t.wait_for_text("DAYLO needs a terminal")
+                        t.wait_for_text("by 24 characters.")
+                    self.assertFalse(any(TITLE in l for l in t.text()))
+                    t.resize(80, 25)
+                    t.wait_for_text(TITLE)
+                    lines = t.text()
+                    self.assertFalse(any("needs a terminal" in l for l in lines))
+                    self.assertEqual(lines[24][0:8], "last row")
+                    t.resize(50, 12)
+                    t.wait_for_text("DAYLO needs a terminal")
+                    t.resize(80, 24)
+                    t.wait_for_text(TITLE)
+
+
+class InputTest(unittest.TestCase):
+    def test_keys_arrive_as_key_codes(self):
+        cases = [
+            (["PageDown", "PageUp", "F1", "F12", "Up", "Down", "Left", "Right"],
+             ["KEY 34 0 -", "KEY 33 0 -", "KEY 112 0 -", "KEY 123 0 -", "KEY 38 0 -", "KEY 40 0 -",
+              "KEY 37 0 -", "KEY 39 0 -"]),
+            (["S-Up", "S-Down", "S-Left", "S-Right", "Home", "End", "IC", "DC"],
+             ["KEY 38 1 -", "KEY 40 1 -", "KEY 37 1 -", "KEY 39 1 -", "KEY 36 0 -", "KEY 35 0 -",
+              "KEY 45 0 -", "KEY 46 0 -"]),
+            (["S-IC", "C-IC", "S-DC", "BTab", "Tab", "Enter", "BSpace", "C-c"],
+             ["KEY 45 1 -", "KEY 45 2 -", "KEY 46 1 -", "KEY 9 1 -", "KEY 9 0 09", "KEY 13 0 0d",
+              "KEY 8 0 08", "KEY 67 2 -"]),
+            (["M-n", "M-N", "a", "Z", "7"],
+             ["KEY 78 4 -", "KEY 78 5 -", "KEY 65 0 61", "KEY 90 1 5a", "KEY 55 0 37"]),
+        ]
+        with Probe() as t:
+            for keys, want in cases:
+                t.send_keys(*keys)
+                wait_events(t, want)
+            # Raw bytes: the Linux console's F1, xterm F1 with Shift, UTF-8, the meta bit.
+            for data, want in [(b"\x1b[[A", "KEY 112 0 -"), (b"\x1b[1;2P", "KEY 112 1 -"),
+                               (b"\x1bOP", "KEY 112 0 -"), ("é".encode(), "KEY 0 0 c3a9"),
+                               (b"\x1b[6~", "KEY 34 0 -"), (b"\x1b[3;2~", "KEY 46 1 -")]:
+                t.send_bytes(data)
+                wait_events(t, [want])
+
+    def test_lone_esc_is_recognised_and_ends_the_probe(self):
+        with Probe() as t:
+            t.send_keys("M-x")
+            wait_events(t, ["KEY 88 4 -"])
+            t.send_keys("Escape")
+            self.assertEqual(t.exit_status(), 0)
+
+    def test_mouse_reports(self):
+        with Probe() as t:
+            self.assertEqual(t.flag("mouse_any_flag"), "1")
+            # X10 report of a press and a release at column 10, row 5 (as kmous \E[M says).
+            t.send_bytes(b"\x1b[M" + bytes([32, 33 + 10, 33 + 5]) + b"\x1b[M" + bytes([35, 33 + 10, 33 + 5]))
+            wait_events(t, ["MOUSE P 1 10 5 0", "MOUSE R 1 10 5 0"])
+            t.send_bytes(b"\x1b[<2;21;4M\x1b[<2;21;4m")
+            wait_events(t, ["MOUSE P 2 20 3 0", "MOUSE R 2 20 3 0"])
+
+    def test_no_mouse_without_kmous(self):
+        d = tmuxlib.terminfo_without_mouse("tmux-256color")
+        try:
+            with Probe(env={"TERMINFO": d}) as t:
+                t.wait_for_text("mouse: no")
+                self.assertEqual(t.flag("mouse_any_flag"), "0")
+                t.send_keys("PageDown")
+                wait_events(t, ["KEY 34 0 -"])
+        finally:
+            shutil.rmtree(d)
+
+
+class RobustnessTest(unittest.TestCase):
+    def assert_picture_intact(self, t, reference):
+        lines = t.text()
+        for y in list(range(0, 12)) + [24]:
+            self.assertEqual(lines[y], reference[y], f"row {y} changed")
+        for y in range(14, 24):
+            self.assertTrue(lines[y].strip() == "" or EVENT_LINE.match(lines[y]), f"stray text on row {y}: {lines[y]!r}")
+
+    def test_garbage_input_leaves_no_stray_characters(self):
+        with Probe() as t:
+            reference = t.text()
+            junk = [
+                b"\x1b[99~", b"\x1b[?1;2c", b"\x1bOz", b"\x1b]0;title\x07", b"\x1b]11;rgb:0/0/0\x1b\\",
+                b"\x1b[1;2;3;4;5A", b"\x1bP1$r0m\x1b\\", b"\x1b[" + b"9" * 300 + b"x", b"\x1b[>0;276;0c",
+                bytes(range(1, 27)) + bytes(range(28, 32)) + b"\x7f",  # every control byte but Esc
+                bytes(range(0x80, 0x100)),                               # meta and broken UTF-8
+                b"\x1b[M\xff\xff\xff", b"\x1b[<0;1M", b"\x1b[<64;5;5M",
+            ]
+            for data in junk:
+                t.send_bytes(data)
+            t.send_keys("PageDown")  # a marker after the junk
+            wait_events(t, ["KEY 34 0 -"])
+            self.assert_picture_intact(t, reference)
+            # Random bytes without Esc (an Esc at the very end would end the probe).
+            state = 99
+            soup = bytearray()
+            for _ in range(3000):
+                state = (state * 1103515245 + 12345) & 0x7FFFFFFF
+                b = (state >> 16) & 0xFF
+                soup.append(b if b != 0x1B else 0x5B)
+            for i in range(0, len(soup), 200):
+                t.send_bytes(bytes(soup[i:i + 200]))
+            t.send_keys("PageUp")
+            wait_events(t, ["KEY 33 0 -"], timeout=15)
+            self.assert_picture_intact(t, reference)
+
+    def test_bracketed_paste_arrives_as_typed_characters(self):
+        with Probe() as t:
+            reference = t.text()
+            t.paste(b"ab\x01c\r\nd\x1b[31me\x07\tf")
+            wait_events(t, ["KEY 65 0 61", "KEY 66 0 62", "KEY 67 0 63", "KEY 13 0 0d", "KEY 68 0 64",
+                            "KEY 69 0 65", "KEY 9 0 09", "KEY 70 0 66"])
+            self.assert_picture_intact(t, reference)
+
+    def test_burst_of_resizes(self):
+        with Probe() as t:
+            reference = t.text()
+            for w, h in [(60, 20), (100, 30), (81, 26), (80, 24), (20, 5), (120, 40), (79, 25)] * 4:
+                t.resize(w, h)
+            t.resize(80, 25)
+            t.send_keys("End")
+            wait_events(t, ["KEY 35 0 -"])
+            time.sleep(0.2)
+            self.assert_picture_intact(t, reference)
+
+
+class LifecycleTest(unittest.TestCase):
+    def test_esc_restores_the_terminal(self):
+        d = tempfile.mkdtemp()
+        try:
+            script = f"stty -g >{d}/before; {PROBE}; s=$?; stty -g >{d}/after; exit $s"
+            with Tmux(["sh", "-c", script]) as t:
+                t.wait_for_text(TITLE)
+                self.assertEqual(t.flag("alternate_on"), "1")
+                t.send_keys("Escape")
+                self.assertEqual(t.exit_status(), 0)
+                self.assertTrue(t.restored(), "terminal modes left on")
+                self.assertFalse(any(TITLE in l for l in t.text()), "the probe's screen is still shown")
+                with open(f"{d}/before") as a, open(f"{d}/after") as b:
+                    self.assertEqual(a.read(), b.read(), "tty modes not restored")
+        finally:
+            shutil.rmtree(d)
+
+    def test_signals_become_a_terminate_event(self):
+        for sig in (signal.SIGTERM, signal.SIGHUP, signal.SIGINT):
+            with self.subTest(signal=sig.name):
+                with Probe() as t:
+                    os.kill(probe_pid(t), sig)
+                    self.assertEqual(t.exit_status(), 0)
+                    self.assertTrue(t.restored())
+
+    def test_fatal_signal_restores_the_terminal(self):
+        with Probe() as t:
+            os.kill(probe_pid(t), signal.SIGSEGV)
+            self.assertEqual(t.exit_status(), 128 + signal.SIGSEGV)
+            self.assertTrue(t.restored())
+
+    def test_ctrl_z_and_fg(self):
+        env = {"PS1": "PROMPT$ ", "TERM": "tmux-256color"}
+        with Tmux(["bash", "--norc", "--noprofile", "-i"], env=env, shell_after=False) as t:
+            t.wait_for_text("PROMPT$")
+            t.send_keys(PROBE, "Enter")
+            t.wait_for_text(TITLE)
+            t.send_keys("C-z")
+            t.wait_for(lambda ls: any("PROMPT$" in l for l in ls) and not any(TITLE in l for l in ls),
+                       what="the shell back")
+            self.assertTrue(t.restored())
+            t.send_keys("fg", "Enter")
+            t.wait_for_text(TITLE)
+            self.assertEqual(t.flag("alternate_on"), "1")
+            self.assertEqual(t.flag("mouse_any_flag"), "1")
+            t.send_keys("PageDown")
+            wait_events(t, ["KEY 34 0 -"])
+            t.send_keys("Escape")
+            t.wait_for(lambda ls: not any(TITLE in l for l in ls), what="the probe to end")
+            self.assertTrue(t.restored())
+
+
+def main():
+    global PROBE
+    PROBE = os.environ.get("BACKEND_PROBE")
+    if not PROBE and len(sys.argv) > 1:
+        PROBE = os.path.join(os.path.dirname(os.path.abspath(sys.argv[1])), "tests", "backend_probe")
+    if not PROBE or not os.access(PROBE, os.X_OK):
+        sys.exit(f"backend_probe not found (looked for {PROBE}); pass the daylo path or set BACKEND_PROBE")
+    PROBE = os.path.abspath(PROBE)
+    missing = tmuxlib.require_tools()
+    if missing:
+        sys.exit(f"missing tools: {missing}")
+    unittest.main(argv=[sys.argv[0]] + sys.argv[2:], verbosity=2)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,242 @@
+"""A small library for tests that run a program in a real terminal: a detached tmux
+session on a private server socket, keys and raw bytes sent in, the pane read back as
+text or as cells with their PC colours.
+
+    with Tmux(["./daylo"], width=80, height=25, env={"TERM": "tmux-256color"}) as t:
+        t.wait_for_text("February  2000")
+        t.send_keys("PageDown")
+        t.send_bytes(b"\\x1b[6~")
+        assert t.row(0).startswith(...)
+        assert t.cells()[0][29].fg == 14
+"""
+
+import os
+import re
+import shlex
+import shutil
+import subprocess
+import tempfile
+import time
+import uuid
+
+# ANSI colour index -> PC palette colour (the inverse of the backend's table).
+ANSI_TO_PC = [0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15]
+
+EXIT_MARK = "__TMUXLIB_EXIT__"
+
+
+class Cell:
+    __slots__ = ("ch", "fg", "bg", "bold", "reverse")
+
+    def __init__(self, ch, fg, bg, bold, reverse):
+        self.ch, self.fg, self.bg, self.bold, self.reverse = ch, fg, bg, bold, reverse
+
+    def __repr__(self):
+        return f"Cell({self.ch!r}, fg={self.fg}, bg={self.bg}, bold={self.bold}, rev={self.reverse})"
+
+
+def faketime_env(when):
+    """Environment that fixes the clock with libfaketime ("2000-02-29 12:00:00")."""
+    for lib in ("/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1",
+                "/usr/lib/aarch64-linux-gnu/faketime/libfaketime.so.1",
+                "/usr/lib/faketime/libfaketime.so.1"):
+        if os.path.exists(lib):
+            return {"LD_PRELOAD": lib, "FAKETIME": "@" + when, "FAKETIME_DONT_RESET": "1"}
+    raise RuntimeError("libfaketime not found (install the faketime package)")
+
+
+def terminfo_without_mouse(term="tmux-256color"):
+    """A private TERMINFO directory holding `term` without its kmous capability, so
+    that ncurses reports no mouse. Returns the directory (remove it when done)."""
+    d = tempfile.mkdtemp(prefix="terminfo-")
+    src = subprocess.run(["infocmp", "-x", term], check=True, capture_output=True, text=True).stdout
+    src = re.sub(r"\s*kmous=[^,]*,", "", src)
+    subprocess.run(["tic", "-x", "-o", d, "-"], input=src, check=True, capture_output=True, text=True)
+    return d
+
+
+class Tmux:
+    def __init__(self, command, width=80, height=25, env=None, shell_after=True):
+        """Starts `command` (a list) in a detached session. With shell_after, the pane
+        runs `command; echo EXIT_MARK<status>` and then stays open, so that what the
+        terminal shows after the program ended can be checked."""
+        self.socket = "tmuxlib-" + uuid.uuid4().hex[:12]
+        self.session = "t"
+        env = dict(env or {})
+        env.setdefault("TERM", "tmux-256color")
+        prefix = ["env"] + [f"{k}={v}" for k, v in env.items()]
+        inner = shlex.join(prefix + list(command))
+        if shell_after:
+            inner = f"{inner}; echo {EXIT_MARK}$?; exec sleep 600"
+        self._tmux("-f", "/dev/null", "new-session", "-d", "-x", str(width), "-y", str(height),
+                   "-s", self.session, inner)
+        self._tmux("set-option", "-g", "status", "off")
+        self._tmux("set-window-option", "-g", "aggressive-resize", "off")
+
+    # -- plumbing
+    def _tmux(self, *args, check=True):
+        r = subprocess.run(["tmux", "-L", self.socket] + list(args), capture_output=True, text=True)
+        if check and r.returncode != 0:
+            raise RuntimeError(f"tmux {' '.join(args)}: {r.stderr.strip()}")
+        return r.stdout
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.kill()
+
+    def kill(self):
+        self._tmux("kill-server", check=False)
+
+    # -- input
+    def send_keys(self, *keys):
+        """tmux key names (Escape, PageDown, F1, S-Up, M-n, C-c) or literal words."""
+        self._tmux("send-keys", "-t", self.session, *keys)
+
+    def send_bytes(self, data):
+        """Raw bytes, written to the program's terminal as they are."""
+        if isinstance(data, str):
+            data = data.encode()
+        if data:
+            self._tmux("send-keys", "-t", self.session, "-H", *[f"{b:02x}" for b in data])
+
+    def paste(self, data, bracketed=True):
+        """Pastes through a tmux buffer; with `bracketed`, tmux adds the paste markers
+        when the program has asked for them."""
+        if isinstance(data, str):
+            data = data.encode()
+        with tempfile.NamedTemporaryFile(delete=False) as f:
+            f.write(data)
+        try:
+            self._tmux("load-buffer", "-b", "tl", f.name)
+            self._tmux("paste-buffer", "-d", "-r", "-b", "tl", "-t", self.session, *(["-p"] if bracketed else []))
+        finally:
+            os.unlink(f.name)
+
+    def resize(self, width, height):
+        self._tmux("resize-window", "-t", self.session, "-x", str(width), "-y", str(height))
+
+    def pane_pid(self):
+        return int(self._tmux("display-message", "-p", "-t", self.session, "#{pane_pid}").strip())
+
+    def flag(self, name):
+        """A tmux format of the pane, e.g. alternate_on, mouse_any_flag, cursor_flag."""
+        return self._tmux("display-message", "-p", "-t", self.session, "#{" + name + "}").strip()
+
+    def size(self):
+        w, h = self._tmux("display-message", "-p", "-t", self.session, "#{pane_width} #{pane_height}").split()
+        return int(w), int(h)
+
+    # -- output
+    def text(self):
+        """The pane as lines of text (trailing blanks kept, one line per row)."""
+        out = self._tmux("capture-pane", "-p", "-N", "-t", self.session)
+        lines = out.split("\n")
+        if lines and lines[-1] == "":
+            lines.pop()
+        return lines
+
+    def row(self, y):
+        lines = self.text()
+        return lines[y] if y < len(lines) else ""
+
+    def cells(self):
+        """The pane as rows of Cell, colours mapped back to the PC palette (None for
+        the terminal's default colour)."""
+        out = self._tmux("capture-pane", "-p", "-e", "-N", "-t", self.session)
+        rows = []
+        fg = bg = None
+        bold = reverse = False
+        for line in out.split("\n")[: self.size()[1]]:
+            row = []
+            i = 0
+            while i < len(line):
+                if line[i] == "\x1b":
+                    m = re.match(r"\x1b\[([0-9;:]*)m", line[i:])
+                    if not m:
+                        m = re.match(r"\x1b\][^\x07\x1b]*(\x07|\x1b\\)|\x1b.", line[i:])
+                        i += len(m.group(0))
+                        continue
+                    fg, bg, bold, reverse = _apply_sgr(m.group(1), fg, bg, bold, reverse)
+                    i += len(m.group(0))
+                    continue
+                row.append(Cell(line[i], fg, bg, bold, reverse))
+                i += 1
+            rows.append(row)
+        return rows
+
+    def wait_for(self, predicate, timeout=5.0, what="condition"):
+        end = time.monotonic() + timeout
+        while True:
+            lines = self.text()
+            if predicate(lines):
+                return lines
+            if time.monotonic() > end:
+                raise AssertionError(f"timed out waiting for {what}; the pane shows:\n" + "\n".join(lines))
+            time.sleep(0.05)
+
+    def wait_for_text(self, text, timeout=5.0):
+        return self.wait_for(lambda lines: any(text in l for l in lines), timeout, repr(text))
+
+    def exit_status(self, timeout=5.0):
+        """Waits for the program to end (shell_after sessions) and returns its status."""
+        lines = self.wait_for(lambda ls: any(EXIT_MARK in l for l in ls), timeout, "the program to end")
+        for l in lines:
+            if EXIT_MARK in l:
+                return int(l.split(EXIT_MARK, 1)[1].split()[0])
+        return None
+
+    def restored(self):
+        """True when the terminal is back in its normal state: normal screen, cursor
+        shown, no mouse reporting."""
+        return (self.flag("alternate_on") == "0" and self.flag("cursor_flag") == "1"
+                and self.flag("mouse_any_flag") == "0")
+
+
+def _apply_sgr(params, fg, bg, bold, reverse):
+    nums = [int(p) if p.isdigit() else 0 for p in re.split("[;:]", params)] if params else [0]
+    i = 0
+    while i < len(nums):
+        n = nums[i]
+        if n == 0:
+            fg = bg = None
+            bold = reverse = False
+        elif n == 1:
+            bold = True
+        elif n == 22:
+            bold = False
+        elif n == 7:
+            reverse = True
+        elif n == 27:
+            reverse = False
+        elif 30 <= n <= 37:
+            fg = ANSI_TO_PC[n - 30]
+        elif 90 <= n <= 97:
+            fg = ANSI_TO_PC[n - 90 + 8]
+        elif 40 <= n <= 47:
+            bg = ANSI_TO_PC[n - 40]
+        elif 100 <= n <= 107:
+            bg = ANSI_TO_PC[n - 100 + 8]
+        elif n == 39:
+            fg = None
+        elif n == 49:
+            bg = None
+        elif n in (38, 48) and i + 2 < len(nums) and nums[i + 1] == 5:
+            c = nums[i + 2]
+            v = ANSI_TO_PC[c] if c < 16 else 100 + c
+            if n == 38:
+                fg = v
+            else:
+                bg = v
+            i += 2
+        elif n in (38, 48) and i + 4 < len(nums) and nums[i + 1] == 2:
+            i += 4
+        i += 1
+    return fg, bg, bold, reverse
+
+
+def require_tools():
+    """Names the missing tools, or returns None."""
+    missing = [t for t in ("tmux", "infocmp", "tic") if shutil.which(t) is None]
+    return ", ".join(missing) if missing else None
