@@ -89,6 +89,20 @@ class PictureTest(unittest.TestCase):
             self.assertEqual(t.flag("alternate_on"), "1")
             self.assertEqual(t.flag("mouse_sgr_flag"), "1")
 
+    def test_fewer_colours_keep_white_apart_from_grey(self):
+        # 8 colours: bright foregrounds bold; the white background in bold reverse video.
+        with Probe(env={"TERM": "screen"}) as t:
+            grey, white, yellow = (t.cells()[2][3 + 3 * i] for i in (7, 15, 14))
+            self.assertEqual((grey.bg, grey.reverse, grey.bold), (7, False, True))
+            self.assertEqual((white.fg, white.reverse, white.bold), (7, True, True))
+            self.assertEqual((yellow.fg, yellow.reverse, yellow.bold), (6, True, True))
+        # No colour: attributes only, light backgrounds reversed, white also bold.
+        with Probe(env={"TERM": "vt100"}) as t:
+            black, grey, white = (t.cells()[2][3 + 3 * i] for i in (0, 7, 15))
+            self.assertEqual((black.reverse, grey.reverse, grey.bold, white.reverse, white.bold),
+                             (False, True, False, True, True))
+            self.assertEqual(t.row(4)[2:32], "┌" + "─" * 28 + "┐")
+
     def test_larger_terminal_is_black_around_the_screen(self):
         with Probe(100, 30) as t:
             cells = t.cells()
