@@ -1,0 +1,62 @@
+"""Whatever is typed or pasted into the month view (unknown escape sequences,
+control characters, invalid UTF-8, pastes, a burst of resizes) neither crashes
+the program nor leaves stray characters on the screen."""
+
+import random
+import time
+import unittest
+
+from daylo_session import DayloDir, main, start
+
+# Bytes that mean nothing to the month view: no Esc of its own, no PgUp/PgDn, no
+# Tab, no Enter, no Ctrl+Z, no Alt+letter.
+UNKNOWN_SEQUENCES = [
+    b"\x1b[99~", b"\x1b[1;9Z", b"\x1b[?25l", b"\x1b[38;5;196m", b"\x1b]0;title\x07",
+    b"\x1b]52;c;SGVsbG8=\x1b\\", b"\x1bP1$r0m\x1b\\", b"\x1b[200~pasted \x01\x02 text\x1b[201~",
+    b"\x1bOZ", b"\x1b[<64;10;10M", b"\x1b[M`!!", b"\x1b[2J", b"\x1b[H\x1b[K", b"\x1b[6n",
+    b"\x1b[" + b"1;" * 40 + b"m", b"\x1b[<0;200;200M\x1b[<0;200;200m",
+]
+HARMLESS_BYTES = [b for b in range(1, 32) if b not in (9, 10, 13, 26, 27)] + list(b"acdefgijklmortuvwxz0123456789 .,;-")
+UTF8 = ["é", "日本", "€", "😀", "ß"]
+
+
+def soup(rng, n):
+    out = b""
+    for _ in range(n):
+        pick = rng.random()
+        if pick < 0.4:
+            out += rng.choice(UNKNOWN_SEQUENCES)
+        elif pick < 0.8:
+            out += bytes([rng.choice(HARMLESS_BYTES)])
+        else:
+            out += rng.choice(UTF8).encode()
+    return out
+
+
+class InputTest(unittest.TestCase):
+    def setUp(self):
+        self.home = DayloDir(b"35250*Dentist 3pm\xee")
+
+    def tearDown(self):
+        self.home.remove()
+
+    def test_noise_leaves_the_screen_as_it_was(self):
+        rng = random.Random(1996)
+        with start(self.home, "1996-07-04 12:00:00") as t:
+            t.wait_for_text("July  1996")
+            before = t.text()
+            for _ in range(20):
+                t.send_bytes(soup(rng, 40))
+            t.paste("pasted\x1b[31m text\r\nwith\x07 controls\x01\r\n")
+            for w, h in [(100, 30), (79, 23), (40, 10), (120, 40), (80, 25)] * 3:
+                t.resize(w, h)
+            time.sleep(0.5)
+            t.wait_for(lambda lines: lines[:25] == before[:25], what="the month view as before")
+            t.send_keys("Escape")
+            self.assertEqual(t.exit_status(), 0)
+            self.assertTrue(t.restored())
+        self.assertEqual(self.home.read_caldat(), b"35250*Dentist 3pm\xee")
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,174 @@
+"""The month view in a real terminal (tmux, 80x25): layout, colours, notes and
+today, PgDn/PgUp, the keyboard selection, mouse clicks, quitting."""
+
+import time
+import unittest
+
+from daylo_session import DayloDir, cell_origin, main, start
+
+EE = b"\xee"
+
+
+def key_of(serial):
+    return str(serial).encode()
+
+
+# December 2026 (starts on a Tuesday, FirstWeekday 3): day d is in cell d + 2.
+# Serial of 1 December 2026 is 46357.
+DEC1 = 46357
+FIXTURE = (
+    key_of(DEC1 + 14) + b"*Dentist 3pm" + EE          # 15 December 2026, shown
+    + key_of(32851) + b"@Mum's birthday" + EE         # 9 December 1989, every year
+    + key_of(DEC1 + 2) + b" Secret plan" + EE         # 3 December 2026, hidden
+    + key_of(DEC1 + 21) + b"*Team lunch" + EE         # 22 December 2026, today
+    + b"after the last separator"                     # dropped by the next save
+)
+SAVED = FIXTURE[: FIXTURE.rindex(EE) + 1]
+
+
+def cell_of_december(day):
+    return cell_origin(day + 2)
+
+
+class MonthViewTest(unittest.TestCase):
+    def setUp(self):
+        self.home = DayloDir(FIXTURE)
+
+    def tearDown(self):
+        self.home.remove()
+
+    def assertRun(self, t, x, y, text, fg=None, bg=None):
+        cells = t.cells()
+        got = "".join(c.ch for c in cells[y][x:x + len(text)])
+        self.assertEqual(got, text, f"text at ({x},{y})")
+        for i, c in enumerate(cells[y][x:x + len(text)]):
+            if c.ch == " ":
+                continue
+            if fg is not None:
+                self.assertEqual(c.fg, fg, f"fg of {c.ch!r} at ({x + i},{y})")
+            if bg is not None:
+                self.assertEqual(c.bg, bg, f"bg of {c.ch!r} at ({x + i},{y})")
+
+    def test_leap_day_layout_and_quit(self):
+        with start(self.home, "2000-02-29 12:00:00") as t:
+            t.wait_for_text("February  2000")
+            lines = t.text()
+            self.assertEqual(lines[0][29:43], "February  2000")
+            self.assertEqual(lines[0][:29].strip(), "")
+            self.assertEqual(lines[1].rstrip(),
+                             "      Sun      Mon       Tue       Wed       Thur      Fri       Sat")
+            for y, caption in [(3, "Next"), (6, "Back"), (9, "Year"), (13, "Print"),
+                               (16, "Shell"), (19, "Help"), (22, "Quit")]:
+                self.assertIn(caption, lines[y][72:79], f"button row {y}")
+            # 29 February is today (cell 3 + 28 = 31, bottom row), in light red.
+            x, y = cell_origin(31)
+            self.assertRun(t, x, y, "   29", fg=12)
+            t.send_keys("Escape")
+            self.assertEqual(t.exit_status(), 0)
+            self.assertTrue(t.restored())
+
+    def test_notes_holidays_and_today_in_colour(self):
+        with start(self.home, "2026-12-22 09:30:00") as t:
+            t.wait_for_text("December  2026")
+            x, y = cell_of_december(15)
+            self.assertRun(t, x, y, "   15", fg=11)
+            self.assertRun(t, x, y + 1, "Dentist", fg=8)
+            self.assertRun(t, x, y + 2, "3pm", fg=8)
+            x, y = cell_of_december(9)     # a yearly note made in 1989
+            self.assertRun(t, x, y, "    9", fg=11)
+            self.assertRun(t, x, y + 1, "Mum's", fg=8)
+            x, y = cell_of_december(3)     # a hidden note: marked, no words
+            self.assertRun(t, x, y, "    3", fg=11)
+            self.assertEqual(t.row(y + 1)[x:x + 10].strip(), "")
+            x, y = cell_of_december(7)
+            self.assertRun(t, x, y, "    7", fg=9)
+            self.assertRun(t, x, y + 1, "Pearl", fg=9)
+            x, y = cell_of_december(25)
+            self.assertRun(t, x, y + 1, "Christmas", fg=9)
+            x, y = cell_of_december(22)    # today, with its note
+            self.assertRun(t, x, y, "   22", fg=12, bg=7)
+            self.assertRun(t, x, y + 1, "Team", fg=12, bg=7)
+            self.assertRun(t, x, y + 2, "lunch", fg=12, bg=7)
+
+            t.send_keys("PageDown")
+            t.wait_for_text("January  2027")
+            x, y = cell_origin(6)          # 1 January 2027 is a Friday
+            self.assertRun(t, x, y + 1, "New", fg=9)
+            t.send_keys("PageUp")
+            t.wait_for_text("December  2026")
+            x, y = cell_of_december(22)
+            self.assertRun(t, x, y, "   22", fg=12)
+
+            t.send_keys("Escape")
+            self.assertEqual(t.exit_status(), 0)
+        self.assertEqual(self.home.read_caldat(), SAVED)
+
+    def test_keyboard_mode_selection_moves_with_arrows(self):
+        with start(self.home, "2026-12-22 09:30:00", mouse=False) as t:
+            t.wait_for_text("December  2026")
+            x, y = cell_of_december(22)
+            self.assertRun(t, x, y, "   22", fg=12, bg=15)
+            t.send_keys("Right")
+            x2, _ = cell_of_december(23)
+            t.wait_for(lambda _: t.cells()[y][x2 + 3].bg == 15, what="the selection on the 23rd")
+            self.assertRun(t, x2, y, "   23", fg=0, bg=15)
+            self.assertRun(t, x, y, "   22", fg=12, bg=7)
+            t.send_keys("Up")              # to the 16th
+            x3, y3 = cell_of_december(16)
+            t.wait_for(lambda _: t.cells()[y3][x3 + 3].bg == 15, what="the selection on the 16th")
+            self.assertEqual(t.cells()[y][x2 + 3].bg, 7)
+            # Another month: the selection is on cell 18.
+            t.send_keys("PageDown")
+            t.wait_for_text("January  2027")
+            x4, y4 = cell_origin(18)
+            t.wait_for(lambda _: t.cells()[y4][x4 + 3].bg == 15, what="the selection on cell 18")
+            whites = sum(1 for row in t.cells()[3:23] for c in row[2:71] if c.bg == 15)
+            self.assertEqual(whites, 40, "one white cell: 10 columns by 4 rows")
+            t.send_keys("Escape")
+            self.assertEqual(t.exit_status(), 0)
+
+    def test_mouse_clicks_on_a_button_and_a_day(self):
+        def click(t, x, y):
+            t.send_bytes(b"\x1b[M" + bytes([32, 33 + x, 33 + y]))
+            t.send_bytes(b"\x1b[M" + bytes([35, 33 + x, 33 + y]))
+
+        with start(self.home, "2026-12-22 09:30:00") as t:
+            t.wait_for_text("December  2026")
+            click(t, 75, 3)                # "Next"
+            t.wait_for_text("January  2027")
+            click(t, 75, 6)                # "Back"
+            t.wait_for_text("December  2026")
+            before = t.text()
+            x, y = cell_of_december(15)
+            click(t, x + 3, y + 1)         # a day cell: nothing may break
+            time.sleep(0.3)
+            self.assertEqual(t.text(), before)
+            # Arrows do nothing with a mouse.
+            t.send_keys("Right")
+            time.sleep(0.3)
+            self.assertEqual(t.text(), before)
+            click(t, 75, 22)               # "Quit"
+            self.assertEqual(t.exit_status(), 0)
+        self.assertEqual(self.home.read_caldat(), SAVED)
+
+    def test_sizes(self):
+        with start(self.home, "2000-02-29 12:00:00") as t:
+            t.wait_for_text("February  2000")
+            full = t.text()
+        with start(self.home, "2000-02-29 12:00:00", height=24) as t:
+            t.wait_for_text("February  2000")
+            self.assertEqual(t.text()[:24], full[:24])
+            t.send_keys("Escape")
+            self.assertEqual(t.exit_status(), 0)
+        with start(self.home, "2000-02-29 12:00:00", width=60, height=20) as t:
+            t.wait_for_text("at least 80 by 24")
+            t.resize(80, 25)
+            t.wait_for_text("February  2000")
+            self.assertEqual(t.text()[:25], full[:25])
+            t.send_keys("Escape")
+            self.assertEqual(t.exit_status(), 0)
+            self.assertTrue(t.restored())
+
+
+if __name__ == "__main__":
+    main()
