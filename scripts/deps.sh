@@ -7,7 +7,7 @@
 set -euo pipefail
 
 build_pkgs=(g++ cmake make pkg-config libncurses-dev ncurses-base)
-test_pkgs=(libgtest-dev python3 tmux faketime clang libclang-rt-14-dev libbenchmark-dev util-linux ncurses-bin)
+test_pkgs=(libgtest-dev python3 tmux faketime procps clang libclang-rt-14-dev libbenchmark-dev util-linux ncurses-bin)
 
 want=("${build_pkgs[@]}")
 if [[ "${1:-build}" == test ]]; then
