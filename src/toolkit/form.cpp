@@ -157,7 +157,7 @@ Control* Form::hitTest(Point p) {
     }
     return c;
   };
-  if (!screenRect().contains(p)) return nullptr;
+  if (!clientRect().contains(p)) return nullptr;
   return deepest(this);
 }
 

@@ -48,7 +48,8 @@ class Form : public Control {
   bool canFocus() const override { return false; }
   void paint(Canvas& c) const override;
 
-  // The control under a screen point (the form itself when no control is there).
+  // The control under a screen point (the form itself when no control is there);
+  // nullptr outside the form and on its border, which raises no mouse events.
   Control* hitTest(Point p);
 
   App& owner() const { return app_; }

@@ -304,6 +304,39 @@ TEST(Mouse, ClicksOnAHiddenOrDisabledControlDoNothing) {
   EXPECT_EQ(f.log, "form.MouseDown(1,0,9,5) form.Click ");
 }
 
+TEST(Mouse, PressesOnAFormsBorderRaiseNoEvent) {
+  MouseFixture f;
+  // Corner, top line (where the caption goes), right and bottom border.
+  for (Point p : {Point{4, 2}, Point{20, 2}, Point{43, 10}, Point{30, 16}}) {
+    f.h.backend.advance(Millis{1000});
+    f.h.click(p.x, p.y);
+    EXPECT_EQ(f.log, "") << p.x << "," << p.y;
+  }
+}
+
+TEST(Mouse, AClickOnAFormBelowBringsItToTheFront) {
+  MouseFixture f;
+  Form second(f.h.app, "Form2");
+  place(second, 0, 0, 20, 4);
+  second.show();
+  ASSERT_EQ(f.h.app.topForm(), &second);
+  f.h.click(14, 8);  // Form1's picture box, not covered by Form2
+  EXPECT_EQ(f.h.app.topForm(), &f.form);
+  EXPECT_EQ(f.log, "pic.MouseDown(1,0,3,2) pic.Click ");
+  f.log.clear();
+  f.h.backend.advance(Millis{1000});
+  f.h.click(10, 1);  // Form2 where it covers Form1's top line
+  EXPECT_EQ(f.h.app.topForm(), &second);
+  EXPECT_EQ(f.log, "");
+}
+
+TEST(Mouse, NoClickWhenTheFormIsHiddenBetweenPressAndRelease) {
+  MouseFixture f;
+  f.pic.onMouseDown = [&](int, int, int, int) { f.form.hide(); };
+  f.h.click(14, 8);
+  EXPECT_EQ(f.log, "");
+}
+
 TEST(Forms, LoadOnceShowReturnsAtOnceHide) {
   test::Harness h;
   Form form(h.app, "Form2");
