@@ -22,9 +22,15 @@ void App::unregisterForm(Form& f) {
   std::erase(forms_, &f);
   std::erase(zorder_, &f);
   std::erase(modal_, &f);
-  auto mine = [&](Control* c) { return c && c->form() == &f; };
-  if (mine(pressed_)) pressed_ = nullptr;
-  if (mine(lastClick_)) lastClick_ = nullptr;
+  // The form's controls may be gone already: compare the forms noted with them.
+  if (pressedForm_ == &f) {
+    pressed_ = nullptr;
+    pressedForm_ = nullptr;
+  }
+  if (lastClickForm_ == &f) {
+    lastClick_ = nullptr;
+    lastClickForm_ = nullptr;
+  }
 }
 
 void App::bringToFront(Form& f) {
@@ -41,7 +47,10 @@ void App::bringToFront(Form& f) {
 
 void App::formHidden(Form& f) {
   std::erase(zorder_, &f);
-  if (pressed_ && pressed_->form() == &f) pressed_ = nullptr;
+  if (pressedForm_ == &f) {
+    pressed_ = nullptr;
+    pressedForm_ = nullptr;
+  }
 }
 
 Form* App::topForm() const { return zorder_.empty() ? nullptr : zorder_.back(); }
@@ -188,6 +197,7 @@ void App::dispatchMouse(const MouseEvent& m) {
     if (c->onMouseDown) c->onMouseDown(m.button, m.shift, p.x - in.x, p.y - in.y);
     if (quitting_) return;
     pressed_ = m.button == 1 ? c : nullptr;
+    pressedForm_ = pressed_ ? form : nullptr;
     pressWasDouble_ = twice;
     if (twice) {
       lastClick_ = nullptr;
@@ -203,6 +213,7 @@ void App::dispatchMouse(const MouseEvent& m) {
   Form* form = c->form();
   if (!form || !form->visible() || form->hitTest(p) != c) return;
   lastClick_ = c;
+  lastClickForm_ = form;
   lastClickAt_ = p;
   lastClickTime_ = now();
   c->click();

@@ -89,6 +89,8 @@ class App {
   // Mouse state: the control pressed, and the last click for double clicks.
   Control* pressed_ = nullptr;
   Control* lastClick_ = nullptr;
+  Form* pressedForm_ = nullptr;  // the forms of the two, kept so that they are
+  Form* lastClickForm_ = nullptr;  // forgotten without looking at dead controls
   Point lastClickAt_{-1, -1};
   Millis lastClickTime_{-100000};
   bool pressWasDouble_ = false;
