@@ -292,10 +292,14 @@ void MonthView::drawMonth() {
       box.printNumber(todayDay);
       const std::string& label = s.holidays.label(s.curMonth, todayDay);
       if (!label.empty()) box.print(label);
+      // The words of the day's last shown note, after the label; none when the
+      // first word is empty (a text that starts with a blank).
       const DayNotes& notes = dayNotes_[static_cast<size_t>(todayDay)];
-      if (notes.lastShown >= 0)
-        for (std::string_view w : noteWords(s.notes.entries()[static_cast<size_t>(notes.lastShown)].text()))
-          box.print(w);
+      if (notes.lastShown >= 0) {
+        auto words = noteWords(s.notes.entries()[static_cast<size_t>(notes.lastShown)].text());
+        if (!words.front().empty())
+          for (std::string_view w : words) box.print(w);
+      }
     }
     box.foreColor = colors::Black;
   }
