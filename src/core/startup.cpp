@@ -67,6 +67,9 @@ void startUp(CalendarState& s, const StartupEnv& env, MainWindow& window) {
   window.createDayCells();
   s.holidays.compute(s.curYear);
   window.drawMonth();
+  // A clock outside the range shows a month without today: the keyboard user then
+  // needs the selection that a change of month would give.
+  window.placeSelection();
 }
 
 }  // namespace daylo::core

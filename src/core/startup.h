@@ -21,6 +21,8 @@ class MainWindow {
   virtual void printWeekdayHeader() = 0;
   virtual void createDayCells() = 0;
   virtual void drawMonth() = 0;
+  // Puts the keyboard selection on the grid when today's month is not the one drawn.
+  virtual void placeSelection() = 0;
 };
 
 struct StartupEnv {

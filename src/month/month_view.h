@@ -49,7 +49,7 @@ class MonthView final : public core::MainWindow {
   // Commands.
   void nextMonth();
   void prevMonth();
-  void placeSelection();
+  void placeSelection() override;
   void moveSelection(int cell, int keyCode);
   void quitProgram();
   // The save when the terminal goes away: no message box; returns the line for

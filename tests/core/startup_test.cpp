@@ -1,0 +1,274 @@
+#include "core/startup.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "month/month_fixture.h"
+#include "mouse/mouse_driver.h"
+
+namespace daylo::test {
+namespace {
+
+using namespace std::chrono;
+
+// A main window that records each start-up step with what the state held then.
+struct RecordingWindow final : core::MainWindow {
+  explicit RecordingWindow(const core::CalendarState& s) : state(s) {}
+
+  struct Step {
+    std::string name;
+    int curMonth, curYear, todayDay, firstWeekday, daysInMonth, notes, holidayYear;
+    bool mouse;
+    std::string programDir;
+  };
+  void note(const char* name) {
+    steps.push_back({name, state.curMonth, state.curYear, state.todayDay, state.firstWeekday,
+                     state.daysInMonth, state.notes.count(), state.holidays.computedYear(),
+                     state.mousePresent, state.programDir});
+  }
+  const Step& step(const std::string& name) const {
+    for (const Step& s : steps)
+      if (s.name == name) return s;
+    static const Step none{};
+    ADD_FAILURE() << "no step " << name;
+    return none;
+  }
+  std::vector<std::string> names() const {
+    std::vector<std::string> out;
+    for (const Step& s : steps) out.push_back(s.name);
+    return out;
+  }
+
+  void clearScreen() override { note("clearScreen"); }
+  void setBlankDesktop() override { note("setBlankDesktop"); }
+  void maximize() override { note("maximize"); }
+  void printTitle() override { note("printTitle"); }
+  void printWeekdayHeader() override { note("printWeekdayHeader"); }
+  void createDayCells() override { note("createDayCells"); }
+  void drawMonth() override { note("drawMonth"); }
+  void placeSelection() override { note("placeSelection"); }
+
+  const core::CalendarState& state;
+  std::vector<Step> steps;
+};
+
+TEST(StartUp, StepsInOrderEachWithWhatTheEarlierOnesSet) {
+  TempDir dir;
+  writeFile(dir.path + "/CAL.DAT", calDat({record(2000, 2, 14, '*', "Roses"), record(2000, 3, 1, '@', "x")}));
+  core::FixedClock clock(2000y / February / 29d);
+  core::CalendarState state;
+  state.curMonth = 7;  // whatever was there before is replaced
+  RecordingWindow w(state);
+  int mouseCalls = 0;
+  core::startUp(state, {clock, [&] { ++mouseCalls; return -1; }, dir.path + "/daylo"}, w);
+
+  EXPECT_EQ(w.names(), (std::vector<std::string>{"clearScreen", "setBlankDesktop", "maximize",
+                                                 "printTitle", "printWeekdayHeader", "createDayCells",
+                                                 "drawMonth", "placeSelection"}));
+  EXPECT_EQ(mouseCalls, 1);
+  // The title is printed for today's month with the notes already loaded.
+  const auto& title = w.step("printTitle");
+  EXPECT_EQ(title.curMonth, 2);
+  EXPECT_EQ(title.curYear, 2000);
+  EXPECT_EQ(title.todayDay, 29);
+  EXPECT_EQ(title.notes, 2);
+  EXPECT_TRUE(title.mouse);
+  EXPECT_EQ(title.programDir, dir.path);
+  // 1 February 2000 is a Tuesday; the header comes before the leap day is added.
+  const auto& header = w.step("printWeekdayHeader");
+  EXPECT_EQ(header.firstWeekday, 3);
+  EXPECT_EQ(header.daysInMonth, 28);
+  EXPECT_EQ(w.step("createDayCells").daysInMonth, 29);
+  EXPECT_EQ(w.step("createDayCells").holidayYear, 0);
+  EXPECT_EQ(w.step("drawMonth").holidayYear, 2000);
+  EXPECT_EQ(state.monthLength,
+            (std::array<int, 13>{0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31}));
+  EXPECT_EQ(state.holidays.label(2, 2), "Groundhog\rDay");   // fixed
+  EXPECT_EQ(state.holidays.label(2, 21), "President's\rDay");  // computed for 2000
+  EXPECT_FALSE(state.keepSelection);
+}
+
+TEST(StartUp, MouseAnswer) {
+  for (auto [answer, present] : {std::pair{-1, true}, {0, false}, {1, true}}) {
+    core::FixedClock clock(2000y / February / 29d);
+    core::CalendarState state;
+    RecordingWindow w(state);
+    core::startUp(state, {clock, [a = answer] { return a; }, "/nonexistent-daylo-dir/daylo"}, w);
+    EXPECT_EQ(state.mousePresent, present) << answer;
+  }
+}
+
+TEST(StartUp, ClockOutsideTheRangeShowsTheNearestEndWithNoToday) {
+  struct Case {
+    local_seconds now;
+    int month, year;
+  };
+  const Case cases[] = {
+      {local_days{1700y / June / 15d}, 1, 1753},
+      {local_days{1752y / December / 31d} + hours{23} + minutes{59}, 1, 1753},
+      {local_days{2079y / January / 1d}, 12, 2078},
+      {local_days{2100y / March / 1d}, 12, 2078},
+  };
+  for (const Case& c : cases) {
+    core::FixedClock clock(c.now);
+    core::CalendarState state;
+    RecordingWindow w(state);
+    core::startUp(state, {clock, [] { return 0; }, "/nonexistent-daylo-dir/daylo"}, w);
+    EXPECT_EQ(state.curMonth, c.month) << c.year;
+    EXPECT_EQ(state.curYear, c.year);
+    EXPECT_EQ(state.todayDay, 0);
+    EXPECT_EQ(state.holidays.computedYear(), c.year);
+    EXPECT_EQ(state.firstWeekday, c.month == 1 ? 2 : 5);  // 1 Jan 1753 Monday, 1 Dec 2078 Thursday
+    EXPECT_EQ(state.daysInMonth, 31);
+  }
+}
+
+TEST(StartUp, Today) {
+  struct Case {
+    local_seconds now;
+    core::Today want;
+  };
+  const Case cases[] = {
+      {local_days{2000y / February / 29d} + hours{12}, {true, 2000, 2, 29}},
+      {local_days{1753y / January / 1d}, {true, 1753, 1, 1}},
+      {local_days{2078y / December / 31d} + hours{23} + minutes{59} + seconds{59}, {true, 2078, 12, 31}},
+      {local_days{1752y / December / 31d} + hours{23} + minutes{59} + seconds{59}, {}},
+      {local_days{2079y / January / 1d}, {}},
+      {local_days{1700y / January / 1d}, {}},
+      {local_days{2100y / January / 1d}, {}},
+  };
+  for (const Case& c : cases) {
+    core::Today t = core::today(core::FixedClock(c.now));
+    EXPECT_EQ(t.known, c.want.known) << c.want.year;
+    if (c.want.known) {
+      EXPECT_EQ(t.year, c.want.year);
+      EXPECT_EQ(t.month, c.want.month);
+      EXPECT_EQ(t.day, c.want.day);
+    }
+  }
+}
+
+TEST(StartUp, ProgramDirectory) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"/daylo", ""},        {"/a/b/daylo", "/a/b"}, {"daylo", ""}, {"a/daylo", "a"},
+      {"/opt/daylo/daylo", "/opt/daylo"}, {"/", ""}, {"", ""},
+      {"/a/b/", "/a/b"},
+  };
+  for (auto [path, dir] : cases) EXPECT_EQ(core::programDirOf(path), dir) << path;
+  core::CalendarState s;
+  s.programDir = core::programDirOf("/daylo");
+  EXPECT_EQ(s.calDat(), "/CAL.DAT");
+  s.programDir = core::programDirOf("/a/b/daylo");
+  EXPECT_EQ(s.calDat(), "/a/b/CAL.DAT");
+}
+
+TEST(StartUp, CurrentProgramPathIsTheRunningFile) {
+  std::string p = core::currentProgramPath();
+  ASSERT_FALSE(p.empty());
+  EXPECT_EQ(p.front(), '/');
+  EXPECT_NE(p.find("core_tests"), std::string::npos) << p;
+}
+
+TEST(MouseDriver, ResetAsksThePlatformOnce) {
+  int calls = 0;
+  mouse::MouseDriver yes([&] { ++calls; return true; });
+  EXPECT_EQ(yes.reset(), -1);
+  EXPECT_EQ(yes.reset(), -1);
+  mouse::MouseDriver no([&] { ++calls; return false; });
+  EXPECT_EQ(no.reset(), 0);
+  EXPECT_EQ(no.reset(), 0);  // a "no" is final: no second question
+  EXPECT_EQ(calls, 2);
+  mouse::MouseDriver none(nullptr);
+  EXPECT_EQ(none.reset(), 0);
+}
+
+// Start-up on the real month view.
+
+TEST(StartUpScreen, LeapDay2000) {
+  for (bool mouse : {false, true}) {
+    MonthFixture f(2000y / February / 29d, mouse);
+    EXPECT_EQ(f.title(), std::string(29, ' ') + "February  2000" + std::string(37, ' '));
+    std::vector<int> visible;
+    for (int i = 3; i <= 31; ++i) visible.push_back(i);
+    EXPECT_EQ(f.visibleCells(), visible);
+    EXPECT_EQ(f.cellLines(31), (std::vector<CellLine>{line("   29", tk::colors::LightRed)}));
+    EXPECT_EQ(f.focusedCell(), 31);
+    EXPECT_EQ(f.whiteCells(), mouse ? std::vector<int>{} : std::vector<int>{31});
+    EXPECT_EQ(f.state.daysInMonth, 29);
+    EXPECT_EQ(f.state.monthLength[2], 28);
+    EXPECT_EQ(f.state.todayDay, 29);
+  }
+}
+
+TEST(StartUpScreen, MonthLengthOfFebruaryStays28) {
+  MonthFixture f(2000y / February / 29d);
+  for (auto [y, days] : {std::pair{2000, 29}, {2001, 28}, {1900, 28}, {2004, 29}, {1800, 28}}) {
+    f.showMonth(y, 2);
+    EXPECT_EQ(f.state.daysInMonth, days) << y;
+    EXPECT_EQ(f.state.monthLength[2], 28) << y;
+  }
+}
+
+TEST(StartUpScreen, NoCalDatShowsHolidaysAndNoNotes) {
+  MonthFixture f(1996y / July / 1d);
+  ASSERT_FALSE(std::filesystem::exists(f.dir.path + "/CAL.DAT"));
+  EXPECT_EQ(f.state.notes.count(), 0);
+  EXPECT_TRUE(f.h.app.messageLog().empty());
+  EXPECT_EQ(f.h.app.topForm(), &f.view.form1());
+  // 4 July 1996 in cell 5, in light blue.
+  EXPECT_EQ(f.cellLines(5), (std::vector<CellLine>{line("    4", 9), line("Independ-", 9), line("ence Day", 9)}));
+  for (int i : f.visibleCells())
+    for (const CellLine& l : f.cellLines(i)) EXPECT_EQ(l.fg.find('B'), std::string::npos) << i;
+}
+
+TEST(StartUpScreen, NotesBesideTheProgramAreShown) {
+  MonthFixture f(1996y / July / 1d, true, calDat({record(1996, 7, 9, '*', "Dentist at nine")}));
+  EXPECT_EQ(f.cellLines(10), (std::vector<CellLine>{line("    9", 11), line("Dentist", 8), line("at", 8),
+                                                     line("nine", 8)}));
+}
+
+TEST(StartUpScreen, ClockOutsideTheRange) {
+  struct Case {
+    year_month_day now;
+    const char* title;
+    int firstCell, lastCell;
+  };
+  const Case cases[] = {
+      {1700y / January / 1d, "January  1753", 2, 32},
+      {2100y / December / 31d, "December  2078", 5, 35},
+  };
+  for (bool mouse : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.title) + (mouse ? ", mouse" : ", keyboard"));
+      MonthFixture f(c.now, mouse);
+      EXPECT_NE(f.title().find(c.title), std::string::npos) << f.title();
+      EXPECT_EQ(f.visibleCells().front(), c.firstCell);
+      EXPECT_EQ(f.visibleCells().back(), c.lastCell);
+      for (int i : f.visibleCells())
+        for (const CellLine& l : f.cellLines(i)) EXPECT_EQ(l.fg.find('C'), std::string::npos) << i;
+      EXPECT_TRUE(f.h.app.messageLog().empty());
+      // Without a mouse the keyboard user still has a selection, where the focus is.
+      EXPECT_EQ(f.whiteCells(), mouse ? std::vector<int>{} : std::vector<int>{18});
+      if (!mouse) {
+        EXPECT_EQ(f.focusedCell(), 18);
+      }
+      // The keys reach the grid: away from the end of the range and back.
+      bool first = c.title[0] == 'J';
+      f.h.key(first ? tk::keys::PgDn : tk::keys::PgUp);
+      EXPECT_EQ(f.title().find(c.title), std::string::npos) << f.title();
+      f.h.key(first ? tk::keys::PgUp : tk::keys::PgDn);
+      EXPECT_NE(f.title().find(c.title), std::string::npos) << f.title();
+    }
+  }
+}
+
+TEST(StartUpScreen, ProgramInTheRootDirectory) {
+  MonthFixture f(2000y / February / 29d, true, std::nullopt, "/daylo");
+  EXPECT_EQ(f.state.programDir, "");
+  EXPECT_EQ(f.state.calDat(), "/CAL.DAT");
+}
+
+}  // namespace
+}  // namespace daylo::test
