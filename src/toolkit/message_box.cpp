@@ -36,11 +36,12 @@ std::vector<std::string> MessageBox::wrap(std::string_view text, int columns) {
 MessageBox::MessageBox(App& app, std::string_view text)
     : form_(app, "MsgBox"), label_("Label1"), ok_("Command1", "OK") {
   std::vector<std::string> lines = wrap(text, kMaxTextWidth);
+  // The frame, a blank line above and below the text and the OK row take six rows.
+  if (lines.size() > static_cast<size_t>(Screen::kHeight - 6)) lines.resize(Screen::kHeight - 6);
   int textWidth = 0;
   for (const auto& l : lines) textWidth = std::max(textWidth, displayWidth(l));
   int w = std::max(textWidth + 6, 20);
   int h = static_cast<int>(lines.size()) + 6;
-  h = std::min(h, Screen::kHeight);
   form_.borderStyle = 1;
   form_.width = w;
   form_.height = h;

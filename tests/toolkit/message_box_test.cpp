@@ -149,6 +149,53 @@ TEST(MessageBox, TimersRunWhileItWaits) {
   EXPECT_EQ(f.log, "before waiting after ");
 }
 
+TEST(MessageBox, ATextTallerThanTheScreenLeavesItsFrameAndOkButtonWhole) {
+  std::string text;
+  for (int i = 0; i < 30; ++i) text += "line " + std::to_string(i) + "\n";
+  BoxFixture f(text);
+  f.answer = [&f] { f.h.backend.pushKey(keys::Enter, 0, "\r"); };
+  f.open();
+  Rect r = findBox(f.seen);
+  ASSERT_FALSE(r.empty());
+  EXPECT_GE(r.y, 0);
+  EXPECT_LE(r.y + r.h, Screen::kHeight);
+  std::string okRow = f.seen.rowText(r.y + r.h - 3);
+  EXPECT_NE(okRow.find("OK"), std::string::npos) << okRow;
+  EXPECT_EQ(okRow.find("line"), std::string::npos) << okRow;
+  EXPECT_EQ(f.seen.rowText(r.y + r.h - 2).find("line"), std::string::npos);
+  EXPECT_EQ(f.log, "before waiting after ");
+}
+
+TEST(MessageBox, StaysOnTopOfAFormShownWhileItWaits) {
+  BoxFixture f;
+  Form other(f.h.app, "Form2");
+  place(other, 0, 0, 80, 25);  // would cover the box
+  std::string otherKeys;
+  other.onKeyDown = [&](int& code, int) { otherKeys += std::to_string(code) + " "; };
+  Timer timer(f.h.app);
+  timer.onTimer = [&] {
+    timer.setInterval(0);
+    other.show();
+  };
+  timer.setInterval(10);
+  f.answer = [&f] {
+    f.h.backend.advance(Millis{10});
+    f.h.backend.pushKey(keys::F1);  // the timer runs after this key
+    f.h.backend.pushKey(keys::F2);
+  };
+  f.h.backend.onIdle = [&, first = f.h.backend.onIdle] {
+    if (!f.answered) return first();
+    if (other.visible() && findBox(f.h.backend.shown()) != Rect{} && f.log.find("seen") == std::string::npos) {
+      f.log += "seen ";
+      f.h.backend.pushKey(keys::Enter, 0, "\r");
+    }
+  };
+  f.open();
+  EXPECT_EQ(f.log, "before waiting seen after ");
+  EXPECT_EQ(otherKeys, "");  // F1, F2 and Enter went to the box
+  EXPECT_EQ(f.h.app.topForm(), &other);
+}
+
 struct WrapCase {
   const char* what;
   std::string text;

@@ -276,6 +276,16 @@ TEST(Print, ControlsArePlacedInsideTheFormsBorder) {
   f.form.adopt(pic);
   pic.print("abc");
   EXPECT_EQ(f.h.text(5, 3, 3), "abc");
+  // A bordered picture box prints inside its own border.
+  PictureBox framed("Picture2");
+  test::place(framed, 0, 2, 6, 3);
+  framed.borderStyle = 1;
+  f.form.adopt(framed);
+  framed.print("wxyz12");
+  EXPECT_EQ(f.h.text(5, 5, 6), "┌────┐");
+  EXPECT_EQ(f.h.text(5, 6, 6), "│wxyz│");
+  EXPECT_EQ(f.h.text(5, 7, 6), "└────┘");
+  EXPECT_EQ(framed.currentY(), 1);
 }
 
 TEST(Print, WindowStateTwoCoversTheScreen) {
