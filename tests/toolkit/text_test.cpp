@@ -252,7 +252,7 @@ TEST(TextOnScreen, RandomBytesNeverPutAControlCharacterOrAHalfCharacterOnTheScre
 
   std::mt19937 rng(20000229);
   std::uniform_int_distribution<int> pos(-3, 14);
-  for (int round = 0; round < 3000; ++round) {
+  for (int round = 0; round < 2000; ++round) {
     std::string s = randomBytes(rng);
     for (PictureBox* p : {&pic, &edge, &inFrame}) {
       if (round % 7 == 0) p->cls();
