@@ -58,6 +58,12 @@ struct BoxFixture : FormFixture {
     h.backend.pushKey(keys::Enter, 0, "\r");  // clicks the focused button
     h.run();
   }
+  // Opens the box, closes it with Enter; where the box was on the screen.
+  Rect openAndClose() {
+    answer = [this] { h.backend.pushKey(keys::Enter, 0, "\r"); };
+    open();
+    return findBox(seen);
+  }
   std::string message;
   CommandButton button{"Command1", "&Go"};
   std::function<void()> answer;
@@ -100,9 +106,7 @@ TEST(MessageBox, WaitsInsideTheHandlerUntilClosed) {
 
 TEST(MessageBox, CentredWithoutTitleAndOneOkButton) {
   BoxFixture f("Device fault");
-  f.answer = [&f] { f.h.backend.pushKey(keys::Enter, 0, "\r"); };
-  f.open();
-  Rect r = findBox(f.seen);
+  Rect r = f.openAndClose();
   ASSERT_FALSE(r.empty());
   EXPECT_LE(std::abs(r.x - (Screen::kWidth - r.x - r.w)), 1) << r.x << " " << r.w;
   EXPECT_LE(std::abs(r.y - (Screen::kHeight - r.y - r.h)), 1) << r.y << " " << r.h;
@@ -153,9 +157,7 @@ TEST(MessageBox, ATextTallerThanTheScreenLeavesItsFrameAndOkButtonWhole) {
   std::string text;
   for (int i = 0; i < 30; ++i) text += "line " + std::to_string(i) + "\n";
   BoxFixture f(text);
-  f.answer = [&f] { f.h.backend.pushKey(keys::Enter, 0, "\r"); };
-  f.open();
-  Rect r = findBox(f.seen);
+  Rect r = f.openAndClose();
   ASSERT_FALSE(r.empty());
   EXPECT_GE(r.y, 0);
   EXPECT_LE(r.y + r.h, Screen::kHeight);
@@ -224,9 +226,7 @@ TEST(MessageBox, ALongPathWrapsInsideTheScreen) {
   path.resize(150);
   std::string text = "Path not found " + path;
   BoxFixture f(text);
-  f.answer = [&f] { f.h.backend.pushKey(keys::Enter, 0, "\r"); };
-  f.open();
-  Rect r = findBox(f.seen);
+  Rect r = f.openAndClose();
   ASSERT_FALSE(r.empty());
   EXPECT_GE(r.x, 0);
   EXPECT_LE(r.x + r.w, Screen::kWidth);
