@@ -698,6 +698,44 @@ TEST(MonthKeys, FunctionKeysOnACellAndOnEveryButton) {
   }
 }
 
+TEST(MonthKeys, TheShiftStateIsNotLookedAt) {
+  struct Case {
+    bool mouse;
+    int key, shift;
+    int month, focused;
+  };
+  const Case cases[] = {
+      {false, keys::Right, tk::shift::Shift, 3, 20},
+      {false, keys::Up, tk::shift::Ctrl, 3, 12},
+      {false, keys::PgDn, tk::shift::Shift | tk::shift::Ctrl, 4, 18},
+      {true, keys::PgUp, tk::shift::Shift, 2, 0},
+      {true, keys::Right, tk::shift::Shift, 3, 19},
+  };
+  for (const Case& c : cases) {
+    MonthFixture f(2001y / March / 15d, c.mouse);
+    f.h.key(c.key, c.shift);
+    EXPECT_EQ(f.state.curMonth, c.month) << c.key << " " << c.shift;
+    if (c.focused) {
+      EXPECT_EQ(f.focusedCell(), c.focused) << c.key << " " << c.shift;
+    }
+  }
+}
+
+// With a mouse the focus stays where it was; a cell that a change of month hid
+// hands the keys on to the grid.
+TEST(MonthKeys, KeysStillWorkWhenTheFocusedCellWasHidden) {
+  MonthFixture f(2001y / March / 31d, true);  // 31 March 2001 in cell 35
+  ASSERT_EQ(f.focusedCell(), 35);
+  f.h.key(keys::PgDn);  // April 2001 ends in cell 30
+  EXPECT_FALSE(f.view.cell(35).visible());
+  f.h.key(keys::PgDn);
+  EXPECT_EQ(f.state.curMonth, 5);
+  f.h.key(keys::PgUp);
+  f.h.key(keys::PgUp);
+  EXPECT_EQ(f.state.curMonth, 3);
+  EXPECT_EQ(f.focusedCell(), 35);
+}
+
 TEST(MonthKeys, ButtonsHandOverToTheirWindows) {
   MonthFixture f(2001y / June / 15d, true);
   std::vector<std::string> calls;
