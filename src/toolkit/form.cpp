@@ -6,7 +6,7 @@
 
 namespace daylo::tk {
 
-Form::Form(App& app, std::string name) : Control(std::move(name)), app_(app) {
+Form::Form(App& app, std::string name) : PrintableControl(std::move(name)), app_(app) {
   form_ = this;
   visible_ = false;
   width = Screen::kWidth;
@@ -56,26 +56,6 @@ Rect Form::clientRect() const {
   Rect r = screenRect();
   if (borderStyle != 0) return {r.x + 1, r.y + 1, r.w - 2, r.h - 2};
   return r;
-}
-
-void Form::sync() {
-  Rect in = clientRect();
-  if (surface_.width() != in.w || surface_.height() != in.h) surface_.resize(in.w, in.h);
-}
-
-void Form::print(std::string_view text, bool endLine) {
-  sync();
-  surface_.print(text, foreColor, endLine);
-}
-
-void Form::printNumber(long long n, bool endLine) {
-  sync();
-  surface_.printNumber(n, foreColor, endLine);
-}
-
-void Form::cls() {
-  sync();
-  surface_.cls();
 }
 
 void Form::setActive(Control* c) {
@@ -141,9 +121,7 @@ void Form::paint(Canvas& c) const {
     c.frame(r, foreColor, backColor, borderStyle == 2);
     c.caption(r, caption, foreColor, backColor);
   }
-  Rect in = clientRect();
-  Canvas inside = c.clipped(in);
-  surface_.paint(inside, {in.x, in.y}, backColor);
+  paintPrinted(c);
 }
 
 Control* Form::hitTest(Point p) {

@@ -2,12 +2,11 @@
 // text, and the controls it contains.
 #pragma once
 
-#include "toolkit/control.h"
-#include "toolkit/print_surface.h"
+#include "toolkit/printable_control.h"
 
 namespace daylo::tk {
 
-class Form : public Control {
+class Form : public PrintableControl {
  public:
   Form(App& app, std::string name);
   ~Form() override;
@@ -27,16 +26,6 @@ class Form : public Control {
   void hide();
   void setVisible(bool v) override;
 
-  // Printing on the form's inside.
-  void print(std::string_view text, bool endLine = true);
-  void printNumber(long long n, bool endLine = true);
-  void cls();
-  int currentX() const { return surface_.currentX; }
-  int currentY() const { return surface_.currentY; }
-  void setCurrentX(int x) { sync(); surface_.currentX = x; }
-  void setCurrentY(int y) { sync(); surface_.currentY = y; }
-  const PrintSurface& surface() const { return surface_; }
-
   // Focus inside the form.
   Control* activeControl() const { return active_; }
   void setActive(Control* c);
@@ -55,13 +44,11 @@ class Form : public Control {
   App& owner() const { return app_; }
 
  private:
-  void sync();
   std::vector<Control*> tabOrder() const;
 
   App& app_;
   bool loaded_ = false;
   int windowState_ = 0;
-  PrintSurface surface_;
   Control* active_ = nullptr;
 };
 

@@ -2,26 +2,6 @@
 
 namespace daylo::tk {
 
-void PictureBox::sync() {
-  Rect in = clientRect();
-  if (surface_.width() != in.w || surface_.height() != in.h) surface_.resize(in.w, in.h);
-}
-
-void PictureBox::print(std::string_view text, bool endLine) {
-  sync();
-  surface_.print(text, foreColor, endLine);
-}
-
-void PictureBox::printNumber(long long n, bool endLine) {
-  sync();
-  surface_.printNumber(n, foreColor, endLine);
-}
-
-void PictureBox::cls() {
-  sync();
-  surface_.cls();
-}
-
 void PictureBox::copyPropertiesFrom(const PictureBox& o) {
   left = o.left;
   top = o.top;
@@ -46,10 +26,7 @@ void PictureBox::paint(Canvas& c) const {
   Rect r = screenRect();
   c.fill(r, U' ', foreColor, backColor);
   if (borderStyle != 0) c.frame(r, foreColor, backColor);
-  Rect in = clientRect();
-  Canvas inside = c.clipped(in);
-  // Printed text shows even before the first print sized the surface.
-  surface_.paint(inside, {in.x, in.y}, backColor);
+  paintPrinted(c);
 }
 
 }  // namespace daylo::tk

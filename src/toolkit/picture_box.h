@@ -2,25 +2,15 @@
 // forms), optionally bordered. It can take the focus.
 #pragma once
 
-#include "toolkit/control.h"
-#include "toolkit/print_surface.h"
+#include "toolkit/printable_control.h"
 
 namespace daylo::tk {
 
-class PictureBox : public Control {
+class PictureBox : public PrintableControl {
  public:
-  explicit PictureBox(std::string name) : Control(std::move(name)) {}
+  explicit PictureBox(std::string name) : PrintableControl(std::move(name)) {}
 
   int borderStyle = 0;  // 0 none, 1 a one-cell frame
-
-  void print(std::string_view text, bool endLine = true);
-  void printNumber(long long n, bool endLine = true);
-  void cls();
-  int currentX() const { return surface_.currentX; }
-  int currentY() const { return surface_.currentY; }
-  void setCurrentX(int x) { sync(); surface_.currentX = x; }
-  void setCurrentY(int y) { sync(); surface_.currentY = y; }
-  const PrintSurface& surface() const { return surface_; }
 
   // Copies what a new control-array element takes from the first one: position,
   // size, colours and settings (not the printed text); the copy starts invisible.
@@ -29,10 +19,6 @@ class PictureBox : public Control {
   Rect clientRect() const override;
   bool canFocus() const override { return true; }
   void paint(Canvas& c) const override;
-
- private:
-  void sync();
-  PrintSurface surface_;
 };
 
 }  // namespace daylo::tk
