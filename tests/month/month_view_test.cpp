@@ -318,6 +318,22 @@ TEST(MonthGrid, EdgeMonthsCellByCell) {
   }
 }
 
+TEST(MonthGrid, CellOfEachDay) {
+  struct Case {
+    int year, month, day, cell;
+  };
+  const Case cases[] = {
+      {2025, 3, 1, 7},   {2025, 3, 29, 35}, {2025, 3, 30, 29}, {2025, 3, 31, 30}, {2025, 3, 0, 0},
+      {2025, 3, 32, 0},  {2015, 2, 1, 1},   {2015, 2, 28, 28}, {2015, 2, 29, 0},  {2000, 2, 29, 31},
+      {2025, 8, 31, 29}, {2025, 8, 30, 35}, {2024, 11, 30, 35}, {2024, 6, 30, 29}, {2024, 6, 31, 0},
+  };
+  MonthFixture f(kElsewhere);
+  for (const Case& c : cases) {
+    f.showMonth(c.year, c.month);
+    EXPECT_EQ(f.view.cellOfDay(c.day), c.cell) << c.year << "-" << c.month << "-" << c.day;
+  }
+}
+
 TEST(MonthGrid, DayNineAndDayTenEndInColumnFive) {
   MonthFixture f(kElsewhere);
   f.showMonth(2025, 1);  // 9 January in cell 12, 10 January in cell 13
