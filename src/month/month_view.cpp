@@ -51,46 +51,39 @@ MonthView::MonthView(App& app, core::CalendarState& state, const core::Clock& cl
 
 void MonthView::layOut() {
   form1_.borderStyle = 0;
-  form1_.left = 0;
-  form1_.top = 0;
-  form1_.height = 25;
-  form1_.width = 80;
-  form1_.backColor = colors::LightGrey;
-  form1_.foreColor = colors::Black;
-
-  frame1_.top = 2;
-  frame1_.left = 0;
-  frame1_.height = 22;
-  frame1_.width = 72;
-  frame1_.tabIndex = 0;
-  frame1_.backColor = colors::LightGrey;
-  frame1_.foreColor = colors::LightBlue;
+  frame1_.caption.clear();
   form1_.adopt(frame1_);
-
   PictureBox& first = picture1_.create(1, frame1_);
-  first.top = 0;
-  first.left = 1;
-  first.height = 4;
-  first.width = 10;
-  first.tabIndex = 1;
-  first.backColor = colors::LightGrey;
-  first.foreColor = colors::Black;
+  for (CommandButton* b : {&command4_, &command5_, &command3_, &command2_, &command7_,
+                           &command6_, &command1_})
+    form1_.adopt(*b);
 
-  struct Place {
-    CommandButton& b;
-    int top, tabIndex;
+  // The window's design: every control on grey, positions inside its container.
+  struct Design {
+    Control& c;
+    int top, left, height, width, tabIndex;
+    Color fore;
   };
-  for (auto [b, top, tab] : {Place{command4_, 2, 5}, Place{command5_, 5, 6}, Place{command3_, 8, 4},
-                             Place{command2_, 12, 3}, Place{command7_, 15, 8},
-                             Place{command6_, 18, 7}, Place{command1_, 21, 2}}) {
-    b.top = top;
-    b.left = 72;
-    b.height = 3;
-    b.width = 7;
-    b.tabIndex = tab;
-    b.backColor = colors::LightGrey;
-    b.foreColor = colors::Black;
-    form1_.adopt(b);
+  const Design design[] = {
+      {form1_, 0, 0, 25, 80, 0, colors::Black},
+      {frame1_, 2, 0, 22, 72, 0, colors::LightBlue},
+      {first, 0, 1, 4, 10, 1, colors::Black},
+      {command4_, 2, 72, 3, 7, 5, colors::Black},
+      {command5_, 5, 72, 3, 7, 6, colors::Black},
+      {command3_, 8, 72, 3, 7, 4, colors::Black},
+      {command2_, 12, 72, 3, 7, 3, colors::Black},
+      {command7_, 15, 72, 3, 7, 8, colors::Black},
+      {command6_, 18, 72, 3, 7, 7, colors::Black},
+      {command1_, 21, 72, 3, 7, 2, colors::Black},
+  };
+  for (const Design& d : design) {
+    d.c.top = d.top;
+    d.c.left = d.left;
+    d.c.height = d.height;
+    d.c.width = d.width;
+    d.c.tabIndex = d.tabIndex;
+    d.c.backColor = colors::LightGrey;
+    d.c.foreColor = d.fore;
   }
 }
 
