@@ -297,6 +297,12 @@ void MonthView::drawMonth() {
     box.foreColor = colors::Black;
   }
   if (!picture1_[stopCell_].visible()) setCellStop(18);
+  // The focus never stays on a cell the month hides, and the first drawing puts it
+  // in the grid even when today is not shown (never on a button Enter would press).
+  Control* active = form1_.activeControl();
+  bool inGrid = dynamic_cast<PictureBox*>(active) != nullptr;
+  if (!active || !active->focusable() || (!drawnOnce_ && !inGrid)) picture1_[stopCell_].setFocus();
+  drawnOnce_ = true;
 }
 
 void MonthView::setCellStop(int cell) {

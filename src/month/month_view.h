@@ -102,6 +102,7 @@ class MonthView final : public core::MainWindow {
   std::array<DayNotes, 32> dayNotes_{};  // by day of the month on display
   core::Today drawnToday_{};             // today as of the last drawing
   int stopCell_ = 18;                    // the day cell that is the grid's Tab stop
+  bool drawnOnce_ = false;
 };
 
 // The word rule: the first three words of a note text (the rest of the text cut

@@ -255,11 +255,10 @@ TEST(StartUpScreen, ClockOutsideTheRange) {
       for (int i : f.visibleCells())
         for (const CellLine& l : f.cellLines(i)) EXPECT_EQ(l.fg.find('C'), std::string::npos) << i;
       EXPECT_TRUE(f.h.app.messageLog().empty());
-      // Without a mouse the keyboard user still has a selection, where the focus is.
+      // Without a mouse the keyboard user still has a selection, where the focus is;
+      // with one the focus is in the grid too (not on a button that Enter presses).
       EXPECT_EQ(f.whiteCells(), mouse ? std::vector<int>{} : std::vector<int>{18});
-      if (!mouse) {
-        EXPECT_EQ(f.focusedCell(), 18);
-      }
+      EXPECT_EQ(f.focusedCell(), 18);
       // The keys reach the grid: away from the end of the range and back.
       bool first = c.title[0] == 'J';
       f.h.key(first ? tk::keys::PgDn : tk::keys::PgUp);
