@@ -32,6 +32,6 @@ int main() {
     core::startUp(state, {clock, [&] { return driver.reset(); }, core::currentProgramPath()}, view);
     app.run();
   }
-  if (exitLine) std::fprintf(stderr, "daylo: %s\n", exitLine->c_str());
+  if (exitLine) std::fputs(exitLine->c_str(), stderr);
   return 0;
 }

@@ -244,9 +244,13 @@ Status writeFileAtomically(const std::string& path, std::string_view bytes) {
 void NoteStore::load(const std::string& path) {
   entries_.clear();
   firstOfKey_.clear();
+  unread_ = Status{};
   // O_NONBLOCK: a FIFO in the file's place must not hang the start.
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return;
+  if (fd < 0) {
+    if (errno != ENOENT) unread_ = lastError();
+    return;
+  }
   std::string bytes;
   bool ok = false;
   try {
@@ -257,15 +261,19 @@ void NoteStore::load(const std::string& path) {
       for (;;) {
         ssize_t n = ::read(fd, buf, sizeof buf);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-          ok = n == 0;
+        if (n == 0) {
+          ok = true;
+          break;
+        }
+        if (n < 0) {
+          unread_ = lastError();
           break;
         }
         bytes.append(buf, static_cast<std::size_t>(n));
       }
     }
   } catch (const std::bad_alloc&) {
-    ok = false;
+    unread_ = Error{kOutOfMemory};
   }
   ::close(fd);
   if (ok) parse(bytes);
@@ -296,6 +304,9 @@ std::string NoteStore::serialize() const {
 }
 
 Status NoteStore::save(const std::string& path) const {
+  // A file that is there but could not be read is never replaced by what little
+  // the table holds: its notes would be gone.
+  if (!unread_) return unread_;
   try {
     return writeFileAtomically(path, serialize());
   } catch (const std::bad_alloc&) {

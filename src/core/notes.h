@@ -105,7 +105,9 @@ class NoteStore {
   // reported.
   void load(const std::string& path);
   // SaveNotes of all entries: records of more than 6 characters, each followed by
-  // 0xEE. On failure the old file is untouched and the error is returned.
+  // 0xEE. On failure the old file is untouched and the error is returned. After
+  // a load that found the file but could not read it, the save fails with that
+  // error: the file's notes are never replaced by an incomplete table.
   Status save(const std::string& path) const;
 
   // The same as load and save, on the file's bytes.
@@ -129,6 +131,7 @@ class NoteStore {
   // a large table; kept equal to a scan in table order.
   std::unordered_map<std::string, int> firstOfKey_;
   AllocationCheck check_;
+  Status unread_;  // why the file that load() found could not be read
 };
 
 // QuitProgram's save: the message box text (the error's text alone), or nothing

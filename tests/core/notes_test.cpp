@@ -568,5 +568,38 @@ TEST_F(NotesTest, OnlyAFileIsReplaced) {
   }
 }
 
+TEST_F(NotesTest, AFileThatCouldNotBeReadIsNeverReplaced) {
+  const std::string kOld = "35250*Dentist 3pm" + kEE + "35251@Fireworks" + kEE;
+  fs::create_directory(dir_ / "prog");
+  std::string path = calDatPath((dir_ / "prog").string());
+  writeFile(path, kOld);
+  // Owned by nobody, who may write it but not read it.
+  ASSERT_EQ(::chown((dir_ / "prog").c_str(), 65534, 65534), 0);
+  ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
+  fs::permissions(path, fs::perms(0200));
+
+  std::string got = inChild(
+      [&] {
+        NoteStore s;
+        s.load(path);
+        std::string r = std::to_string(s.count());
+        s.store(k4July1996 + 1, '*', "Added in this run", path);
+        r += "|" + quitSave(s, path).value_or("saved");
+        r += "|" + signalSave(s, path).value_or("saved");
+        return r;
+      },
+      /*asNobody=*/true);
+  EXPECT_EQ(got, "0|Permission denied|daylo: the notes could not be saved to " + path +
+                     ": Permission denied\n");
+  fs::permissions(path, fs::perms(0644));
+  EXPECT_EQ(readFile(path), kOld);
+
+  // A file that is simply missing is created as before.
+  NoteStore fresh;
+  fresh.load(calDatPath(dir_.string()));
+  fresh.store(k4July1996, '*', "New", calDatPath(dir_.string()));
+  EXPECT_TRUE(fresh.save(calDatPath(dir_.string())));
+}
+
 }  // namespace
 }  // namespace daylo::core
