@@ -47,7 +47,7 @@ def start(home, when="2000-02-29 12:00:00", width=80, height=25, mouse=True, ext
     env = {"TERM": "tmux-256color", "LANG": "C.UTF-8", "LC_ALL": "C.UTF-8"}
     env.update(tmuxlib.faketime_env(when))
     if not mouse:
-        env["TERMINFO"] = tmuxlib.terminfo_without_mouse()
+        env["TERMINFO"] = tmuxlib.terminfo_without_mouse(parent=home.path)
     env.update(extra_env or {})
     return tmuxlib.Tmux([home.program], width=width, height=height, env=env)
 

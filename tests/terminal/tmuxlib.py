@@ -45,10 +45,11 @@ def faketime_env(when):
     raise RuntimeError("libfaketime not found (install the faketime package)")
 
 
-def terminfo_without_mouse(term="tmux-256color"):
+def terminfo_without_mouse(term="tmux-256color", parent=None):
     """A private TERMINFO directory holding `term` without its kmous capability, so
-    that ncurses reports no mouse. Returns the directory (remove it when done)."""
-    d = tempfile.mkdtemp(prefix="terminfo-")
+    that ncurses reports no mouse. Returns the directory (made inside `parent` when
+    given; remove it when done)."""
+    d = tempfile.mkdtemp(prefix="terminfo-", dir=parent)
     src = subprocess.run(["infocmp", "-x", term], check=True, capture_output=True, text=True).stdout
     src = re.sub(r"\s*kmous=[^,]*,", "", src)
     subprocess.run(["tic", "-x", "-o", d, "-"], input=src, check=True, capture_output=True, text=True)
