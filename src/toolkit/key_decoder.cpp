@@ -226,6 +226,9 @@ void KeyDecoder::feed(std::string_view bytes, Millis now) {
       while (auto e = decodeNext(now)) queue_.push_back(std::move(*e));
     }
   }
+  // A paste whose end marker never came is over once input pauses: otherwise
+  // every key after it would be taken for pasted text.
+  if (inPaste_ && now - last_ >= kPasteTimeout) inPaste_ = false;
   buf_.append(bytes);
   last_ = now;
 }

@@ -27,6 +27,8 @@ class KeyDecoder {
 
   // How long an Esc (or an unfinished sequence) waits for the rest of a sequence.
   static constexpr Millis kEscTimeout{25};
+  // How long a paste may pause before it counts as ended without its end marker.
+  static constexpr Millis kPasteTimeout{500};
 
   // An extra sequence for a key (from the terminal's description); it is tried before
   // the built-in table. Sequences must start with Esc; others are ignored.

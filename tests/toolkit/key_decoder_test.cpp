@@ -306,6 +306,18 @@ TEST(KeyDecoder, BracketedPaste) {
   Events rest = drain(d, milliseconds(1));
   got.insert(got.end(), rest.begin(), rest.end());
   EXPECT_EQ(show(got), show({Ch('a'), kEnter, Ch('b')}));
+
+  // A paste whose end marker never comes is over once the input pauses: the keys
+  // after it work (a slow paste with short gaps stays one paste).
+  KeyDecoder stuck;
+  stuck.feed("\x1b[200~ab", milliseconds(0));
+  stuck.feed("c\x1b[31m", milliseconds(200));
+  Events pasted = drain(stuck, milliseconds(300));
+  EXPECT_EQ(show(pasted), show({Ch('a'), Ch('b'), Ch('c')}));
+  stuck.feed("\x1b[6~", milliseconds(2000));
+  EXPECT_EQ(show(drain(stuck, milliseconds(2000))), show({K(keys::PgDn)}));
+  stuck.feed("\x1b", milliseconds(3000));
+  EXPECT_EQ(show(drain(stuck, milliseconds(3100))), show({kEsc}));
 }
 
 TEST(KeyDecoder, UnknownSequencesAreSwallowedWhole) {
