@@ -32,8 +32,10 @@ termios gSavedModes{};     // the terminal's modes before the program took it
 char gResetBytes[256];     // precomputed: leave the alternate screen, modes off
 std::size_t gResetLength = 0;
 
-constexpr int kSignals[] = {SIGHUP, SIGTERM, SIGINT, SIGWINCH, SIGTSTP, SIGCONT};
-constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+// SIGQUIT stops the program as SIGINT does (the notes are saved, the terminal restored;
+// both are passed over while a shell has the terminal).
+constexpr int kSignals[] = {SIGHUP, SIGTERM, SIGQUIT, SIGINT, SIGWINCH, SIGTSTP, SIGCONT};
+constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS, SIGXCPU};
 struct sigaction gOldActions[NSIG];
 
 // Wake-up bytes in the self-pipe.
@@ -45,7 +47,7 @@ void onSignal(int sig) {
   char c = sig == SIGWINCH ? kWakeResize
            : sig == SIGTSTP ? kWakeStop
            : sig == SIGCONT ? kWakeContinue
-           : sig == SIGINT  ? kWakeInterrupt
+           : sig == SIGINT || sig == SIGQUIT ? kWakeInterrupt
                             : kWakeTerminate;
   if (gWakeFd >= 0) {
     ssize_t n = write(gWakeFd, &c, 1);
@@ -153,6 +155,7 @@ bool TerminalBackend::start() {
   nonl();
   keypad(stdscr, FALSE);  // the decoder reads the raw bytes
   intrflush(stdscr, FALSE);
+  typeahead(-1);  // ncurses never reads the input; it must not hold output back for it
   leaveok(stdscr, FALSE);
   if (has_colors() && start_color() == OK) {
     colors_ = COLORS >= 16 ? 16 : COLORS >= 8 ? 8 : 0;
@@ -298,6 +301,9 @@ std::optional<Event> TerminalBackend::waitEvent(Millis timeout) {
         stopForJobControl();  // Ctrl+Z: raw mode hands it over as a byte
         continue;
       }
+      // Without a mouse the windows keep a keyboard selection; a stray report (a
+      // program before us left reporting on, pasted bytes) must not move the focus.
+      if (e->type == Event::Type::Mouse && !mouse_) continue;
       return e;
     }
     Millis t = now();

@@ -3,7 +3,7 @@
 // fewer than 80 columns or 24 rows shows a message until it is made larger.
 //
 // Only one TerminalBackend may exist at a time: signal handlers reach it through a
-// self-pipe. SIGHUP, SIGTERM and SIGINT become Event::terminate() (one per signal);
+// self-pipe. SIGHUP, SIGTERM, SIGQUIT and SIGINT become Event::terminate() (one per signal);
 // SIGWINCH redraws at the new size; Ctrl+Z and SIGTSTP give the terminal back and
 // stop the program, and it takes the terminal again when continued; a fatal signal
 // restores the terminal before the program dies.

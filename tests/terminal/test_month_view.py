@@ -124,6 +124,14 @@ class MonthViewTest(unittest.TestCase):
             t.wait_for(lambda _: t.cells()[y4][x4 + 3].bg == 15, what="the selection on cell 18")
             whites = sum(1 for row in t.cells()[3:23] for c in row[2:71] if c.bg == 15)
             self.assertEqual(whites, 40, "one white cell: 10 columns by 4 rows")
+            # A stray mouse report (the terminal has no mouse) changes nothing.
+            before = t.text()
+            t.send_bytes(b"\x1b[<0;23;8M\x1b[<0;23;8m\x1b[M" + bytes([32, 33 + 25, 33 + 7]))
+            t.send_keys("Right")
+            x5 = x4 + 10
+            t.wait_for(lambda _: t.cells()[y4][x5 + 3].bg == 15, what="the selection on cell 19")
+            whites = sum(1 for row in t.cells()[3:23] for c in row[2:71] if c.bg == 15)
+            self.assertEqual(whites, 40, "still one white cell")
             t.send_keys("Escape")
             self.assertEqual(t.exit_status(), 0)
 

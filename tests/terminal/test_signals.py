@@ -15,7 +15,7 @@ SAVED = b"35250*Dentist 3pm" + EE + b"35251@Fireworks" + EE
 
 class SignalSaveTest(unittest.TestCase):
     def test_signals_save_the_notes(self):
-        for sig in (signal.SIGHUP, signal.SIGTERM, signal.SIGINT):
+        for sig in (signal.SIGHUP, signal.SIGTERM, signal.SIGINT, signal.SIGQUIT):
             with self.subTest(signal=sig.name):
                 home = DayloDir(FIXTURE)
                 try:
