@@ -13,10 +13,11 @@ void PrintSurface::resize(int w, int h) {
   std::vector<Printed> cells(static_cast<size_t>(w * h));
   for (int y = 0; y < h && y < h_; ++y)
     for (int x = 0; x < w && x < w_; ++x) cells[static_cast<size_t>(y * w + x)] = cells_[idx(x, y)];
-  if (w < w_)
-    for (int y = 0; y < h; ++y)
-      if (cells[static_cast<size_t>(y * w + w - 1)].ch != kWideTail && w < w_ &&
-          y < h_ && cells_[idx(w, y)].ch == kWideTail)
+  // A wide character whose second half no longer fits is blanked.
+  if (w > 0 && w < w_)
+    for (int y = 0; y < h && y < h_; ++y)
+      if (cells[static_cast<size_t>(y * w + w - 1)].ch != kWideTail &&
+          cells_[idx(w, y)].ch == kWideTail)
         cells[static_cast<size_t>(y * w + w - 1)].ch = U' ';
   w_ = w;
   h_ = h;

@@ -195,6 +195,32 @@ TEST(Print, PrintedTextSurvivesHideShowAndCovering) {
   EXPECT_EQ(f.h.text(0, 10, 4), "kept");
 }
 
+TEST(Print, ResizingKeepsWhatFitsAndCutsWideCharactersWhole) {
+  struct Case {
+    int width;
+    std::string narrow;  // the box's first row at that width, trailing blanks cut
+    std::string wideAgain;  // and once it is 20 wide again
+  };
+  const Case cases[] = {
+      {20, "ab\xe6\x97\xa5" "cd", "ab\xe6\x97\xa5" "cd"},
+      {4, "ab\xe6\x97\xa5", "ab\xe6\x97\xa5"},
+      {3, "ab", "ab"},  // 日 would be cut in half: blanked
+      {0, "", ""},      // nothing left, and nothing read outside
+  };
+  auto trimmed = [](std::string s) { return s.erase(s.find_last_not_of(' ') + 1); };
+  for (const Case& c : cases) {
+    BoxFixture f;
+    f.box.print("ab\xe6\x97\xa5" "cd");
+    f.box.width = c.width;
+    f.box.setCurrentX(0);  // the surface takes the new size
+    EXPECT_EQ(trimmed(f.h.text(10, 5, c.width)), c.narrow) << c.width;
+    EXPECT_NE(f.h.cell(10 + c.width, 5).bg, colors::Cyan) << c.width;
+    f.box.width = 20;
+    f.box.setCurrentX(0);
+    EXPECT_EQ(trimmed(f.h.text(10, 5, 20)), c.wideAgain) << c.width;
+  }
+}
+
 TEST(Print, ControlsInsideAFrameArePlacedAndClippedInsideIt) {
   FormFixture f;
   f.form.borderStyle = 2;
