@@ -290,6 +290,7 @@ void NoteStore::parse(std::string_view bytes) {
   } catch (const std::bad_alloc&) {
     entries_.clear();
     firstOfKey_.clear();
+    unread_ = Error{kOutOfMemory};  // the file's notes must not be written over
   }
 }
 
@@ -409,7 +410,11 @@ std::optional<std::string> quitSave(const NoteStore& store, const std::string& p
 std::optional<std::string> signalSave(const NoteStore& store, const std::string& path) {
   Status s = store.save(path);
   if (s) return std::nullopt;
-  return "daylo: the notes could not be saved to " + path + ": " +
+  // The line goes to a terminal: control bytes of the path are shown as '?'.
+  std::string shown = path;
+  for (char& c : shown)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+  return "daylo: the notes could not be saved to " + shown + ": " +
          std::string(s.error().text()) + "\n";
 }
 

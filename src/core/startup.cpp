@@ -28,10 +28,9 @@ std::string currentProgramPath() {
 }
 
 void startUp(CalendarState& s, const StartupEnv& env, MainWindow& window) {
-  // 1-2: the tables.
+  // 1-2: the tables (the note and holiday tables come empty with the state, the
+  // note store with whatever allocation check it was given).
   s.monthLength = {0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  s.notes = NoteStore();
-  s.holidays = Holidays();
   // 3: today.
   Today t = today(env.clock);
   s.todayDay = t.known ? t.day : 0;

@@ -601,5 +601,16 @@ TEST_F(NotesTest, AFileThatCouldNotBeReadIsNeverReplaced) {
   EXPECT_TRUE(fresh.save(calDatPath(dir_.string())));
 }
 
+TEST_F(NotesTest, TheSignalSaveLineShowsNoControlBytes) {
+  NoteStore s;
+  s.store(k4July1996, '*', "Dentist 3pm", cal_);
+  std::string path = (dir_ / "no\x1b[2Jsuch\x07" "dir" / "CAL.DAT").string();
+  auto line = signalSave(s, path);
+  ASSERT_TRUE(line.has_value());
+  EXPECT_EQ(line->find('\x1b'), std::string::npos) << *line;
+  EXPECT_EQ(line->find('\x07'), std::string::npos) << *line;
+  EXPECT_NE(line->find("no?[2Jsuch?dir/CAL.DAT: Path not found\n"), std::string::npos) << *line;
+}
+
 }  // namespace
 }  // namespace daylo::core
