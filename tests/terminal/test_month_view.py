@@ -1,6 +1,7 @@
 """The month view in a real terminal (tmux, 80x25): layout, colours, notes and
 today, PgDn/PgUp, the keyboard selection, mouse clicks, quitting."""
 
+import os
 import time
 import unittest
 
@@ -158,6 +159,26 @@ class MonthViewTest(unittest.TestCase):
             click(t, 75, 22)               # "Quit"
             self.assertEqual(t.exit_status(), 0)
         self.assertEqual(self.home.read_caldat(), SAVED)
+
+    def test_quit_shows_a_failed_save_in_a_message_box(self):
+        home = DayloDir()
+        try:
+            os.mkdir(home.caldat)  # a directory where the file should be: no save can replace it
+            with start(home, "2000-02-29 12:00:00") as t:
+                t.wait_for_text("February  2000")
+                t.send_keys("Escape")
+                lines = t.wait_for_text("Path/File access error")
+                row = next(i for i, l in enumerate(lines) if "Path/File access error" in l)
+                self.assertTrue(any("OK" in l for l in lines[row + 1:row + 5]), "the OK button")
+                # Centred on the screen.
+                text = "Path/File access error"
+                self.assertEqual(lines[row].index(text), (80 - len(text)) // 2)
+                t.send_keys("Enter")
+                self.assertEqual(t.exit_status(), 0)
+                self.assertTrue(t.restored())
+            self.assertTrue(os.path.isdir(home.caldat))
+        finally:
+            home.remove()
 
     def test_sizes(self):
         with start(self.home, "2000-02-29 12:00:00") as t:
