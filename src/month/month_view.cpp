@@ -166,35 +166,28 @@ void MonthView::collectNotes() {
   }
 }
 
-void MonthView::printNoteWords(PictureBox& box, const core::NoteEntry& e,
-                               std::vector<std::string>* keep) {
-  for (std::string_view w : noteWords(e.text())) {
-    box.print(w);
-    if (keep) keep->emplace_back(w);
-  }
+void MonthView::printNoteWords(PictureBox& box, const core::NoteEntry& e) {
+  for (std::string_view w : noteWords(e.text())) box.print(w);
 }
 
 void MonthView::drawDayCell(int cell, int day) {
   PictureBox& box = picture1_[cell];
   const std::string& label = state_.holidays.label(state_.curMonth, day);
-  std::string_view blanks = day < 10 ? "   " : "  ";
+  const DayNotes& notes = dayNotes_[static_cast<size_t>(day)];
+  bool noted = notes.lastMatch >= 0;
   box.cls();
   if (!state_.keepSelection && !state_.mousePresent) box.backColor = colors::LightGrey;
-  box.print(blanks, false);
-  box.foreColor = label.empty() ? colors::Black : colors::LightBlue;
+  box.print(day < 10 ? "   " : "  ", false);
+  box.foreColor = noted ? colors::LightCyan : label.empty() ? colors::Black : colors::LightBlue;
   box.printNumber(day);
-  const DayNotes& notes = dayNotes_[static_cast<size_t>(day)];
-  if (notes.lastMatch >= 0) {
+  if (noted) {
+    // Only the day's last note counts: each one would start the cell afresh.
     const core::NoteEntry& e = state_.notes.entries()[static_cast<size_t>(notes.lastMatch)];
-    box.cls();
-    box.print(blanks, false);
-    box.foreColor = colors::LightCyan;
-    box.printNumber(day);
     box.foreColor = colors::DarkGrey;
-    if (e.shown()) printNoteWords(box, e, nullptr);
+    if (e.shown()) printNoteWords(box, e);
   }
   box.setVisible(true);
-  if (!label.empty()) box.print(label);
+  if (!label.empty()) box.print(label);  // light blue, or dark grey after a note
 }
 
 void MonthView::drawSharedCell(int cell, int earlier, int later, int todayDay) {
@@ -218,7 +211,7 @@ void MonthView::drawSharedCell(int cell, int earlier, int later, int todayDay) {
     const core::NoteEntry& e = state_.notes.entries()[static_cast<size_t>(notes.lastMatch)];
     if (e.shown()) {
       box.foreColor = colors::DarkGrey;
-      printNoteWords(box, e, nullptr);
+      printNoteWords(box, e);
     }
   }
   box.foreColor = colors::Black;
@@ -268,34 +261,7 @@ void MonthView::drawMonth() {
   }
   for (int c = cell; c <= kCells; ++c) picture1_[c].setVisible(false);
 
-  if (todayCell != 0) {
-    PictureBox& box = picture1_[todayCell];
-    int sharedCells = s.firstWeekday + s.daysInMonth - 1 - kVisibleCells;
-    bool shared = todayCell >= kSharedFirst && todayCell < kSharedFirst + sharedCells;
-    if (!shared) {
-      box.cls();
-      box.foreColor = colors::LightRed;
-    }
-    if (!s.keepSelection) {
-      box.setFocus();
-      if (!s.mousePresent) box.backColor = colors::White;
-    }
-    if (!shared) {
-      box.print(todayDay < 10 ? "   " : "  ", false);
-      box.printNumber(todayDay);
-      const std::string& label = s.holidays.label(s.curMonth, todayDay);
-      if (!label.empty()) box.print(label);
-      // The words of the day's last shown note, after the label; none when the
-      // first word is empty (a text that starts with a blank).
-      const DayNotes& notes = dayNotes_[static_cast<size_t>(todayDay)];
-      if (notes.lastShown >= 0) {
-        auto words = noteWords(s.notes.entries()[static_cast<size_t>(notes.lastShown)].text());
-        if (!words.front().empty())
-          for (std::string_view w : words) box.print(w);
-      }
-    }
-    box.foreColor = colors::Black;
-  }
+  if (todayCell != 0) drawToday(todayCell, todayDay);
   if (!picture1_[stopCell_].visible()) setCellStop(18);
   // The focus never stays on a cell the month hides, and the first drawing puts it
   // in the grid even when today is not shown (never on a button Enter would press).
@@ -303,6 +269,37 @@ void MonthView::drawMonth() {
   bool inGrid = dynamic_cast<PictureBox*>(active) != nullptr;
   if (!active || !active->focusable() || (!drawnOnce_ && !inGrid)) picture1_[stopCell_].setFocus();
   drawnOnce_ = true;
+}
+
+void MonthView::drawToday(int todayCell, int todayDay) {
+  const core::CalendarState& s = state_;
+  PictureBox& box = picture1_[todayCell];
+  // A shared cell was drawn with today's number in light red already.
+  int sharedCells = s.firstWeekday + s.daysInMonth - 1 - kVisibleCells;
+  bool shared = todayCell >= kSharedFirst && todayCell < kSharedFirst + sharedCells;
+  if (!shared) {
+    box.cls();
+    box.foreColor = colors::LightRed;
+  }
+  if (!s.keepSelection) {
+    box.setFocus();
+    if (!s.mousePresent) box.backColor = colors::White;
+  }
+  if (!shared) {
+    box.print(todayDay < 10 ? "   " : "  ", false);
+    box.printNumber(todayDay);
+    const std::string& label = s.holidays.label(s.curMonth, todayDay);
+    if (!label.empty()) box.print(label);
+    // The words of the day's last shown note, after the label; none when the
+    // first word is empty (a text that starts with a blank).
+    const DayNotes& notes = dayNotes_[static_cast<size_t>(todayDay)];
+    if (notes.lastShown >= 0) {
+      auto words = noteWords(s.notes.entries()[static_cast<size_t>(notes.lastShown)].text());
+      if (!words.front().empty())
+        for (std::string_view w : words) box.print(w);
+    }
+  }
+  box.foreColor = colors::Black;
 }
 
 void MonthView::setCellStop(int cell) {

@@ -78,7 +78,8 @@ class MonthView final : public core::MainWindow {
   void collectNotes();
   void drawDayCell(int cell, int day);
   void drawSharedCell(int cell, int earlier, int later, int todayDay);
-  void printNoteWords(tk::PictureBox& box, const core::NoteEntry& e, std::vector<std::string>* keep);
+  void drawToday(int todayCell, int todayDay);
+  void printNoteWords(tk::PictureBox& box, const core::NoteEntry& e);
   void setCellStop(int cell);
   void armMidnightTimer();
   void onMidnightTimer();
