@@ -12,22 +12,23 @@ namespace {
 constexpr Millis kIdleWait{60 * 60 * 1000};
 }
 
-App::App(Backend& backend) : backend_(backend) { ensureUtf8Locale(); }
+App::App(Backend& backend) : backend_(backend) {}
 
 App::~App() = default;
 
-void App::registerForm(Form& f) { forms_.push_back(&f); }
-
 void App::unregisterForm(Form& f) {
-  std::erase(forms_, &f);
   std::erase(zorder_, &f);
   std::erase(modal_, &f);
-  // The form's controls may be gone already: compare the forms noted with them.
+  forgetClicksOn(f, true);
+}
+
+// The form's controls may be gone already: the forms noted with them are compared.
+void App::forgetClicksOn(const Form& f, bool lastClickToo) {
   if (pressedForm_ == &f) {
     pressed_ = nullptr;
     pressedForm_ = nullptr;
   }
-  if (lastClickForm_ == &f) {
+  if (lastClickToo && lastClickForm_ == &f) {
     lastClick_ = nullptr;
     lastClickForm_ = nullptr;
   }
@@ -47,10 +48,7 @@ void App::bringToFront(Form& f) {
 
 void App::formHidden(Form& f) {
   std::erase(zorder_, &f);
-  if (pressedForm_ == &f) {
-    pressed_ = nullptr;
-    pressedForm_ = nullptr;
-  }
+  forgetClicksOn(f, false);
 }
 
 Form* App::topForm() const { return zorder_.empty() ? nullptr : zorder_.back(); }

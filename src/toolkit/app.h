@@ -32,8 +32,7 @@ class App {
   Color desktopForeColor = colors::LightGrey;
   Color desktopBackColor = colors::Blue;
 
-  // Forms register themselves; visible ones are kept in z-order.
-  void registerForm(Form& f);
+  // Visible forms are kept in z-order; a form that goes away says so.
   void unregisterForm(Form& f);
   void bringToFront(Form& f);
   void formHidden(Form& f);
@@ -75,9 +74,9 @@ class App {
   void fireTimers();
   void dispatchKey(const KeyEvent& k);
   void dispatchMouse(const MouseEvent& m);
+  void forgetClicksOn(const Form& f, bool lastClickToo);
 
   Backend& backend_;
-  std::vector<Form*> forms_;   // all registered
   std::vector<Form*> zorder_;  // visible, bottom first
   std::vector<Timer*> timers_;
   std::vector<Form*> modal_;   // modal forms open, innermost last

@@ -27,6 +27,7 @@ struct Rect {
   bool contains(Point p) const { return p.x >= x && p.y >= y && p.x < x + w && p.y < y + h; }
   Rect intersect(const Rect& o) const;
   bool empty() const { return w <= 0 || h <= 0; }
+  Rect inset(int n) const { return {x + n, y + n, w - 2 * n, h - 2 * n}; }
   bool operator==(const Rect&) const = default;
 };
 

@@ -31,8 +31,8 @@ void CommandButton::paint(Canvas& c) const {
   c.fill(r, U' ', fg, backColor);
   ShownCaption s = showCaption(caption);
   int textRow = r.y + (r.h - 1) / 2;
-  int inner = r.h >= 3 ? r.w - 2 : r.w - 2;
-  size_t fit = prefixForWidth(s.text, inner > 0 ? inner : 0);
+  // Inside the frame, or between the two marks of a one-row button.
+  size_t fit = prefixForWidth(s.text, r.w > 2 ? r.w - 2 : 0);
   std::string_view shown = std::string_view(s.text).substr(0, fit);
   int x = r.x + (r.w - displayWidth(shown)) / 2;
   if (r.h >= 3) {
@@ -44,8 +44,7 @@ void CommandButton::paint(Canvas& c) const {
     c.put(r.x, textRow, U'<', fg, backColor);
     c.put(r.x + r.w - 1, textRow, U'>', fg, backColor);
   }
-  int end = c.text(x, textRow, shown, fg, backColor);
-  (void)end;
+  c.text(x, textRow, shown, fg, backColor);
   if (s.accessAt < fit && enabled) {
     int ax = x + displayWidth(shown.substr(0, s.accessAt));
     std::string_view letter = shown.substr(s.accessAt, decodeGlyph(shown.substr(s.accessAt)).bytes);

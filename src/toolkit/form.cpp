@@ -11,7 +11,6 @@ Form::Form(App& app, std::string name) : PrintableControl(std::move(name)), app_
   visible_ = false;
   width = Screen::kWidth;
   height = Screen::kHeight;
-  app_.registerForm(*this);
 }
 
 Form::~Form() { app_.unregisterForm(*this); }
@@ -33,10 +32,7 @@ void Form::load() {
   if (onLoad) onLoad();
 }
 
-void Form::show() {
-  load();
-  setVisible(true);
-}
+void Form::show() { setVisible(true); }
 
 void Form::hide() { setVisible(false); }
 
@@ -54,7 +50,7 @@ void Form::setVisible(bool v) {
 
 Rect Form::clientRect() const {
   Rect r = screenRect();
-  if (borderStyle != 0) return {r.x + 1, r.y + 1, r.w - 2, r.h - 2};
+  if (borderStyle != 0) return r.inset(1);
   return r;
 }
 
@@ -66,7 +62,7 @@ void Form::setActive(Control* c) {
   if (c && c->onGotFocus) c->onGotFocus();
 }
 
-std::vector<Control*> Form::tabOrder() const {
+std::vector<Control*> Form::controls() const {
   std::vector<Control*> all;
   // Depth-first, in the order the controls were added.
   std::function<void(const Control*)> walk = [&](const Control* c) {
@@ -76,8 +72,12 @@ std::vector<Control*> Form::tabOrder() const {
     }
   };
   walk(this);
+  return all;
+}
+
+std::vector<Control*> Form::tabOrder() const {
   std::vector<Control*> stops;
-  for (Control* c : all)
+  for (Control* c : controls())
     if (c->focusable() && c->tabStop) stops.push_back(c);
   std::stable_sort(stops.begin(), stops.end(),
                    [](const Control* a, const Control* b) { return a->tabIndex < b->tabIndex; });
@@ -100,15 +100,12 @@ void Form::focusNext(int direction) {
 }
 
 bool Form::pressAccessKey(char letter) {
-  std::function<Control*(Control*)> find = [&](Control* c) -> Control* {
-    for (Control* ch : c->children()) {
-      if (ch->accessKey() == letter && ch->enabled && ch->shownOnScreen()) return ch;
-      if (Control* f = find(ch)) return f;
-    }
-    return nullptr;
-  };
-  Control* c = find(this);
-  if (!c) return false;
+  auto all = controls();
+  auto it = std::find_if(all.begin(), all.end(), [&](const Control* c) {
+    return c->accessKey() == letter && c->enabled && c->shownOnScreen();
+  });
+  if (it == all.end()) return false;
+  Control* c = *it;
   if (c->focusable()) setActive(c);
   c->click();
   return true;

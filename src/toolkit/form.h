@@ -44,6 +44,7 @@ class Form : public PrintableControl {
   App& owner() const { return app_; }
 
  private:
+  std::vector<Control*> controls() const;  // every control inside, in tree order
   std::vector<Control*> tabOrder() const;
 
   App& app_;

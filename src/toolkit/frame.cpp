@@ -3,8 +3,7 @@
 namespace daylo::tk {
 
 Rect Frame::clientRect() const {
-  Rect r = screenRect();
-  return {r.x + 1, r.y + 1, r.w - 2, r.h - 2};
+  return screenRect().inset(1);
 }
 
 void Frame::paint(Canvas& c) const {

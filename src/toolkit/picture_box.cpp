@@ -18,7 +18,7 @@ void PictureBox::copyPropertiesFrom(const PictureBox& o) {
 
 Rect PictureBox::clientRect() const {
   Rect r = screenRect();
-  if (borderStyle != 0) return {r.x + 1, r.y + 1, r.w - 2, r.h - 2};
+  if (borderStyle != 0) return r.inset(1);
   return r;
 }
 

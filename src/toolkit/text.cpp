@@ -1,9 +1,6 @@
 #include "toolkit/text.h"
 
-#include <clocale>
-#include <cstring>
 #include <cwchar>
-#include <langinfo.h>
 #include <locale.h>
 
 #include "toolkit/cp437.h"
@@ -94,13 +91,6 @@ std::string encodeUtf8(char32_t cp) {
     out += static_cast<char>(0x80 | (cp & 0x3F));
   }
   return out;
-}
-
-void ensureUtf8Locale() {
-  const char* cs = nl_langinfo(CODESET);
-  if (cs && std::strcmp(cs, "UTF-8") == 0) return;
-  if (std::setlocale(LC_CTYPE, "") && std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0) return;
-  std::setlocale(LC_CTYPE, "C.UTF-8");
 }
 
 }  // namespace daylo::tk

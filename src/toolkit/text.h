@@ -37,7 +37,4 @@ size_t prefixForWidth(std::string_view s, int columns);
 
 std::string encodeUtf8(char32_t cp);
 
-// Makes sure the C library's character functions (wcwidth) know UTF-8.
-void ensureUtf8Locale();
-
 }  // namespace daylo::tk
