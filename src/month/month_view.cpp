@@ -336,6 +336,10 @@ void MonthView::placeSelection() {
   if (state_.mousePresent) return;
   picture1_[18].backColor = colors::White;
   picture1_[18].setFocus();
+  redrawKeepingSelection();
+}
+
+void MonthView::redrawKeepingSelection() {
   state_.keepSelection = true;
   drawMonth();
   state_.keepSelection = false;
@@ -365,9 +369,7 @@ void MonthView::moveSelection(int i, int key) {
   picture1_[i].backColor = colors::LightGrey;
   picture1_[target].backColor = colors::White;
   picture1_[target].setFocus();
-  state_.keepSelection = true;
-  drawMonth();
-  state_.keepSelection = false;
+  redrawKeepingSelection();
 }
 
 void MonthView::onCellKeyDown(int cell, int code) {
@@ -432,9 +434,7 @@ void MonthView::onMidnightTimer() {
       midnight_.setInterval(1000);  // wait until the month view is on top again
       return;
     }
-    state_.keepSelection = true;
-    drawMonth();
-    state_.keepSelection = false;
+    redrawKeepingSelection();
   }
   armMidnightTimer();
 }

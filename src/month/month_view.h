@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/dates.h"
+#include "core/month_display.h"
 #include "core/startup.h"
 #include "core/state.h"
 #include "toolkit/app.h"
@@ -22,7 +23,7 @@ namespace daylo::month {
 inline constexpr std::string_view kWeekdayHeader =
     "      Sun      Mon       Tue       Wed       Thur      Fri       Sat";
 
-class MonthView final : public core::MainWindow {
+class MonthView final : public core::MainWindow, public core::MonthDisplay {
  public:
   // What the commands hand over to other windows. Empty ones do nothing.
   struct Hooks {
@@ -50,6 +51,7 @@ class MonthView final : public core::MainWindow {
   void nextMonth();
   void prevMonth();
   void placeSelection() override;
+  void redrawKeepingSelection() override;
   void moveSelection(int cell, int keyCode);
   void quitProgram();
   // The save when the terminal goes away: no message box; returns the line for

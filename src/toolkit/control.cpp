@@ -47,7 +47,10 @@ void Control::adopt(Control& child) {
 }
 
 void Control::paintTree(Canvas& c) const {
-  if (!visible_) return;
+  if (visible_) paintImage(c);
+}
+
+void Control::paintImage(Canvas& c) const {
   Canvas own = c.clipped(screenRect());
   paint(own);
   Canvas inside = c.clipped(clientRect());

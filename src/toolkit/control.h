@@ -85,6 +85,8 @@ class Control {
   // Painting: controls paint into the screen inside their clip.
   virtual void paint(Canvas& c) const = 0;
   void paintTree(Canvas& c) const;
+  // The control and its visible children, whether it is visible itself or not.
+  void paintImage(Canvas& c) const;
 
   // The control's own handling of keys after KeyDown/KeyPress (text editing and
   // the like); true when it used the key.
