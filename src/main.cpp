@@ -5,8 +5,8 @@
 #include <string>
 
 #include "core/startup.h"
-#include "month/month_view.h"
 #include "mouse/mouse_driver.h"
+#include "program/program.h"
 #include "toolkit/app.h"
 #include "toolkit/terminal_backend.h"
 
@@ -23,13 +23,12 @@ int main() {
     }
     tk::TerminalBackend& backend = **opened;
     tk::App app(backend);
-    core::CalendarState state;
-    month::MonthView view(app, state, clock);
     mouse::MouseDriver driver([&] { return backend.hasMouse(); });
+    program::Program calendar(app, {clock, [&] { return driver.reset(); }, core::currentProgramPath()});
     // The terminal went away or the program was told to stop: save as Quit does,
     // without a message box (the terminal may be gone).
-    app.onTerminate = [&] { exitLine = view.terminateSave(); };
-    core::startUp(state, {clock, [&] { return driver.reset(); }, core::currentProgramPath()}, view);
+    app.onTerminate = [&] { exitLine = calendar.terminateSave(); };
+    calendar.startUp();
     app.run();
   }
   if (exitLine) std::fputs(exitLine->c_str(), stderr);
