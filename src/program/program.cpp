@@ -5,12 +5,13 @@
 namespace daylo::program {
 
 Program::Program(tk::App& app, Platform platform)
-    : app_(app), platform_(std::move(platform)), month_(app, state_, platform_.clock) {
+    : app_(app), platform_(std::move(platform)), month_(app, state_, platform_.clock), help_(app) {
   wireHooks();
 }
 
 void Program::wireHooks() {
   // The month view's commands that open other windows are joined here.
+  month_.hooks.showMonthHelp = [this] { help_.showMonthHelp(); };
 }
 
 void Program::startUp() {

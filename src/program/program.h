@@ -9,6 +9,7 @@
 
 #include "core/dates.h"
 #include "core/state.h"
+#include "help/help_windows.h"
 #include "month/month_view.h"
 #include "toolkit/app.h"
 
@@ -36,6 +37,7 @@ class Program {
 
   core::CalendarState& state() { return state_; }
   month::MonthView& monthView() { return month_; }
+  help::HelpWindows& helpWindows() { return help_; }
 
  private:
   void wireHooks();
@@ -44,6 +46,7 @@ class Program {
   Platform platform_;
   core::CalendarState state_;
   month::MonthView month_;
+  help::HelpWindows help_;
 };
 
 }  // namespace daylo::program

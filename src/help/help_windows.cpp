@@ -1,0 +1,48 @@
+#include "help/help_windows.h"
+
+#include "help/help_texts.h"
+
+namespace daylo::help {
+
+using namespace daylo::tk;
+
+HelpWindows::HelpWindows(App& app) : form5_(app, "Form5"), form6_(app, "Form6") {
+  // Form5 has no frame, so the whole screen is its client area; Form6's frame
+  // shows its caption.
+  layOut({form5_, exit5_}, 0, "HELP", 21, 69);
+  layOut({form6_, exit6_}, 2, "Form6", 20, 68);
+}
+
+void HelpWindows::layOut(Window w, int borderStyle, const char* caption, int top, int left) {
+  w.form.borderStyle = borderStyle;
+  w.form.caption = caption;
+  w.form.backColor = colors::LightGrey;
+  w.form.foreColor = colors::Black;
+  w.exit.top = top;
+  w.exit.left = left;
+  w.exit.height = 3;
+  w.exit.width = 8;
+  w.exit.backColor = colors::LightGrey;
+  w.exit.foreColor = colors::Black;
+  w.form.adopt(w.exit);
+  Form* form = &w.form;
+  w.exit.onClick = [form] { form->hide(); };
+  w.exit.onKeyDown = [form](int& code, int) {
+    if (code == keys::Esc) form->hide();
+  };
+}
+
+void HelpWindows::show(Form& form, std::span<const std::string_view> lines) {
+  form.cls();
+  for (std::string_view line : lines) form.print(line);
+  form.setWindowState(2);
+  form.show();
+  // The button is the window's only control: it holds the focus while shown.
+  if (Control* c = form.firstFocusable()) form.setActive(c);
+}
+
+void HelpWindows::showMonthHelp() { show(form5_, monthHelpLines()); }
+
+void HelpWindows::showNotepadHelp() { show(form6_, notepadHelpLines()); }
+
+}  // namespace daylo::help
