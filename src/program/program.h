@@ -11,6 +11,7 @@
 #include "core/state.h"
 #include "month/month_view.h"
 #include "toolkit/app.h"
+#include "year/year_view.h"
 
 namespace daylo::program {
 
@@ -36,6 +37,7 @@ class Program {
 
   core::CalendarState& state() { return state_; }
   month::MonthView& monthView() { return month_; }
+  year::YearView& yearView() { return year_; }
 
  private:
   void wireHooks();
@@ -44,6 +46,7 @@ class Program {
   Platform platform_;
   core::CalendarState state_;
   month::MonthView month_;
+  year::YearView year_;
 };
 
 }  // namespace daylo::program
