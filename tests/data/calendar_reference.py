@@ -8,7 +8,7 @@ wide. The calendars stand at the anchors below: the month name centred over the
 19 columns of the weekday initials (Python's round() takes a half to the even
 number), an empty row, the initials, then one row per week, Sunday first.
 
-With "layouts" it prints "year month weekday days" for every month instead
+The terminal tests import picture() from here. With "layouts" it prints "year month weekday days" for every month instead
 (weekday of the 1st: 1 = Sunday ... 7 = Saturday).
 """
 import calendar
@@ -56,4 +56,5 @@ def main():
     sys.stdout.write("".join(out))
 
 
-main()
+if __name__ == "__main__":
+    main()
