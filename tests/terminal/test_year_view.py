@@ -6,16 +6,10 @@ import os
 import sys
 import unittest
 
-from daylo_session import DayloDir, cell_origin, main, start
+from daylo_session import DayloDir, ScreenAssertions, cell_origin, click, main, start
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data"))
 from calendar_reference import picture  # noqa: E402
-
-
-def click(t, x, y):
-    """A left press and release at screen column x, row y (X10 mouse reports)."""
-    t.send_bytes(b"\x1b[M" + bytes([32, 33 + x, 33 + y]))
-    t.send_bytes(b"\x1b[M" + bytes([35, 33 + x, 33 + y]))
 
 
 def white_cells(t):
@@ -23,7 +17,7 @@ def white_cells(t):
     return sum(1 for row in t.cells()[3:23] for c in row[2:71] if c.bg == 15)
 
 
-class YearViewTest(unittest.TestCase):
+class YearViewTest(ScreenAssertions, unittest.TestCase):
     def setUp(self):
         self.home = DayloDir()
 
@@ -52,15 +46,6 @@ class YearViewTest(unittest.TestCase):
             return left_of_buttons is None or [l[:72] for l in lines] == left_of_buttons
 
         return t.wait_for(shown, what=title)
-
-    def assertRun(self, t, x, y, text, fg=None, bg=None):
-        cells = t.cells()
-        self.assertEqual("".join(c.ch for c in cells[y][x:x + len(text)]), text, f"text at ({x},{y})")
-        for i, c in enumerate(cells[y][x:x + len(text)]):
-            if c.ch != " " and fg is not None:
-                self.assertEqual(c.fg, fg, f"fg of {c.ch!r} at ({x + i},{y})")
-            if bg is not None:
-                self.assertEqual(c.bg, bg, f"bg at ({x + i},{y})")
 
     def test_mouse_mode_next_second_half_and_a_month_picked(self):
         with start(self.home, "1995-05-10 12:00:00") as t:
