@@ -30,7 +30,7 @@ std::string currentProgramPath() {
 void startUp(CalendarState& s, const StartupEnv& env, MainWindow& window) {
   // 1-2: the tables (the note and holiday tables come empty with the state, the
   // note store with whatever allocation check it was given).
-  s.monthLength = {0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  s.monthLength = kMonthLength;
   // 3: today.
   Today t = today(env.clock);
   s.todayDay = t.known ? t.day : 0;
@@ -56,12 +56,12 @@ void startUp(CalendarState& s, const StartupEnv& env, MainWindow& window) {
   // 11-12.
   window.setBlankDesktop();
   window.maximize();
-  // 13-14: title, layout values of the month, header.
+  // 13-14: title, layout values of the month (its leap day included), header.
   window.printTitle();
-  s.firstWeekday = weekdayOf(dateFromParts(s.curYear, s.curMonth, 1).valueOr(0)).valueOr(1);
-  s.daysInMonth = s.monthLength[static_cast<size_t>(s.curMonth)];
+  MonthLayout layout = monthLayout(s.curYear, s.curMonth, s.monthLength).valueOr({});
+  s.firstWeekday = layout.firstWeekday;
+  s.daysInMonth = layout.days;
   window.printWeekdayHeader();
-  if (s.curMonth == 2) s.daysInMonth = isLeapYear(s.curYear) ? 29 : 28;
   // 15-17.
   window.createDayCells();
   s.holidays.compute(s.curYear);

@@ -6,6 +6,7 @@
 
 #include "core/dates.h"
 #include "core/holidays.h"
+#include "core/month_layout.h"
 #include "core/notes.h"
 
 namespace daylo::core {
@@ -16,7 +17,7 @@ struct CalendarState {
   int todayDay = 0;        // day of the month of today; 0 when the clock is outside the range
   int firstWeekday = 1;    // weekday of day 1 of the month on display, 1 = Sunday
   int daysInMonth = 31;    // of the month on display
-  std::array<int, 13> monthLength{};  // index 1-12; February stays 28
+  MonthLengths monthLength{};  // index 1-12; February stays 28
   std::string programDir;  // directory of the program file, no trailing "/"; may be empty
   bool mousePresent = false;
   bool keepSelection = false;  // true only around a redraw that keeps the selection
@@ -32,8 +33,5 @@ struct Today {
   int year = 0, month = 0, day = 0;
 };
 Today today(const Clock& clock);
-
-// True for leap years of the Gregorian calendar.
-constexpr bool isLeapYear(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
 
 }  // namespace daylo::core

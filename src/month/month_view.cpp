@@ -1,7 +1,5 @@
 #include "month/month_view.h"
 
-#include <cmath>
-
 #include "toolkit/text.h"
 
 namespace daylo::month {
@@ -9,13 +7,6 @@ namespace daylo::month {
 using namespace daylo::tk;
 
 namespace {
-
-// Rounds x / 2 to the nearest whole number, a half to the even neighbour.
-int halfRoundedEven(int x) {
-  if (x % 2 == 0) return x / 2;
-  int down = x / 2;
-  return down % 2 == 0 ? down : down + 1;
-}
 
 constexpr int kVisibleCells = 35;
 constexpr int kCells = 42;
@@ -129,7 +120,7 @@ void MonthView::printTitle() {
   form1_.setCurrentY(0);
   form1_.setCurrentX(23);
   form1_.print(std::string(22, ' '), false);
-  form1_.setCurrentX(halfRoundedEven(frame1_.width) - halfRoundedEven(static_cast<int>(title.size())));
+  form1_.setCurrentX(core::halfToEven(frame1_.width) - core::halfToEven(static_cast<int>(title.size())));
   form1_.print(title);
 }
 
@@ -227,11 +218,10 @@ void MonthView::drawMonth() {
   core::CalendarState& s = state_;
   if (s.curMonth == 1) s.holidays.compute(s.curYear);
   printTitle();
-  auto first = core::dateFromParts(s.curYear, s.curMonth, 1);
-  s.firstWeekday = first ? core::weekdayOf(*first).valueOr(1) : 1;
-  s.daysInMonth = s.monthLength[static_cast<size_t>(s.curMonth)];
+  core::MonthLayout layout = core::monthLayout(s.curYear, s.curMonth, s.monthLength).valueOr({});
+  s.firstWeekday = layout.firstWeekday;
+  s.daysInMonth = layout.days;
   form1_.show();
-  if (s.curMonth == 2) s.daysInMonth = core::isLeapYear(s.curYear) ? 29 : 28;
 
   // Today follows the clock: a calendar left open past midnight marks the new day.
   drawnToday_ = core::today(clock_);

@@ -12,6 +12,7 @@
 #include "help/help_windows.h"
 #include "month/month_view.h"
 #include "toolkit/app.h"
+#include "year/year_view.h"
 
 namespace daylo::program {
 
@@ -38,6 +39,7 @@ class Program {
   core::CalendarState& state() { return state_; }
   month::MonthView& monthView() { return month_; }
   help::HelpWindows& helpWindows() { return help_; }
+  year::YearView& yearView() { return year_; }
 
  private:
   void wireHooks();
@@ -47,6 +49,7 @@ class Program {
   core::CalendarState state_;
   month::MonthView month_;
   help::HelpWindows help_;
+  year::YearView year_;
 };
 
 }  // namespace daylo::program

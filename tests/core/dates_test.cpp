@@ -4,13 +4,12 @@
 
 #include <climits>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "reference.h"
 
 namespace daylo::core {
 namespace {
@@ -23,20 +22,9 @@ struct RefDay {
   std::string dayName, monthName;
 };
 
-std::filesystem::path testData() {
-  if (const char* dir = std::getenv("DAYLO_TEST_DATA")) return dir;
-  return std::filesystem::path(__FILE__).parent_path().parent_path() / "data";
-}
-
 std::vector<RefDay> loadReference() {
-  std::string cmd = "python3 '" + (testData() / "dates_reference.py").string() + "'";
+  std::string text = test::runReference("dates_reference.py");
   std::vector<RefDay> days;
-  FILE* p = popen(cmd.c_str(), "r");
-  if (p == nullptr) return days;
-  std::string text;
-  char buf[1 << 16];
-  for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) text.append(buf, n);
-  if (pclose(p) != 0) return {};
   std::istringstream in(text);
   RefDay r;
   while (in >> r.serial >> r.year >> r.month >> r.day >> r.weekday >> r.dayName >> r.monthName)

@@ -76,10 +76,12 @@ TEST(StartUp, StepsInOrderEachWithWhatTheEarlierOnesSet) {
   EXPECT_EQ(title.notes, 2);
   EXPECT_TRUE(title.mouse);
   EXPECT_EQ(title.programDir, dir.path);
-  // 1 February 2000 is a Tuesday; the header comes before the leap day is added.
+  // 1 February 2000 is a Tuesday; the month's layout, leap day included, is set
+  // after the title and before the header.
+  EXPECT_EQ(w.step("printTitle").daysInMonth, 31);  // the state's default, not yet set
   const auto& header = w.step("printWeekdayHeader");
   EXPECT_EQ(header.firstWeekday, 3);
-  EXPECT_EQ(header.daysInMonth, 28);
+  EXPECT_EQ(header.daysInMonth, 29);
   EXPECT_EQ(w.step("createDayCells").daysInMonth, 29);
   EXPECT_EQ(w.step("createDayCells").holidayYear, 0);
   EXPECT_EQ(w.step("drawMonth").holidayYear, 2000);

@@ -52,6 +52,30 @@ def start(home, when="2000-02-29 12:00:00", width=80, height=25, mouse=True, ext
     return tmuxlib.Tmux([home.program], width=width, height=height, env=env)
 
 
+def click(t, x, y):
+    """A left press and release at screen column x, row y, as X10 mouse reports."""
+    t.send_bytes(b"\x1b[M" + bytes([32, 33 + x, 33 + y]))
+    t.send_bytes(b"\x1b[M" + bytes([35, 33 + x, 33 + y]))
+
+
+class ScreenAssertions:
+    """For unittest.TestCase classes that read the pane."""
+
+    def assertRun(self, t, x, y, text, fg=None, bg=None):
+        """`text` at column x of row y, its characters in `fg` on `bg` (blanks,
+        whose colour nobody sees, are not looked at)."""
+        cells = t.cells()
+        got = "".join(c.ch for c in cells[y][x:x + len(text)])
+        self.assertEqual(got, text, f"text at ({x},{y})")
+        for i, c in enumerate(cells[y][x:x + len(text)]):
+            if c.ch == " ":
+                continue
+            if fg is not None:
+                self.assertEqual(c.fg, fg, f"fg of {c.ch!r} at ({x + i},{y})")
+            if bg is not None:
+                self.assertEqual(c.bg, bg, f"bg of {c.ch!r} at ({x + i},{y})")
+
+
 def program_pid(home, timeout=5.0):
     """The pid of the daylo running from `home`."""
     end = time.monotonic() + timeout

@@ -5,7 +5,7 @@ import os
 import time
 import unittest
 
-from daylo_session import DayloDir, cell_origin, main, start
+from daylo_session import DayloDir, ScreenAssertions, cell_origin, click, main, start
 
 EE = b"\xee"
 
@@ -31,24 +31,12 @@ def cell_of_december(day):
     return cell_origin(day + 2)
 
 
-class MonthViewTest(unittest.TestCase):
+class MonthViewTest(ScreenAssertions, unittest.TestCase):
     def setUp(self):
         self.home = DayloDir(FIXTURE)
 
     def tearDown(self):
         self.home.remove()
-
-    def assertRun(self, t, x, y, text, fg=None, bg=None):
-        cells = t.cells()
-        got = "".join(c.ch for c in cells[y][x:x + len(text)])
-        self.assertEqual(got, text, f"text at ({x},{y})")
-        for i, c in enumerate(cells[y][x:x + len(text)]):
-            if c.ch == " ":
-                continue
-            if fg is not None:
-                self.assertEqual(c.fg, fg, f"fg of {c.ch!r} at ({x + i},{y})")
-            if bg is not None:
-                self.assertEqual(c.bg, bg, f"bg of {c.ch!r} at ({x + i},{y})")
 
     def test_leap_day_layout_and_quit(self):
         with start(self.home, "2000-02-29 12:00:00") as t:
@@ -137,10 +125,6 @@ class MonthViewTest(unittest.TestCase):
             self.assertEqual(t.exit_status(), 0)
 
     def test_mouse_clicks_on_a_button_and_a_day(self):
-        def click(t, x, y):
-            t.send_bytes(b"\x1b[M" + bytes([32, 33 + x, 33 + y]))
-            t.send_bytes(b"\x1b[M" + bytes([35, 33 + x, 33 + y]))
-
         with start(self.home, "2026-12-22 09:30:00") as t:
             t.wait_for_text("December  2026")
             click(t, 75, 3)                # "Next"

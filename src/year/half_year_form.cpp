@@ -1,0 +1,124 @@
+#include "year/half_year_form.h"
+
+#include "core/dates.h"
+
+namespace daylo::year {
+
+using namespace daylo::tk;
+
+namespace {
+
+// Where the calendars of slots 1-6 stand in the client area: left to right, top
+// row first.
+struct Anchor {
+  int x, y;
+};
+constexpr Anchor kAnchors[6] = {{3, 1}, {29, 1}, {54, 1}, {3, 11}, {29, 11}, {54, 11}};
+
+constexpr std::string_view kWeekdayInitials = "S  M  T  W  T  F  S";
+constexpr int kCalendarWidth = 19;  // of the initials, over which the name is centred
+
+// A day number and the blanks that fill its cell to three characters.
+std::string dayCell(int day) {
+  std::string text = std::to_string(day);
+  text.resize(3, ' ');
+  return text;
+}
+
+}  // namespace
+
+int zoomMonth(int firstMonth, int x, int y) {
+  int column = x < 27 ? 1 : x < 54 ? 2 : 3;
+  int month = y <= 12 ? column : column + 3;
+  return firstMonth - 1 + month;
+}
+
+HalfYearForm::HalfYearForm(App& app, std::string name, int firstMonth)
+    : firstMonth_(firstMonth),
+      form_(app, std::move(name)),
+      command1_("Command1", firstMonth == 1 ? "&Display July-Dec" : "&Display Jan-June") {
+  layOut();
+}
+
+void HalfYearForm::layOut() {
+  // The window's design; it is shown maximised, which covers the screen.
+  form_.borderStyle = 2;
+  form_.top = 2;
+  form_.height = 23;
+  form_.left = firstMonth_ == 1 ? 15 : 8;
+  form_.width = firstMonth_ == 1 ? 65 : 70;
+  form_.backColor = colors::LightGrey;
+  form_.foreColor = colors::Black;
+
+  // The buttons in one row below the calendars, black on grey, left to right.
+  struct Place {
+    CommandButton& button;
+    int left, width, tabIndex;
+  };
+  const Place row[] = {{command6_, 9, 6, 5},  {command4_, 16, 6, 4}, {command1_, 28, 20, 0},
+                       {command3_, 54, 6, 3}, {command5_, 61, 6, 2}, {command2_, 71, 6, 1}};
+  for (const Place& p : row) {
+    form_.adopt(p.button);
+    p.button.left = p.left;
+    p.button.width = p.width;
+    p.button.tabIndex = p.tabIndex;
+    p.button.top = 20;
+    p.button.height = 3;
+    p.button.backColor = colors::LightGrey;
+    p.button.foreColor = colors::Black;
+  }
+}
+
+CommandButton& HalfYearForm::button(int n) {
+  CommandButton* all[] = {&command1_, &command2_, &command3_, &command4_, &command5_, &command6_};
+  return *all[n - 1];
+}
+
+int HalfYearForm::monthAt(int x, int y) const { return zoomMonth(firstMonth_, x, y); }
+
+void HalfYearForm::printCalendars(int year, const core::MonthLengths& lengths) {
+  for (int slot = 0; slot < 6; ++slot)
+    printCalendar(year, firstMonth_ + slot, kAnchors[slot].x, kAnchors[slot].y, lengths);
+}
+
+void HalfYearForm::printCalendar(int year, int month, int x, int y,
+                                 const core::MonthLengths& lengths) {
+  auto first = core::dateFromParts(year, month, 1);
+  auto layout = core::monthLayout(year, month, lengths);
+  if (!first || !layout) return;  // a year outside the range is never drawn
+  form_.caption = core::formatDate(*first, "yyyy").valueOr("");
+  std::string name = core::formatDate(*first, "MMMM").valueOr("");
+
+  form_.setCurrentX(x);
+  form_.setCurrentY(y);
+  int blanks = core::halfToEven(kCalendarWidth - static_cast<int>(name.size()));
+  form_.print(std::string(static_cast<size_t>(blanks), ' ') + name);
+  form_.print("");
+  form_.setCurrentX(x);
+  form_.print(kWeekdayInitials);
+  form_.setCurrentX(x);
+
+  // Week row 1: blanks up to the first; rows 2-4 are always full (row 4 ends at
+  // day 28 at the latest); rows 5 and 6 stop after the last day, no line end.
+  auto endRow = [&] {
+    form_.print("");
+    form_.setCurrentX(x);
+  };
+  int day = 1;
+  for (int column = 1; column <= 7; ++column)
+    form_.print(column < layout->firstWeekday ? std::string("   ") : dayCell(day++), false);
+  endRow();
+  for (int row = 2; row <= 4; ++row) {
+    for (int column = 1; column <= 7; ++column) form_.print(dayCell(day++), false);
+    endRow();
+  }
+  for (int row = 5; row <= 6; ++row) {
+    for (int column = 1; column <= 7; ++column) {
+      if (day > layout->days) return;
+      form_.print(dayCell(day++), false);
+    }
+    endRow();
+  }
+}
+
+}  // namespace daylo::year

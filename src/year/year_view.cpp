@@ -1,0 +1,91 @@
+#include "year/year_view.h"
+
+#include <algorithm>
+
+namespace daylo::year {
+
+using namespace daylo::tk;
+
+YearView::YearView(App& app, core::CalendarState& state, const core::Clock& clock,
+                   core::MonthDisplay& month)
+    : state_(state), clock_(clock), month_(month), form3_(app, "Form3", 1),
+      form4_(app, "Form4", 7) {
+  wireEvents(form3_);
+  wireEvents(form4_);
+}
+
+void YearView::wireEvents(HalfYearForm& w) {
+  w.button(1).onClick = [this, &w] { switchHalf(w); };
+  w.button(2).onClick = [this, &w] { leaveYearView(w); };
+  w.button(3).onClick = [this] { stepYear(+1); };
+  w.button(4).onClick = [this] { stepYear(-1); };
+  w.button(5).onClick = [this] { stepYear(+10); };
+  w.button(6).onClick = [this] { stepYear(-10); };
+  for (int n = 1; n <= 6; ++n)
+    w.button(n).onKeyDown = [this, &w](int& code, int) {
+      if (code == keys::Esc) leaveYearView(w);
+    };
+  // Buttons take their own mouse presses: every other point of the client area
+  // picks a month.
+  w.form().onMouseDown = [this, &w](int, int, int x, int y) { zoomToMonth(w, x, y); };
+}
+
+void YearView::openYearView() {
+  yearViewChanged_ = false;
+  form3_.form().setWindowState(2);
+  form4_.form().setWindowState(2);
+  drawHalfYears();
+  form3_.form().show();
+}
+
+void YearView::drawHalfYears() {
+  form3_.form().cls();
+  form4_.form().cls();
+  form3_.printCalendars(state_.curYear, state_.monthLength);
+  form4_.printCalendars(state_.curYear, state_.monthLength);
+}
+
+void YearView::stepYear(int step) {
+  int target = std::clamp(state_.curYear + step, core::kFirstYear, core::kLastYear);
+  if (target == state_.curYear) return;
+  yearViewChanged_ = true;
+  state_.curYear = target;
+  drawHalfYears();
+}
+
+void YearView::switchHalf(HalfYearForm& from) {
+  HalfYearForm& other = &from == &form3_ ? form4_ : form3_;
+  other.form().show();
+  from.form().hide();
+}
+
+void YearView::zoomToMonth(HalfYearForm& on, int x, int y) {
+  state_.curMonth = on.monthAt(x, y);
+  state_.holidays.compute(state_.curYear);
+  month_.drawMonth();
+  on.form().hide();
+}
+
+bool YearView::todaysMonthShown() const {
+  core::Today t = core::today(clock_);
+  return t.known && t.year == state_.curYear && t.month == state_.curMonth;
+}
+
+void YearView::leaveYearView(HalfYearForm& from) {
+  if (&from == &form3_) form3_.form().hide();
+  if (yearViewChanged_ && state_.mousePresent) {
+    state_.curMonth = 1;
+    month_.drawMonth();  // a January: the holidays of the new year come with it
+  }
+  if (!state_.mousePresent && (yearViewChanged_ || !todaysMonthShown())) {
+    if (yearViewChanged_) state_.holidays.compute(state_.curYear);
+    // Drawn afresh, as after Next and Back: the cell that was the selection before
+    // the year view opened is grey again, and a new year that brings today's
+    // month shows it (with today as the selection) rather than the old year's.
+    month_.drawMonth();
+    month_.placeSelection();
+  }
+  if (&from == &form4_) form4_.form().hide();
+}
+
+}  // namespace daylo::year

@@ -1,0 +1,56 @@
+// The year view: Form3 and Form4 drawn together for CurYear, the year buttons,
+// switching halves, picking a month with the mouse and leaving for the month view.
+// It has no year of its own: its buttons change the shared CurYear, and the month
+// view is reached only through core::MonthDisplay.
+#pragma once
+
+#include "core/dates.h"
+#include "core/month_display.h"
+#include "core/state.h"
+#include "toolkit/app.h"
+#include "year/half_year_form.h"
+
+namespace daylo::year {
+
+class YearView {
+ public:
+  YearView(tk::App& app, core::CalendarState& state, const core::Clock& clock,
+           core::MonthDisplay& month);
+  YearView(const YearView&) = delete;
+  YearView& operator=(const YearView&) = delete;
+
+  // The month view's "&Year": clears YearViewChanged, maximises both windows,
+  // draws CurYear and shows Form3.
+  void openYearView();
+  // Clears both windows and prints the twelve calendars of CurYear.
+  void drawHalfYears();
+  // "&Next" +1, "&Prev" -1, "&+10", "&-10": CurYear moves by `step` and both windows
+  // are redrawn. A step that would leave 1753-2078 stops at the limit; at the limit
+  // nothing changes, YearViewChanged included.
+  void stepYear(int step);
+  // Command1: the other half is shown, this one hidden.
+  void switchHalf(HalfYearForm& from);
+  // MouseDown on the client area (x, y in its cells): that month of CurYear in the
+  // month view, this window hidden.
+  void zoomToMonth(HalfYearForm& on, int x, int y);
+  // "&Exit" or Esc on a button: back to the month view (January of a new year with
+  // a mouse, CurMonth of it without).
+  void leaveYearView(HalfYearForm& from);
+
+  bool yearViewChanged() const { return yearViewChanged_; }
+  HalfYearForm& form3() { return form3_; }
+  HalfYearForm& form4() { return form4_; }
+
+ private:
+  void wireEvents(HalfYearForm& w);
+  bool todaysMonthShown() const;
+
+  core::CalendarState& state_;
+  const core::Clock& clock_;
+  core::MonthDisplay& month_;
+  HalfYearForm form3_;
+  HalfYearForm form4_;
+  bool yearViewChanged_ = false;
+};
+
+}  // namespace daylo::year
