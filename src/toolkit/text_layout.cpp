@@ -251,8 +251,13 @@ void WrappedText::edited(std::string_view text, std::size_t pos, std::size_t rem
     it->end = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(it->end) + shift);
     it->next = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(it->next) + shift);
   }
-  rows_.erase(rows_.begin() + first, rows_.begin() + last);
-  rows_.insert(rows_.begin() + first, fresh.begin(), fresh.end());
+  auto count = static_cast<std::size_t>(last - first);
+  if (fresh.size() == count) {  // the usual keystroke: as many rows as before
+    std::copy(fresh.begin(), fresh.end(), rows_.begin() + first);
+  } else {
+    rows_.erase(rows_.begin() + first, rows_.begin() + last);
+    rows_.insert(rows_.begin() + first, fresh.begin(), fresh.end());
+  }
   size_ = text.size();
 }
 
