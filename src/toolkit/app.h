@@ -90,6 +90,10 @@ class App {
   // How long double clicks may be apart.
   Millis doubleClickTime{500};
 
+  // The clipboard of the text controls (Ctrl+Ins copies, Shift+Del cuts, Shift+Ins
+  // pastes), one for all of them; the terminal's own paste comes as Paste events.
+  std::string clipboard;
+
  private:
   friend class Timer;
   void addTimer(Timer& t) { timers_.push_back(&t); }
