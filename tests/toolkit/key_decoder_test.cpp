@@ -394,8 +394,13 @@ TEST(KeyDecoder, ExtraSequencesComeFirst) {
   EXPECT_EQ(show(drain(d, milliseconds(0))), show({K(keys::F1, S), K(keys::Home), K(keys::Up)}));
 }
 
-bool validText(const std::string& s) {
+// Valid UTF-8 without control characters (`breaks`: but TAB, CR and LF).
+bool validText(const std::string& s, bool breaks = false) {
   for (std::size_t i = 0; i < s.size();) {
+    if (breaks && (s[i] == '\t' || s[i] == '\r' || s[i] == '\n')) {
+      ++i;
+      continue;
+    }
     char32_t cp = 0;
     auto b0 = static_cast<unsigned char>(s[i]);
     int n = b0 < 0x80 ? 1 : b0 < 0xE0 ? 2 : b0 < 0xF0 ? 3 : 4;
@@ -416,8 +421,9 @@ bool validText(const std::string& s) {
 }
 
 TEST(KeyDecoder, ByteSoupGivesOnlyCleanEvents) {
-  // Deterministic pseudo-random bytes, biased towards Esc and sequence bytes, fed in
-  // pieces of random size with random gaps, some past the timeout.
+  // Deterministic pseudo-random bytes, biased towards Esc and sequence bytes, with
+  // paste markers now and then, fed in pieces of random size with random gaps, some
+  // past the timeouts.
   std::uint32_t state = 12345;
   auto rnd = [&state] {
     state = state * 1664525u + 1013904223u;
@@ -426,12 +432,13 @@ TEST(KeyDecoder, ByteSoupGivesOnlyCleanEvents) {
   static constexpr std::string_view kInteresting = "\x1b[O];<M~\a\\0123456789\r\n\t\x7f\x08";
   KeyDecoder d;
   milliseconds now(0);
-  std::size_t events = 0, total = 0;
+  std::size_t events = 0, total = 0, pastes = 0;
   while (total < 100000) {
     std::string chunk;
     std::size_t len = 1 + rnd() % 16;
     for (std::size_t i = 0; i < len; ++i) {
       std::uint32_t r = rnd();
+      if ((r & 255) < 2) chunk += (r & 1) ? "\x1b[201~" : "\x1b[200~";  // now and then a paste
       chunk += (r & 3) == 0 ? kInteresting[(r >> 2) % kInteresting.size()] : static_cast<char>(r >> 4);
     }
     total += len;
@@ -450,10 +457,15 @@ TEST(KeyDecoder, ByteSoupGivesOnlyCleanEvents) {
       } else if (e->type == Event::Type::Mouse) {
         ASSERT_GE(e->mouse.x, 0);
         ASSERT_GE(e->mouse.y, 0);
+      } else if (e->type == Event::Type::Paste) {
+        ++pastes;
+        ASSERT_FALSE(e->text.empty());
+        ASSERT_TRUE(validText(e->text, true)) << hex(e->text);
       }
     }
   }
   EXPECT_GT(events, 1000u);
+  EXPECT_GT(pastes, 0u);
   // Whatever was left pending resolves after the timeout and the decoder is idle.
   drain(d, now + milliseconds(1000));
   EXPECT_FALSE(d.deadline());
