@@ -1,7 +1,6 @@
 // DAYLO: wires the real clock, terminal, mouse query and program directory
 // together, then runs the event loop.
 #include <cstdio>
-#include <optional>
 #include <string>
 
 #include "core/startup.h"
@@ -13,7 +12,7 @@
 int main() {
   using namespace daylo;
   core::SystemClock clock;
-  std::optional<std::string> exitLine;
+  program::Ending ending;
   {
     auto opened = tk::TerminalBackend::open();
     if (!opened) {
@@ -25,12 +24,8 @@ int main() {
     tk::App app(backend);
     mouse::MouseDriver driver([&] { return backend.hasMouse(); });
     program::Program calendar(app, {clock, [&] { return driver.reset(); }, core::currentProgramPath()});
-    // The terminal went away or the program was told to stop: save as Quit does,
-    // without a message box (the terminal may be gone).
-    app.onTerminate = [&] { exitLine = calendar.terminateSave(); };
-    calendar.startUp();
-    app.run();
-  }
-  if (exitLine) std::fputs(exitLine->c_str(), stderr);
-  return 0;
+    ending = calendar.run();
+  }  // the terminal is restored here, before anything is printed
+  if (!ending.message.empty()) std::fputs(ending.message.c_str(), stderr);
+  return ending.status;
 }

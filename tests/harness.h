@@ -2,6 +2,7 @@
 // the screen read back.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 
 #include "toolkit/app.h"
@@ -22,12 +23,29 @@ struct Harness {
     backend.pushKey(code, shiftState);
     run();
   }
-  void type(std::string_view utf8) {
-    backend.pushText(utf8);
+  // Bytes as typed into a terminal (escape sequences too), through the real decoder.
+  void type(std::string_view bytes) {
+    backend.pushBytes(bytes);
+    run();
+  }
+  // A bracketed paste of `text`, as a terminal sends it.
+  void paste(std::string_view text) {
+    backend.pushPaste(text);
     run();
   }
   void click(int x, int y) {
     backend.pushClick(x, y);
+    run();
+  }
+  // Press at `from`, move through `path`, release at the last point (or `from`).
+  void drag(tk::Point from, std::initializer_list<tk::Point> path, int button = 1) {
+    backend.pushMouse(tk::MouseEvent::Action::Press, from.x, from.y, button);
+    tk::Point at = from;
+    for (tk::Point p : path) {
+      backend.pushMouse(tk::MouseEvent::Action::Move, p.x, p.y, button);
+      at = p;
+    }
+    backend.pushMouse(tk::MouseEvent::Action::Release, at.x, at.y, button);
     run();
   }
   // Moves virtual time on and lets due timers run.

@@ -15,7 +15,7 @@ HelpWindows::HelpWindows(App& app) : form5_(app, "Form5"), form6_(app, "Form6") 
 
 void HelpWindows::layOut(Window w, int borderStyle, const char* caption, int top, int left) {
   w.form.borderStyle = borderStyle;
-  w.form.caption = caption;
+  w.form.setCaption(caption);
   w.form.backColor = colors::LightGrey;
   w.form.foreColor = colors::Black;
   w.exit.top = top;

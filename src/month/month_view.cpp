@@ -42,7 +42,7 @@ MonthView::MonthView(App& app, core::CalendarState& state, const core::Clock& cl
 
 void MonthView::layOut() {
   form1_.borderStyle = 0;
-  frame1_.caption.clear();
+  frame1_.setCaption("");
   form1_.adopt(frame1_);
   PictureBox& first = picture1_.create(1, frame1_);
   for (CommandButton* b : {&command4_, &command5_, &command3_, &command2_, &command7_,
@@ -256,7 +256,7 @@ void MonthView::drawMonth() {
   // The focus never stays on a cell the month hides, and the first drawing puts it
   // in the grid even when today is not shown (never on a button Enter would press).
   Control* active = form1_.activeControl();
-  bool inGrid = dynamic_cast<PictureBox*>(active) != nullptr;
+  bool inGrid = active && active->parent() == &frame1_;
   if (!active || !active->focusable() || (!drawnOnce_ && !inGrid)) picture1_[stopCell_].setFocus();
   drawnOnce_ = true;
 }

@@ -1,8 +1,22 @@
 #include "program/program.h"
 
+#include <exception>
+
 #include "core/startup.h"
 
 namespace daylo::program {
+
+namespace {
+
+// What an exception says, fit for a terminal: no control bytes.
+std::string shownReason(const char* what) {
+  std::string s = what ? what : "";
+  for (char& c : s)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+  return s.empty() ? "no reason given" : s;
+}
+
+}  // namespace
 
 Program::Program(tk::App& app, Platform platform)
     : app_(app), platform_(std::move(platform)), month_(app, state_, platform_.clock),
@@ -18,6 +32,33 @@ void Program::wireHooks() {
 
 void Program::startUp() {
   core::startUp(state_, {platform_.clock, platform_.mouseReset, platform_.programPath}, month_);
+}
+
+Ending Program::run() {
+  Ending ending;
+  app_.onTerminate = [&] {
+    if (auto line = terminateSave()) ending.message = *line;
+  };
+  std::string reason;
+  try {
+    startUp();
+    app_.run();
+    return ending;
+  } catch (const std::exception& e) {
+    reason = shownReason(e.what());
+  } catch (...) {
+    reason = "an unknown exception";
+  }
+  ending.status = kInternalErrorStatus;
+  std::optional<std::string> saveLine;
+  try {
+    saveLine = terminateSave();
+  } catch (...) {
+    saveLine = "daylo: the notes could not be saved.\n";
+  }
+  ending.message = "daylo: stopped by an internal error (" + reason + ")" +
+                   (saveLine ? ".\n" + *saveLine : "; the notes were saved.\n");
+  return ending;
 }
 
 std::optional<std::string> Program::terminateSave() { return month_.terminateSave(); }

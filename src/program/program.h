@@ -23,14 +23,31 @@ struct Platform {
   std::string programPath;          // full path of the program file
 };
 
+// How the program ended: its exit status and what it has to say on standard error
+// (after the terminal is restored).
+struct Ending {
+  int status = 0;
+  std::string message;
+};
+
+// The exit status after an internal error (EX_SOFTWARE).
+inline constexpr int kInternalErrorStatus = 70;
+
 class Program {
  public:
   Program(tk::App& app, Platform platform);
   Program(const Program&) = delete;
   Program& operator=(const Program&) = delete;
 
-  // StartUp: the state, the notes, the month view drawn. Then app.run().
+  // StartUp: the state, the notes, the month view drawn.
   void startUp();
+
+  // StartUp, then the event loop until the program ends. A Terminate event (the
+  // terminal went away, a stop signal) saves the notes as Quit does, without a
+  // message box. An exception that escapes a handler is the last line of defence:
+  // the notes are saved the same way and the ending names the error, with a
+  // non-zero status. The caller restores the terminal before it prints the message.
+  Ending run();
 
   // The save when the terminal goes away or a stop signal came: no message box;
   // the line for standard error when the save failed.

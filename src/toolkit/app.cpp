@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "toolkit/command_button.h"
 #include "toolkit/message_box.h"
 #include "toolkit/text.h"
 
@@ -10,23 +9,35 @@ namespace daylo::tk {
 
 namespace {
 constexpr Millis kIdleWait{60 * 60 * 1000};
+
+Point localPoint(const Control& c, Point p) {
+  Rect in = c.clientRect();
+  return {p.x - in.x, p.y - in.y};
 }
+}  // namespace
 
 App::App(Backend& backend) : backend_(backend) {}
 
 App::~App() = default;
 
+// --- forms -------------------------------------------------------------------
+
 void App::unregisterForm(Form& f) {
   std::erase(zorder_, &f);
   std::erase(modal_, &f);
+  if (popup_ == &f) {
+    popup_ = nullptr;
+    popupClosed_ = nullptr;
+  }
+  if (popupOwner_ == &f) popupOwner_ = nullptr;
   forgetClicksOn(f, true);
 }
 
 // The form's controls may be gone already: the forms noted with them are compared.
 void App::forgetClicksOn(const Form& f, bool lastClickToo) {
-  if (pressedForm_ == &f) {
-    pressed_ = nullptr;
-    pressedForm_ = nullptr;
+  if (captureForm_ == &f) {
+    capture_ = nullptr;
+    captureForm_ = nullptr;
   }
   if (lastClickToo && lastClickForm_ == &f) {
     lastClick_ = nullptr;
@@ -34,12 +45,16 @@ void App::forgetClicksOn(const Form& f, bool lastClickToo) {
   }
 }
 
+bool App::isModal(const Form& f) const {
+  return std::find(modal_.begin(), modal_.end(), &f) != modal_.end();
+}
+
 void App::bringToFront(Form& f) {
-  if (!f.visible()) return;
+  if (!f.visible() || &f == popup_) return;
   std::erase(zorder_, &f);
   // A modal form stays above everything opened under it.
   auto pos = zorder_.end();
-  if (!modal_.empty() && std::find(modal_.begin(), modal_.end(), &f) == modal_.end()) {
+  if (!modal_.empty() && !isModal(f)) {
     auto m = std::find(zorder_.begin(), zorder_.end(), modal_.front());
     if (m != zorder_.end()) pos = m;
   }
@@ -47,11 +62,43 @@ void App::bringToFront(Form& f) {
 }
 
 void App::formHidden(Form& f) {
-  std::erase(zorder_, &f);
   forgetClicksOn(f, false);
+  if (&f == popup_) {
+    popup_ = nullptr;
+    popupOwner_ = nullptr;
+    if (auto closed = std::move(popupClosed_)) closed();
+    return;
+  }
+  std::erase(zorder_, &f);
+  if (popup_ && popupOwner_ == &f) popup_->hide();
+  if (Form* top = topForm()) top->restoreFocus();
 }
 
-Form* App::topForm() const { return zorder_.empty() ? nullptr : zorder_.back(); }
+Form* App::topForm() const {
+  if (popup_) return popup_;
+  return zorder_.empty() ? nullptr : zorder_.back();
+}
+
+bool App::showModal(Form& f) {
+  modal_.push_back(&f);
+  f.show();
+  runUntil([&] { return !f.visible() || (backend_.closed() && terminated_); });
+  std::erase(modal_, &f);
+  return !f.visible();
+}
+
+void App::showPopup(Form& p, std::function<void()> onClosed) {
+  if (popup_ == &p) {
+    popupClosed_ = std::move(onClosed);
+    return;
+  }
+  if (popup_) popup_->hide();
+  popupOwner_ = topForm();
+  popup_ = &p;
+  popupClosed_ = std::move(onClosed);
+  if (p.visible()) std::erase(zorder_, &p);  // shown as a form before: now above them all
+  p.show();
+}
 
 Control* App::focusedControl() const {
   Form* f = topForm();
@@ -64,8 +111,11 @@ const Screen& App::compose() {
   Canvas c(screen_, Canvas::kScreenRect);
   c.fill(Canvas::kScreenRect, desktopChar, desktopForeColor, desktopBackColor);
   for (Form* f : zorder_) f->paintTree(c);
+  if (popup_) popup_->paintTree(c);
   return screen_;
 }
+
+// --- the event loop ------------------------------------------------------------
 
 void App::removeTimer(Timer& t) { std::erase(timers_, &t); }
 
@@ -118,6 +168,9 @@ void App::dispatch(const Event& e) {
     case Event::Type::Mouse:
       dispatchMouse(e.mouse);
       break;
+    case Event::Type::Paste:
+      dispatchPaste(e.text);
+      break;
     case Event::Type::Terminate:
       if (terminated_) break;
       terminated_ = true;
@@ -127,33 +180,30 @@ void App::dispatch(const Event& e) {
   }
 }
 
+// --- keys and pastes -----------------------------------------------------------
+
+// The focused control; when it went away (hidden or disabled), the next one.
+Control* App::keyTarget() {
+  Form* form = topForm();
+  if (!form) return nullptr;
+  if (!focusedControl() && form->activeControl() != nullptr) form->setActive(form->firstFocusable());
+  return focusedControl();
+}
+
 void App::dispatchKey(const KeyEvent& k) {
   Form* form = topForm();
   if (!form) return;
-  Control* c = focusedControl();
-  if (!c && form->activeControl() != nullptr) {
-    // The focused control went away (hidden or disabled): move on.
-    form->setActive(form->firstFocusable());
-    c = focusedControl();
-  }
-
-  if (k.code == keys::Tab && (k.shift & (shift::Ctrl | shift::Alt)) == 0) {
-    form->focusNext((k.shift & shift::Shift) ? -1 : +1);
-    return;
-  }
-  if ((k.shift & shift::Alt) && k.code != 0 && form->pressAccessKey(static_cast<char>(k.code)))
-    return;
-  if (k.code == keys::Enter && k.shift == 0 && dynamic_cast<CommandButton*>(c)) {
-    c->click();
-    return;
-  }
+  Control* c = keyTarget();
+  if (!(c && c->wantsKey(k)) && form->navigate(k)) return;
+  if (c && c->interceptKey(k)) return;
 
   Control* target = c ? c : form;
+  // A handler may have moved on (closed the form, opened another): the key ends.
+  auto movedOn = [&] { return quitting_ || topForm() != form || (c && focusedControl() != c); };
   if (k.code != 0) {
     int code = k.code;
     if (target->onKeyDown) target->onKeyDown(code, k.shift);
-    // A KeyDown handler may have moved on (closed the form, opened another).
-    if (quitting_ || topForm() != form || (c && focusedControl() != c)) return;
+    if (movedOn()) return;
   }
   int ascii = 0;
   if (!k.text.empty() && (k.shift & (shift::Alt)) == 0) {
@@ -163,69 +213,147 @@ void App::dispatchKey(const KeyEvent& k) {
   if (ascii != 0) {
     KeyPress p{ascii, k.text};
     if (target->onKeyPress) target->onKeyPress(p);
-    if (p.keyAscii == 0) return;
-    if (quitting_ || topForm() != form || (c && focusedControl() != c)) return;
+    if (p.keyAscii == 0 || movedOn()) return;
   }
-  if (c) c->handleKey(k);
+  target->handleKey(k);
+}
+
+void App::dispatchPaste(const std::string& text) {
+  if (Control* c = keyTarget()) c->handlePaste(text);
+}
+
+// --- the mouse -------------------------------------------------------------------
+
+// The topmost form under the pointer that may take the mouse: only the popup while
+// one is open, only the innermost modal form while one is up.
+Form* App::formAt(Point p) const {
+  if (popup_) return popup_->screenRect().contains(p) ? popup_ : nullptr;
+  if (!modal_.empty()) {
+    Form* m = modal_.back();
+    return m->visible() && m->screenRect().contains(p) ? m : nullptr;
+  }
+  for (auto it = zorder_.rbegin(); it != zorder_.rend(); ++it)
+    if ((*it)->screenRect().contains(p)) return *it;
+  return nullptr;
 }
 
 void App::dispatchMouse(const MouseEvent& m) {
+  switch (m.action) {
+    case MouseEvent::Action::Press:
+      pressMouse(m);
+      break;
+    case MouseEvent::Action::Release:
+      releaseMouse(m);
+      break;
+    case MouseEvent::Action::Move:
+      dragMouse(m);
+      break;
+    case MouseEvent::Action::WheelUp:
+    case MouseEvent::Action::WheelDown:
+      turnWheel(m);
+      break;
+  }
+}
+
+void App::pressMouse(MouseEvent m) {
   Point p{m.x, m.y};
-  if (m.action == MouseEvent::Action::Press) {
-    // The topmost form under the pointer; under a modal form only that form.
-    Form* form = nullptr;
-    if (!modal_.empty()) {
-      if (modal_.back()->visible() && modal_.back()->screenRect().contains(p)) form = modal_.back();
-    } else {
-      for (auto it = zorder_.rbegin(); it != zorder_.rend(); ++it)
-        if ((*it)->screenRect().contains(p)) {
-          form = *it;
-          break;
-        }
-    }
-    pressed_ = nullptr;
-    if (!form) return;
-    if (form != topForm()) bringToFront(*form);
-    Control* c = form->hitTest(p);
-    if (!c || !c->enabled) return;
-    if (c->focusable()) c->setFocus();
-    bool twice = m.button == 1 && c == lastClick_ && p == lastClickAt_ &&
-                 now() - lastClickTime_ <= doubleClickTime;
-    Rect in = c->clientRect();
-    if (c->onMouseDown) c->onMouseDown(m.button, m.shift, p.x - in.x, p.y - in.y);
-    if (quitting_) return;
-    pressed_ = m.button == 1 ? c : nullptr;
-    pressedForm_ = pressed_ ? form : nullptr;
-    pressWasDouble_ = twice;
-    if (twice) {
-      lastClick_ = nullptr;
-      if (c->onDblClick) c->onDblClick();
-      else c->click();
-    }
+  capture_ = nullptr;
+  captureForm_ = nullptr;
+  if (popup_ && !popup_->screenRect().contains(p)) {
+    popup_->hide();  // a press outside a popup only closes it
     return;
   }
-  // Release: a click when it ends over the control that was pressed.
-  Control* c = pressed_;
-  pressed_ = nullptr;
-  if (!c || m.button != 1 || pressWasDouble_) return;
-  Form* form = c->form();
-  if (!form || !form->visible() || form->hitTest(p) != c) return;
-  lastClick_ = c;
-  lastClickForm_ = form;
-  lastClickAt_ = p;
-  lastClickTime_ = now();
+  Form* form = formAt(p);
+  if (!form) return;
+  if (form != topForm()) bringToFront(*form);
+  Control* c = form->hitTest(p);
+  if (!c || !c->enabled) return;
+  if (c->focusable()) c->setFocus();
+  bool twice = m.button == 1 && c == lastClick_ && p == lastClickAt_ &&
+               now() - lastClickTime_ <= doubleClickTime;
+  m.clicks = twice ? 2 : 1;
+  if (twice) lastClick_ = nullptr;
+  capture_ = c;
+  captureForm_ = form;
+  captureButton_ = m.button;
+  pressWasDouble_ = twice;
+  pressUsed_ = false;
+  Point local = localPoint(*c, p);
+  if (c->handleMouse(m, local)) {
+    pressUsed_ = true;
+    return;
+  }
+  if (!holdsMouse(c)) return;
+  if (c->onMouseDown) c->onMouseDown(m.button, m.shift, local.x, local.y);
+  if (quitting_ || !holdsMouse(c)) return;
+  if (twice) c->dblClick();
+}
+
+// Whether `c` still holds the mouse: it is the capture, shown, and its form may take
+// the mouse (no modal form or popup opened over it meanwhile). Hiding its form
+// forgets the capture.
+bool App::holdsMouse(const Control* c) const {
+  if (!c || capture_ != c || !c->shownOnScreen()) return false;
+  if (popup_) return captureForm_ == popup_;
+  return modal_.empty() || captureForm_ == modal_.back();
+}
+
+void App::dragMouse(const MouseEvent& m) {
+  Control* c = capture_;
+  if (!holdsMouse(c) || m.button != captureButton_) return;
+  Point local = localPoint(*c, {m.x, m.y});
+  if (c->handleMouse(m, local) || pressUsed_ || !holdsMouse(c)) return;
+  if (c->onMouseMove) c->onMouseMove(m.button, m.shift, local.x, local.y);
+}
+
+void App::releaseMouse(const MouseEvent& m) {
+  Control* c = capture_;
+  if (!c || m.button != captureButton_) return;
+  Form* form = captureForm_;
+  if (!holdsMouse(c)) {
+    capture_ = nullptr;
+    captureForm_ = nullptr;
+    return;
+  }
+  Point p{m.x, m.y};
+  // A click: released over the control that was pressed (not the second press of a
+  // double click, which was its DblClick already).
+  bool clicked = m.button == 1 && !pressWasDouble_ && form->hitTest(p) == c;
+  if (clicked) {
+    lastClick_ = c;
+    lastClickForm_ = form;
+    lastClickAt_ = p;
+    lastClickTime_ = now();
+  }
+  // The control keeps the mouse while its handlers of the release run.
+  Point local = localPoint(*c, p);
+  bool used = c->handleMouse(m, local) || pressUsed_;
+  if (!used && holdsMouse(c) && c->onMouseUp) c->onMouseUp(m.button, m.shift, local.x, local.y);
+  bool still = holdsMouse(c);
+  if (capture_ == c) {
+    capture_ = nullptr;
+    captureForm_ = nullptr;
+  }
+  if (used || !still || quitting_ || !clicked) return;
   c->click();
 }
+
+void App::turnWheel(const MouseEvent& m) {
+  Point p{m.x, m.y};
+  Form* form = formAt(p);
+  if (!form) return;
+  // The control under the pointer, else its containers in turn.
+  for (Control* c = form->hitTest(p); c; c = c->parent())
+    if (c->enabled && c->handleMouse(m, localPoint(*c, p))) return;
+}
+
+// --- message box -------------------------------------------------------------------
 
 void App::messageBox(std::string_view text) {
   messageLog_.emplace_back(text);
   MessageBox box(*this, text);
-  Form& f = box.form();
-  modal_.push_back(&f);
-  f.show();
-  runUntil([&] { return box.done() || (backend_.closed() && terminated_); });
-  std::erase(modal_, &f);
-  f.hide();
+  showModal(box.form());
+  box.form().hide();  // still up when the program is ending
 }
 
 Timer::Timer(App& app) : app_(app) { app_.addTimer(*this); }

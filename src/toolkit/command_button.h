@@ -1,30 +1,21 @@
 // A command button: its caption centred, the access letter marked, the focus shown
-// by a double frame (three rows or more) or by arrow marks (one row).
+// by a double frame (three rows or more) or by arrow marks (one row). Enter is its
+// Click (no KeyDown); the blank clicks it after KeyDown and KeyPress.
 #pragma once
 
-#include "toolkit/control.h"
+#include "toolkit/captioned_control.h"
 
 namespace daylo::tk {
 
-class CommandButton : public Control {
+class CommandButton : public CaptionedControl {
  public:
-  explicit CommandButton(std::string name, std::string caption = {})
-      : Control(std::move(name)), caption(std::move(caption)) {}
-
-  std::string caption;  // "&" marks the access letter
+  using CaptionedControl::CaptionedControl;
 
   bool canFocus() const override { return true; }
-  char accessKey() const override;
+  char accessKey() const override { return accessLetter(caption()); }
   void paint(Canvas& c) const override;
+  bool interceptKey(const KeyEvent& k) override;
   bool handleKey(const KeyEvent& k) override;
 };
-
-// The caption without "&" markers ("&&" shows one "&"), and where the access
-// letter stands in it (npos when none).
-struct ShownCaption {
-  std::string text;
-  size_t accessAt = std::string::npos;
-};
-ShownCaption showCaption(std::string_view caption);
 
 }  // namespace daylo::tk

@@ -41,6 +41,11 @@ bool Control::setFocus() {
   return true;
 }
 
+void Control::accessKeyPressed() {
+  if (focusable()) setFocus();
+  click();
+}
+
 void Control::adopt(Control& child) {
   child.parent_ = this;
   children_.push_back(&child);

@@ -49,10 +49,14 @@ class ControlArray {
 
   std::function<void(int)> onClick;
   std::function<void(int)> onDblClick;
+  std::function<void(int)> onChange;
   std::function<void(int, int& keyCode, int shift)> onKeyDown;
   std::function<void(int, KeyPress&)> onKeyPress;
   std::function<void(int, int button, int shift, int x, int y)> onMouseDown;
+  std::function<void(int, int button, int shift, int x, int y)> onMouseMove;
+  std::function<void(int, int button, int shift, int x, int y)> onMouseUp;
   std::function<void(int)> onGotFocus;
+  std::function<void(int)> onLostFocus;
 
  private:
   void wire(T& c) {
@@ -62,12 +66,19 @@ class ControlArray {
       if (onDblClick) onDblClick(i);
       else if (onClick) onClick(i);
     };
+    c.onChange = [this, i] { if (onChange) onChange(i); };
     c.onKeyDown = [this, i](int& code, int shift) { if (onKeyDown) onKeyDown(i, code, shift); };
     c.onKeyPress = [this, i](KeyPress& k) { if (onKeyPress) onKeyPress(i, k); };
-    c.onMouseDown = [this, i](int b, int s, int x, int y) {
-      if (onMouseDown) onMouseDown(i, b, s, x, y);
+    auto mouse = [this, i](auto member) {
+      return [this, i, member](int b, int s, int x, int y) {
+        if (this->*member) (this->*member)(i, b, s, x, y);
+      };
     };
+    c.onMouseDown = mouse(&ControlArray::onMouseDown);
+    c.onMouseMove = mouse(&ControlArray::onMouseMove);
+    c.onMouseUp = mouse(&ControlArray::onMouseUp);
     c.onGotFocus = [this, i] { if (onGotFocus) onGotFocus(i); };
+    c.onLostFocus = [this, i] { if (onLostFocus) onLostFocus(i); };
   }
 
   std::string name_;

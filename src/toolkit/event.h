@@ -30,12 +30,21 @@ struct KeyEvent {
 };
 
 struct MouseEvent {
-  enum class Action { Press, Release };
+  enum class Action {
+    Press,
+    Release,
+    Move,       // the pointer moved with `button` held (a drag)
+    WheelUp,    // the wheel turned away from the user
+    WheelDown,  // ... and towards the user
+  };
   Action action = Action::Press;
-  int button = 1;  // 1 left, 2 right, 4 middle
+  int button = 1;  // 1 left, 2 right, 4 middle (the one held, for Move)
   int x = 0;       // screen column
   int y = 0;       // screen row
   int shift = 0;
+  // Presses only, set by the event loop: 2 when the press makes a double click with
+  // the click before it, else 1. The backends always say 1.
+  int clicks = 1;
   bool operator==(const MouseEvent&) const = default;
 };
 
@@ -43,16 +52,21 @@ struct Event {
   enum class Type {
     Key,
     Mouse,
+    Paste,      // a bracketed paste, whole: `text`
     Terminate,  // the terminal was closed or the program was told to stop
   };
   Type type = Type::Key;
   KeyEvent key;
   MouseEvent mouse;
+  // A paste's text: valid UTF-8 with no control character but TAB, CR and LF (the
+  // line breaks as the terminal sent them), no escape sequence.
+  std::string text;
   bool operator==(const Event&) const = default;
 
-  static Event ofKey(KeyEvent k) { return {Type::Key, std::move(k), {}}; }
-  static Event ofMouse(MouseEvent m) { return {Type::Mouse, {}, m}; }
-  static Event terminate() { return {Type::Terminate, {}, {}}; }
+  static Event ofKey(KeyEvent k) { return {Type::Key, std::move(k), {}, {}}; }
+  static Event ofMouse(MouseEvent m) { return {Type::Mouse, {}, m, {}}; }
+  static Event ofPaste(std::string text) { return {Type::Paste, {}, {}, std::move(text)}; }
+  static Event terminate() { return {Type::Terminate, {}, {}, {}}; }
 };
 
 }  // namespace daylo::tk

@@ -58,8 +58,18 @@ void Form::setActive(Control* c) {
   if (c == active_) return;
   Control* old = active_;
   active_ = c;
-  if (old && old->onLostFocus) old->onLostFocus();
-  if (c && c->onGotFocus) c->onGotFocus();
+  if (old) {
+    old->focusChanged(false);
+    if (old->onLostFocus) old->onLostFocus();
+  }
+  if (c && active_ == c) {
+    c->focusChanged(true);
+    if (c->onGotFocus) c->onGotFocus();
+  }
+}
+
+void Form::restoreFocus() {
+  if (!active_ || !active_->focusable()) setActive(firstFocusable());
 }
 
 std::vector<Control*> Form::controls() const {
@@ -78,7 +88,7 @@ std::vector<Control*> Form::controls() const {
 std::vector<Control*> Form::tabOrder() const {
   std::vector<Control*> stops;
   for (Control* c : controls())
-    if (c->focusable() && c->tabStop) stops.push_back(c);
+    if (c->focusable() && c->inTabOrder()) stops.push_back(c);
   std::stable_sort(stops.begin(), stops.end(),
                    [](const Control* a, const Control* b) { return a->tabIndex < b->tabIndex; });
   return stops;
@@ -105,10 +115,16 @@ bool Form::pressAccessKey(char letter) {
     return c->accessKey() == letter && c->enabled && c->shownOnScreen();
   });
   if (it == all.end()) return false;
-  Control* c = *it;
-  if (c->focusable()) setActive(c);
-  c->click();
+  (*it)->accessKeyPressed();
   return true;
+}
+
+bool Form::navigate(const KeyEvent& k) {
+  if (k.code == keys::Tab && (k.shift & (shift::Ctrl | shift::Alt)) == 0) {
+    focusNext((k.shift & shift::Shift) ? -1 : +1);
+    return true;
+  }
+  return (k.shift & shift::Alt) && k.code != 0 && pressAccessKey(static_cast<char>(k.code));
 }
 
 void Form::paint(Canvas& c) const {
@@ -116,7 +132,7 @@ void Form::paint(Canvas& c) const {
   c.fill(r, U' ', foreColor, backColor);
   if (borderStyle != 0) {
     c.frame(r, foreColor, backColor, borderStyle == 2);
-    c.caption(r, caption, foreColor, backColor);
+    c.caption(r, caption_, foreColor, backColor);
   }
   paintPrinted(c);
 }

@@ -12,7 +12,8 @@ class Form : public PrintableControl {
   ~Form() override;
 
   int borderStyle = 0;  // 0 none; 1-3 a one-cell frame with the caption in its top line
-  std::string caption;
+  const std::string& caption() const { return caption_; }
+  void setCaption(std::string c) { caption_ = std::move(c); }
 
   int windowState() const { return windowState_; }
   void setWindowState(int s);  // 2: the form covers the screen
@@ -26,12 +27,19 @@ class Form : public PrintableControl {
   void hide();
   void setVisible(bool v) override;
 
-  // Focus inside the form.
+  // Focus inside the form. The form remembers its active control while other
+  // forms are over it or it is hidden.
   Control* activeControl() const { return active_; }
   void setActive(Control* c);
   void focusNext(int direction);  // +1 Tab, -1 Shift+Tab
   Control* firstFocusable() const;
+  // The active control again, or the first in Tab order when it can no longer
+  // take the focus (hidden or disabled meanwhile).
+  void restoreFocus();
   bool pressAccessKey(char letter);  // true when a control took it
+  // The form's own keys: Tab and Shift+Tab move the focus, Alt+letter presses an
+  // access key. True when the key was used.
+  bool navigate(const KeyEvent& k);
 
   Rect clientRect() const override;
   bool canFocus() const override { return false; }
@@ -48,6 +56,7 @@ class Form : public PrintableControl {
   std::vector<Control*> tabOrder() const;
 
   App& app_;
+  std::string caption_;
   bool loaded_ = false;
   int windowState_ = 0;
   Control* active_ = nullptr;

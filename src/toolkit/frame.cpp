@@ -10,7 +10,7 @@ void Frame::paint(Canvas& c) const {
   Rect r = screenRect();
   c.fill(r, U' ', foreColor, backColor);
   c.frame(r, foreColor, backColor);
-  c.caption(r, caption, foreColor, backColor);
+  c.caption(r, caption(), foreColor, backColor);
 }
 
 }  // namespace daylo::tk

@@ -2,14 +2,13 @@
 // container whose inside holds its controls.
 #pragma once
 
-#include "toolkit/control.h"
+#include "toolkit/captioned_control.h"
 
 namespace daylo::tk {
 
-class Frame : public Control {
+class Frame : public CaptionedControl {
  public:
-  explicit Frame(std::string name) : Control(std::move(name)) {}
-  std::string caption;
+  using CaptionedControl::CaptionedControl;
   Rect clientRect() const override;
   void paint(Canvas& c) const override;
 };

@@ -1,33 +1,46 @@
 #include "toolkit/headless_backend.h"
 
-#include "toolkit/text.h"
-
 namespace daylo::tk {
 
 void HeadlessBackend::pushKey(int code, int shiftState, std::string text) {
   push(Event::ofKey({code, shiftState, std::move(text)}));
 }
 
-void HeadlessBackend::pushText(std::string_view s) {
-  while (!s.empty()) {
-    Glyph g = decodeGlyph(s);
-    std::string ch(s.substr(0, g.bytes));
-    s.remove_prefix(g.bytes);
-    int code = 0;
-    unsigned char b = static_cast<unsigned char>(ch[0]);
-    if (b >= 'a' && b <= 'z') code = b - 32;
-    else if ((b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9') || b == ' ') code = b;
-    else if (b == '\r') code = 13;
-    push(Event::ofKey({code, (b >= 'A' && b <= 'Z') ? shift::Shift : 0, ch}));
-  }
+void HeadlessBackend::pushPaste(std::string_view text) {
+  pushBytes("\x1b[200~" + std::string(text) + "\x1b[201~");
 }
 
 void HeadlessBackend::pushClick(int x, int y, int button) {
-  push(Event::ofMouse({MouseEvent::Action::Press, button, x, y, 0}));
-  push(Event::ofMouse({MouseEvent::Action::Release, button, x, y, 0}));
+  pushMouse(MouseEvent::Action::Press, x, y, button);
+  pushMouse(MouseEvent::Action::Release, x, y, button);
+}
+
+void HeadlessBackend::pushMouse(MouseEvent::Action action, int x, int y, int button, int shiftState) {
+  MouseEvent m;
+  m.action = action;
+  m.button = button;
+  m.x = x;
+  m.y = y;
+  m.shift = shiftState;
+  push(Event::ofMouse(m));
 }
 
 std::optional<Event> HeadlessBackend::waitEvent(Millis timeout) {
+  for (;;) {
+    if (auto e = decoder_.next(now_)) return e;
+    if (!queue_.empty() && std::holds_alternative<std::string>(queue_.front())) {
+      decoder_.feed(std::get<std::string>(queue_.front()), now_);
+      queue_.pop_front();
+      continue;
+    }
+    // Bytes that wait for the rest of a sequence: the typist paused.
+    if (auto d = decoder_.deadline()) {
+      if (*d > now_) now_ = *d;
+      if (auto e = decoder_.next(now_)) return e;
+      continue;
+    }
+    break;
+  }
   if (queue_.empty() && onIdle) onIdle();
   if (queue_.empty()) {
     // Nothing more will come: let timers that are due now run, then end the loops.
@@ -35,7 +48,8 @@ std::optional<Event> HeadlessBackend::waitEvent(Millis timeout) {
     closed_ = true;
     return std::nullopt;
   }
-  Event e = std::move(queue_.front());
+  if (std::holds_alternative<std::string>(queue_.front())) return waitEvent(timeout);
+  Event e = std::move(std::get<Event>(queue_.front()));
   queue_.pop_front();
   return e;
 }

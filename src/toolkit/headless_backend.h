@@ -1,11 +1,15 @@
 // The backend for tests: events are queued by the test, time is virtual, and the
-// last screen shown can be read back cell by cell.
+// last screen shown can be read back cell by cell. Bytes typed or pasted go through
+// the real KeyDecoder, as the terminal's do.
 #pragma once
 
 #include <deque>
 #include <functional>
+#include <string>
+#include <variant>
 
 #include "toolkit/backend.h"
+#include "toolkit/key_decoder.h"
 
 namespace daylo::tk {
 
@@ -13,11 +17,17 @@ class HeadlessBackend final : public Backend {
  public:
   explicit HeadlessBackend(bool mouse = true) : mouse_(mouse) {}
 
-  void push(Event e) { queue_.push_back(std::move(e)); }
+  void push(Event e) { queue_.emplace_back(std::move(e)); }
   void pushKey(int code, int shiftState = 0, std::string text = {});
-  void pushText(std::string_view utf8);  // one key event per character
+  // Bytes as a terminal sends them (typed text, escape sequences), decoded by the
+  // KeyDecoder. When they leave an unfinished sequence (a lone Esc), the typist is
+  // taken to pause: virtual time moves on until the decoder decides.
+  void pushBytes(std::string_view bytes) { queue_.emplace_back(std::string(bytes)); }
+  // A bracketed paste of `text`, as a terminal sends it.
+  void pushPaste(std::string_view text);
   void pushClick(int x, int y, int button = 1);
-  bool pending() const { return !queue_.empty(); }
+  void pushMouse(MouseEvent::Action action, int x, int y, int button = 1, int shiftState = 0);
+  bool pending() const { return !queue_.empty() || decoder_.deadline().has_value(); }
 
   // Called when the loop waits and no event is queued; it may push more.
   std::function<void()> onIdle;
@@ -42,7 +52,8 @@ class HeadlessBackend final : public Backend {
 
  private:
   bool mouse_;
-  std::deque<Event> queue_;
+  std::deque<std::variant<Event, std::string>> queue_;
+  KeyDecoder decoder_;
   Screen shown_;
   std::optional<Point> cursor_;
   Millis now_{0};

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "toolkit/text_layout.h"
+
 namespace daylo::tk {
 
 namespace {
@@ -63,45 +65,6 @@ std::optional<Event> withAlt(std::optional<Event> e) {
   e->key.shift |= shift::Alt;
   e->key.text.clear();
   return e;
-}
-
-// Length of the UTF-8 sequence at the start of `s`: > 0 when valid (code point in
-// `cp`), 0 when `s` is a valid but unfinished start, -1 when invalid (overlong forms,
-// surrogates and values past U+10FFFF included).
-int utf8Sequence(std::string_view s, char32_t& cp) {
-  auto b0 = static_cast<unsigned char>(s[0]);
-  int n = 0;
-  char32_t c = 0;
-  unsigned char lo = 0x80, hi = 0xBF;
-  if (b0 < 0x80) {
-    cp = b0;
-    return 1;
-  }
-  if (b0 < 0xC2) return -1;
-  if (b0 < 0xE0) {
-    n = 2;
-    c = b0 & 0x1F;
-  } else if (b0 < 0xF0) {
-    n = 3;
-    c = b0 & 0x0F;
-    if (b0 == 0xE0) lo = 0xA0;
-    if (b0 == 0xED) hi = 0x9F;
-  } else if (b0 < 0xF5) {
-    n = 4;
-    c = b0 & 0x07;
-    if (b0 == 0xF0) lo = 0x90;
-    if (b0 == 0xF4) hi = 0x8F;
-  } else {
-    return -1;
-  }
-  for (int i = 1; i < n; ++i) {
-    if (static_cast<std::size_t>(i) >= s.size()) return 0;
-    auto b = static_cast<unsigned char>(s[i]);
-    if (b < (i == 1 ? lo : 0x80) || b > (i == 1 ? hi : 0xBF)) return -1;
-    c = (c << 6) | (b & 0x3F);
-  }
-  cp = c;
-  return n;
 }
 
 bool isC1(char32_t cp) { return cp >= 0x80 && cp <= 0x9F; }
@@ -221,14 +184,11 @@ void KeyDecoder::addSequence(std::string_view bytes, KeyEvent k) {
 void KeyDecoder::feed(std::string_view bytes, Millis now) {
   if (bytes.empty()) return;
   // What waited past its timeout is final before the new bytes join it.
-  if (pos_ < buf_.size() || skip_ != Skip::None) {
+  if (pos_ < buf_.size() || skip_ != Skip::None || inPaste_) {
     if (now - last_ >= kEscTimeout) {
       while (auto e = decodeNext(now)) queue_.push_back(std::move(*e));
     }
   }
-  // A paste whose end marker never came is over once input pauses: otherwise
-  // every key after it would be taken for pasted text.
-  if (inPaste_ && now - last_ >= kPasteTimeout) inPaste_ = false;
   buf_.append(bytes);
   last_ = now;
 }
@@ -263,6 +223,9 @@ std::optional<Event> KeyDecoder::decodeNext(Millis now) {
     pos_ += r.used;
     out = std::move(r.event);
   }
+  // A paste whose end marker never came is over once input pauses: otherwise every
+  // key after it would be taken for pasted text.
+  if (!out && inPaste_ && pos_ == buf_.size() && now - last_ >= kPasteTimeout) out = endPaste();
   if (pos_ == buf_.size()) {
     buf_.clear();
     pos_ = 0;
@@ -276,6 +239,7 @@ std::optional<Event> KeyDecoder::decodeNext(Millis now) {
 std::optional<KeyDecoder::Millis> KeyDecoder::deadline() const {
   if (!queue_.empty()) return last_;
   if (pos_ < buf_.size() || skip_ != Skip::None) return last_ + kEscTimeout;
+  if (inPaste_) return last_ + kPasteTimeout;
   return std::nullopt;
 }
 
@@ -285,7 +249,7 @@ KeyDecoder::Step KeyDecoder::decode(std::string_view in, bool final) {
   if (b < 0x20 || b == 0x7F) return {1, controlKey(b)};
   if (b < 0x80) return {1, charKey(b, in.substr(0, 1))};
   char32_t cp = 0;
-  int n = utf8Sequence(in, cp);
+  int n = decodeUtf8(in, cp);
   if (n == 0 && !final) return incomplete();
   if (n > 0) {
     auto len = static_cast<std::size_t>(n);
@@ -295,15 +259,18 @@ KeyDecoder::Step KeyDecoder::decode(std::string_view in, bool final) {
   return {1, metaKey(b)};
 }
 
+std::optional<Event> KeyDecoder::endPaste() {
+  inPaste_ = false;
+  std::string text = std::move(paste_);
+  paste_.clear();
+  if (text.empty()) return std::nullopt;
+  return Event::ofPaste(std::move(text));
+}
+
 KeyDecoder::Step KeyDecoder::decodePaste(std::string_view in, bool final) {
-  bool afterCr = pasteAfterCr_;
-  pasteAfterCr_ = false;
   auto b = static_cast<unsigned char>(in[0]);
   if (b == 0x1B) {
-    if (in.starts_with(kPasteEnd)) {
-      inPaste_ = false;
-      return {kPasteEnd.size(), std::nullopt};
-    }
+    if (in.starts_with(kPasteEnd)) return {kPasteEnd.size(), endPaste()};
     if (kPasteEnd.starts_with(in)) return final ? Step{in.size()} : incomplete();
     // Escape sequences inside pasted text are dropped whole.
     if (in[1] == '[') {
@@ -313,21 +280,20 @@ KeyDecoder::Step KeyDecoder::decodePaste(std::string_view in, bool final) {
     if (in[1] == ']' || in[1] == 'P') return skipString(in, 2, final);
     return {1};
   }
-  if (b == '\n' && afterCr) return {1};
-  if (b == '\r' || b == '\n') {
-    pasteAfterCr_ = b == '\r';
-    return {1, controlKey(b)};
+  // The text keeps its TABs and line breaks as they came; other control bytes,
+  // C1 controls and bytes that are not UTF-8 are dropped.
+  if (b == '\t' || b == '\r' || b == '\n' || (b >= 0x20 && b < 0x7F)) {
+    paste_ += static_cast<char>(b);
+    return {1};
   }
-  if (b == '\t') return {1, controlKey(b)};
-  if (b < 0x20 || b == 0x7F) return {1};
-  if (b < 0x80) return {1, charKey(b, in.substr(0, 1))};
+  if (b < 0x80) return {1};
   char32_t cp = 0;
-  int n = utf8Sequence(in, cp);
+  int n = decodeUtf8(in, cp);
   if (n == 0 && !final) return incomplete();
   if (n <= 0) return {1};
   auto len = static_cast<std::size_t>(n);
-  if (isC1(cp)) return {len};
-  return {len, charKey(cp, in.substr(0, len))};
+  if (!isC1(cp)) paste_.append(in.substr(0, len));
+  return {len};
 }
 
 KeyDecoder::Step KeyDecoder::decodeEscape(std::string_view in, bool final) {
@@ -367,7 +333,7 @@ KeyDecoder::Step KeyDecoder::decodeEscape(std::string_view in, bool final) {
   if (c < 0x80) return {2, withAlt(charKey(c, std::string_view(&text, 1)))};
   // Alt with a non-ASCII character has no key: the pair is dropped.
   char32_t cp = 0;
-  int n = utf8Sequence(in.substr(1), cp);
+  int n = decodeUtf8(in.substr(1), cp);
   if (n == 0 && !final) return incomplete();
   if (n > 0) return {1 + static_cast<std::size_t>(n)};
   return {1, controlKey(0x1B)};
@@ -472,15 +438,30 @@ KeyDecoder::Step KeyDecoder::decodeX10Mouse(std::string_view in, bool final) {
 }
 
 std::optional<Event> KeyDecoder::mouse(int b, int x, int y, std::optional<bool> release) {
-  if (b < 0 || (b & (32 | 64 | 128)) || x < 0 || y < 0) return std::nullopt;  // motion, wheel
+  if (b < 0 || (b & 128) || x < 0 || y < 0) return std::nullopt;  // buttons 8-11
   MouseEvent m;
   m.x = x;
   m.y = y;
   if (b & 4) m.shift |= shift::Shift;
   if (b & 8) m.shift |= shift::Alt;
   if (b & 16) m.shift |= shift::Ctrl;
+  if (b & 64) {
+    // The wheel: buttons 4 and 5 (6 and 7 turn it sideways); it has no release.
+    if ((b & 3) > 1 || (release && *release)) return std::nullopt;
+    m.action = (b & 3) == 0 ? MouseEvent::Action::WheelUp : MouseEvent::Action::WheelDown;
+    m.button = 0;
+    return Event::ofMouse(m);
+  }
   static constexpr std::array<int, 4> kButtons = {1, 4, 2, 0};
   int button = kButtons[static_cast<std::size_t>(b & 3)];
+  if (b & 32) {
+    // Motion: with a button held (drag reporting, mode 1002); without one (mode
+    // 1003, never asked for) it means nothing here.
+    if (button == 0) return std::nullopt;
+    m.action = MouseEvent::Action::Move;
+    m.button = button;
+    return Event::ofMouse(m);
+  }
   bool isRelease = release ? *release : button == 0;
   if (button == 0) {
     if (!isRelease) return std::nullopt;

@@ -3,8 +3,9 @@
 // lone-Esc timeout is decided on virtual milliseconds and tests never sleep.
 //
 // It understands the xterm/VT family on its own: CSI and SS3 keys with modifiers,
-// the Linux console's F1-F5 (ESC [ [ A..E), X10 and SGR mouse reports, bracketed
-// paste, Alt as an Esc prefix or as the meta bit, UTF-8. Anything it does not know
+// the Linux console's F1-F5 (ESC [ [ A..E), X10 and SGR mouse reports (presses,
+// releases, drags and the wheel), bracketed paste (one Paste event for the whole
+// text), Alt as an Esc prefix or as the meta bit, UTF-8. Anything it does not know
 // is swallowed whole: an escape sequence never turns into typed characters, and no
 // event carries a control character or invalid UTF-8 in its text.
 #pragma once
@@ -27,7 +28,8 @@ class KeyDecoder {
 
   // How long an Esc (or an unfinished sequence) waits for the rest of a sequence.
   static constexpr Millis kEscTimeout{25};
-  // How long a paste may pause before it counts as ended without its end marker.
+  // How long a paste may pause before it counts as ended without its end marker
+  // (its text then arrives as the Paste event).
   static constexpr Millis kPasteTimeout{500};
 
   // An extra sequence for a key (from the terminal's description); it is tried before
@@ -73,6 +75,7 @@ class KeyDecoder {
   Step skipping(std::string_view in);
   std::optional<Event> csiKey(std::string_view params, char final);
   std::optional<Event> mouse(int b, int x, int y, std::optional<bool> release);
+  std::optional<Event> endPaste();
   std::optional<Step> matchExtra(std::string_view in, bool final) const;
 
   struct Extra {
@@ -85,7 +88,7 @@ class KeyDecoder {
   std::size_t pos_ = 0;  // start of the unread bytes in buf_
   Millis last_{0};       // arrival of the last byte
   bool inPaste_ = false;
-  bool pasteAfterCr_ = false;  // a LF right after a pasted CR belongs to the same line end
+  std::string paste_;  // the text of the paste being read
   Skip skip_ = Skip::None;
   int lastButton_ = 1;  // X10 releases do not say which button
   std::vector<Extra> extras_;

@@ -7,35 +7,9 @@
 
 namespace daylo::tk {
 
-std::vector<std::string> MessageBox::wrap(std::string_view text, int columns) {
-  std::vector<std::string> lines;
-  std::string_view rest = text;
-  while (true) {
-    size_t nl = rest.find_first_of("\r\n");
-    std::string_view para = rest.substr(0, nl);
-    // Wrap one paragraph.
-    while (displayWidth(para) > columns) {
-      size_t fit = prefixForWidth(para, columns);
-      size_t cut = para.substr(0, fit + 1).find_last_of(' ');
-      if (cut == std::string_view::npos || cut == 0) {
-        lines.emplace_back(para.substr(0, fit));
-        para.remove_prefix(fit);
-      } else {
-        lines.emplace_back(para.substr(0, cut));
-        para.remove_prefix(cut + 1);
-      }
-    }
-    lines.emplace_back(para);
-    if (nl == std::string_view::npos) break;
-    size_t skip = (rest[nl] == '\r' && nl + 1 < rest.size() && rest[nl + 1] == '\n') ? 2 : 1;
-    rest.remove_prefix(nl + skip);
-  }
-  return lines;
-}
-
 MessageBox::MessageBox(App& app, std::string_view text)
     : form_(app, "MsgBox"), label_("Label1"), ok_("Command1", "OK") {
-  std::vector<std::string> lines = wrap(text, kMaxTextWidth);
+  std::vector<std::string> lines = wrapText(text, kMaxTextWidth);
   // The frame, a blank line above and below the text and the OK row take six rows.
   if (lines.size() > static_cast<size_t>(Screen::kHeight - 6)) lines.resize(Screen::kHeight - 6);
   int textWidth = 0;
@@ -52,7 +26,7 @@ MessageBox::MessageBox(App& app, std::string_view text)
 
   std::string joined;
   for (size_t i = 0; i < lines.size(); ++i) joined += (i ? "\n" : "") + lines[i];
-  label_.caption = joined;
+  label_.setCaption(joined);
   label_.left = 2;
   label_.top = 1;
   label_.width = w - 6;
@@ -67,9 +41,9 @@ MessageBox::MessageBox(App& app, std::string_view text)
   ok_.top = h - 4;
   ok_.backColor = form_.backColor;
   ok_.foreColor = form_.foreColor;
-  ok_.onClick = [this] { done_ = true; };
+  ok_.onClick = [this] { form_.hide(); };
   ok_.onKeyDown = [this](int& code, int) {
-    if (code == keys::Esc) done_ = true;
+    if (code == keys::Esc) form_.hide();
   };
   form_.adopt(ok_);
 }

@@ -1,9 +1,9 @@
 // The modal message box: centred, no title, the text wrapped inside the screen,
-// one OK button.
+// one OK button. App::messageBox shows it with App::showModal; OK, Enter, the blank
+// and Esc hide it.
 #pragma once
 
 #include <string>
-#include <vector>
 
 #include "toolkit/command_button.h"
 #include "toolkit/form.h"
@@ -15,11 +15,6 @@ class MessageBox {
  public:
   MessageBox(App& app, std::string_view text);
   Form& form() { return form_; }
-  bool done() const { return done_; }
-
-  // Lines of `text` wrapped to at most `columns` display columns: at blanks where
-  // possible, inside a word only when it is longer than a line.
-  static std::vector<std::string> wrap(std::string_view text, int columns);
 
   static constexpr int kMaxTextWidth = 70;
 
@@ -27,7 +22,6 @@ class MessageBox {
   Form form_;
   Label label_;
   CommandButton ok_;
-  bool done_ = false;
 };
 
 }  // namespace daylo::tk

@@ -42,18 +42,12 @@ void PrintSurface::newLine() {
 void PrintSurface::print(std::string_view text, Color fg, bool endLine) {
   size_t i = 0;
   while (i < text.size()) {
-    char b = text[i];
-    if (b == '\r') {
+    if (size_t br = lineBreakAt(text, i)) {
       newLine();
-      i += (i + 1 < text.size() && text[i + 1] == '\n') ? 2 : 1;
+      i += br;
       continue;
     }
-    if (b == '\n') {
-      newLine();
-      ++i;
-      continue;
-    }
-    if (b == '\t') {
+    if (text[i] == '\t') {
       currentX = (currentX / 8 + 1) * 8;
       ++i;
       continue;

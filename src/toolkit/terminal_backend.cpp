@@ -1,5 +1,7 @@
 #include "toolkit/terminal_backend.h"
 
+#include "toolkit/text_layout.h"
+
 #include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
@@ -234,7 +236,9 @@ void TerminalBackend::enableModes() {
   // Written straight to the terminal: ncurses' putp() may go to stdout instead.
   if (mouse_) {
     mousemask(ALL_MOUSE_EVENTS, nullptr);
-    writeAll(fd_, "\x1b[?1006h");  // SGR reports: releases name their button
+    // Drag reporting (motion while a button is held: 1002, which replaces ncurses'
+    // 1000), SGR reports (releases name their button).
+    writeAll(fd_, "\x1b[?1002h\x1b[?1006h");
   }
   writeAll(fd_, "\x1b[?2004h");  // bracketed paste
 }
@@ -450,21 +454,7 @@ void TerminalBackend::drawMessage() {
   werase(stdscr);
   if (tooSmall()) {
     // Word-wrapped into the width there is, centred.
-    std::vector<std::string> lines;
-    std::string text = kTooSmallMessage, line;
-    std::size_t width = COLS > 2 ? static_cast<std::size_t>(COLS - 2) : 1;
-    for (std::size_t p = 0; p < text.size();) {
-      std::size_t e = text.find(' ', p);
-      if (e == std::string::npos) e = text.size();
-      std::string word = text.substr(p, e - p);
-      if (!line.empty() && line.size() + 1 + word.size() > width) {
-        lines.push_back(line);
-        line.clear();
-      }
-      line += (line.empty() ? "" : " ") + word;
-      p = e + 1;
-    }
-    lines.push_back(line);
+    std::vector<std::string> lines = wrapText(kTooSmallMessage, COLS > 2 ? COLS - 2 : 1);
     int top = std::max(0, (LINES - static_cast<int>(lines.size())) / 2);
     for (std::size_t i = 0; i < lines.size() && top + static_cast<int>(i) < LINES; ++i) {
       std::string l = lines[i].substr(0, static_cast<std::size_t>(COLS));

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "toolkit/text_layout.h"
+
 namespace daylo::tk {
 
 struct Glyph {
@@ -34,7 +36,5 @@ int displayWidth(std::string_view s);
 // Length in bytes of the longest prefix of `s` that fits `columns`, never cutting
 // a character.
 size_t prefixForWidth(std::string_view s, int columns);
-
-std::string encodeUtf8(char32_t cp);
 
 }  // namespace daylo::tk

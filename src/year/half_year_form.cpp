@@ -86,7 +86,7 @@ void HalfYearForm::printCalendar(int year, int month, int x, int y,
   auto first = core::dateFromParts(year, month, 1);
   auto layout = core::monthLayout(year, month, lengths);
   if (!first || !layout) return;  // a year outside the range is never drawn
-  form_.caption = core::formatDate(*first, "yyyy").valueOr("");
+  form_.setCaption(core::formatDate(*first, "yyyy").valueOr(""));
   std::string name = core::formatDate(*first, "MMMM").valueOr("");
 
   form_.setCurrentX(x);

@@ -117,7 +117,7 @@ TEST(MonthScreen, ButtonsWithTheirCaptionsPlacesAndTabIndexes) {
   for (const Case& c : cases) {
     tk::CommandButton& b = f.view.button(c.n);
     EXPECT_EQ(b.name(), "Command" + std::to_string(c.n));
-    EXPECT_EQ(b.caption, c.caption) << c.n;
+    EXPECT_EQ(b.caption(), c.caption) << c.n;
     EXPECT_EQ(b.accessKey(), c.shown[0]) << c.caption;
     EXPECT_EQ(b.screenRect(), (tk::Rect{72, c.top, 7, 3})) << c.caption;
     EXPECT_EQ(b.tabIndex, c.tabIndex) << c.caption;
@@ -179,6 +179,28 @@ TEST(MonthScreen, QuitAndEscEndTheProgramAndWriteTheNotes) {
     EXPECT_TRUE(f.h.app.quitting()) << c.name;
     EXPECT_EQ(readFile(f.dir.path + "/CAL.DAT"), bytes) << c.name;
     EXPECT_TRUE(f.h.app.messageLog().empty()) << c.name;
+  }
+}
+
+// A paste is text, not keys: a TAB and a line break in it neither move the focus
+// to Quit nor press it, since the grid takes no text. Typed, the same bytes do.
+TEST(MonthScreen, APasteOfTabsAndLineBreaksChangesNothing) {
+  const std::string bytes = calDat({record(2001, 3, 9, '*', "Dentist")});
+  for (bool mouse : {false, true}) {
+    MonthFixture f(2001y / March / 9d, mouse, bytes);
+    std::filesystem::remove(f.dir.path + "/CAL.DAT");
+    const tk::Screen before = f.h.screen();
+    tk::Control* focused = f.h.app.focusedControl();
+    f.h.paste("a\tb\n");
+    f.h.paste("\t\t\r\n \x1b[6~\r");
+    EXPECT_FALSE(f.h.app.quitting()) << mouse;
+    EXPECT_EQ(f.h.app.focusedControl(), focused) << mouse;
+    EXPECT_TRUE(f.h.screen() == before) << mouse;
+    EXPECT_FALSE(std::filesystem::exists(f.dir.path + "/CAL.DAT")) << mouse;
+    // Typed, the same bytes are keys: Tab goes to Quit, Enter presses it.
+    f.h.type("\t\r");
+    EXPECT_TRUE(f.h.app.quitting()) << mouse;
+    EXPECT_EQ(readFile(f.dir.path + "/CAL.DAT"), bytes) << mouse;
   }
 }
 

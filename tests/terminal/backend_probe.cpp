@@ -6,7 +6,8 @@
 //   rows 4-8   a single-line box (columns 2-31) and a double-line box (40-61)
 //   row 10     "mouse: yes" / "mouse: no", and a control character cell shown as '?'
 //   row 12     "events: N"
-//   rows 14-23 the last ten events, newest at the bottom ("KEY 33 0 -", "MOUSE P 1 10 5 0")
+//   rows 14-23 the last ten events, newest at the bottom ("KEY 33 0 -", "MOUSE P 1 10 5 0",
+//              "PASTE 6109" with the pasted bytes in hex)
 //   row 24     "last row"
 #include <cstdio>
 #include <deque>
@@ -32,21 +33,27 @@ void text(Screen& s, int x, int y, std::u32string_view t, Color fg, Color bg) {
 
 std::u32string widen(const std::string& s) { return {s.begin(), s.end()}; }
 
-std::string describe(const Event& e) {
-  char buf[96];
-  if (e.type == Event::Type::Terminate) return "TERMINATE";
-  if (e.type == Event::Type::Mouse) {
-    std::snprintf(buf, sizeof buf, "MOUSE %c %d %d %d %d",
-                  e.mouse.action == MouseEvent::Action::Press ? 'P' : 'R', e.mouse.button,
-                  e.mouse.x, e.mouse.y, e.mouse.shift);
-    return buf;
-  }
+std::string hexOf(const std::string& s) {
   std::string hex;
-  for (unsigned char c : e.key.text) {
+  for (unsigned char c : s) {
     char h[4];
     std::snprintf(h, sizeof h, "%02x", c);
     hex += h;
   }
+  return hex;
+}
+
+std::string describe(const Event& e) {
+  char buf[96];
+  if (e.type == Event::Type::Terminate) return "TERMINATE";
+  if (e.type == Event::Type::Paste) return ("PASTE " + hexOf(e.text)).substr(0, 76);
+  if (e.type == Event::Type::Mouse) {
+    static constexpr char kActions[] = "PRMUD";  // press, release, move, wheel up, down
+    std::snprintf(buf, sizeof buf, "MOUSE %c %d %d %d %d", kActions[static_cast<int>(e.mouse.action)],
+                  e.mouse.button, e.mouse.x, e.mouse.y, e.mouse.shift);
+    return buf;
+  }
+  std::string hex = hexOf(e.key.text);
   std::snprintf(buf, sizeof buf, "KEY %d %d %s", e.key.code, e.key.shift, hex.empty() ? "-" : hex.c_str());
   return buf;
 }

@@ -19,7 +19,7 @@ from tmuxlib import Tmux  # noqa: E402
 
 PROBE = None
 TITLE = "DAYLO terminal probe"
-EVENT_LINE = re.compile(r"^  (KEY -?\d+ \d+ ([0-9a-f]+|-)|MOUSE [PR] \d \d+ \d+ \d+|TERMINATE) *$")
+EVENT_LINE = re.compile(r"^  (KEY -?\d+ \d+ ([0-9a-f]+|-)|MOUSE [PRMUD] \d \d+ \d+ \d+|PASTE [0-9a-f]*|TERMINATE) *$")
 
 
 def probe_pid(t):
@@ -177,11 +177,17 @@ class InputTest(unittest.TestCase):
     def test_mouse_reports(self):
         with Probe() as t:
             self.assertEqual(t.flag("mouse_any_flag"), "1")
+            # Drag reporting (mode 1002) is on: motion with a button held is reported.
+            self.assertEqual(t.flag("mouse_button_flag"), "1")
             # X10 report of a press and a release at column 10, row 5 (as kmous \E[M says).
             t.send_bytes(b"\x1b[M" + bytes([32, 33 + 10, 33 + 5]) + b"\x1b[M" + bytes([35, 33 + 10, 33 + 5]))
             wait_events(t, ["MOUSE P 1 10 5 0", "MOUSE R 1 10 5 0"])
             t.send_bytes(b"\x1b[<2;21;4M\x1b[<2;21;4m")
             wait_events(t, ["MOUSE P 2 20 3 0", "MOUSE R 2 20 3 0"])
+            # A drag and the wheel.
+            t.send_bytes(b"\x1b[<0;3;4M\x1b[<32;4;4M\x1b[<32;6;5M\x1b[<0;6;5m\x1b[<64;2;2M\x1b[<65;2;2M")
+            wait_events(t, ["MOUSE P 1 2 3 0", "MOUSE M 1 3 3 0", "MOUSE M 1 5 4 0", "MOUSE R 1 5 4 0",
+                            "MOUSE U 0 1 1 0", "MOUSE D 0 1 1 0"])
 
     def test_no_mouse_without_kmous(self):
         d = tmuxlib.terminfo_without_mouse("tmux-256color")
@@ -231,12 +237,15 @@ class RobustnessTest(unittest.TestCase):
             wait_events(t, ["KEY 33 0 -"], timeout=15)
             self.assert_picture_intact(t, reference)
 
-    def test_bracketed_paste_arrives_as_typed_characters(self):
+    def test_bracketed_paste_arrives_as_one_paste_event(self):
         with Probe() as t:
             reference = t.text()
+            # Control bytes other than TAB, CR and LF and the escape sequence are dropped;
+            # the line break and the TAB stay in the text: no Enter or Tab key.
             t.paste(b"ab\x01c\r\nd\x1b[31me\x07\tf")
-            wait_events(t, ["KEY 65 0 61", "KEY 66 0 62", "KEY 67 0 63", "KEY 13 0 0d", "KEY 68 0 64",
-                            "KEY 69 0 65", "KEY 9 0 09", "KEY 70 0 66"])
+            wait_events(t, ["PASTE " + b"abc\r\nde\tf".hex()])
+            t.send_keys("End")  # keys after the paste are keys again
+            wait_events(t, ["PASTE " + b"abc\r\nde\tf".hex(), "KEY 35 0 -"])
             self.assert_picture_intact(t, reference)
 
     def test_burst_of_resizes(self):
@@ -296,6 +305,7 @@ class LifecycleTest(unittest.TestCase):
             t.wait_for_text(TITLE)
             self.assertEqual(t.flag("alternate_on"), "1")
             self.assertEqual(t.flag("mouse_any_flag"), "1")
+            self.assertEqual(t.flag("mouse_button_flag"), "1")
             t.send_keys("PageDown")
             wait_events(t, ["KEY 34 0 -"])
             t.send_keys("Escape")

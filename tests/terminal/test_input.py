@@ -57,6 +57,23 @@ class InputTest(unittest.TestCase):
             self.assertTrue(t.restored())
         self.assertEqual(self.home.read_caldat(), b"35250*Dentist 3pm\xee")
 
+    def test_a_paste_of_tabs_and_line_breaks_presses_nothing(self):
+        # Pasted as keys, "a<TAB>b<LF>" would move the focus to Quit and press it.
+        for mouse in (True, False):
+            with self.subTest(mouse=mouse):
+                with start(self.home, "1996-07-04 12:00:00", mouse=mouse) as t:
+                    t.wait_for_text("July  1996")
+                    before = t.text()
+                    t.paste("a\tb\n")
+                    t.paste("\t\r\n\t\r\n")
+                    t.send_keys("PageDown")  # read after the pastes: the program still runs
+                    t.wait_for_text("August  1996")
+                    t.send_keys("PageUp")
+                    t.wait_for(lambda lines: lines[:25] == before[:25], what="the month view as before")
+                    t.send_keys("Escape")
+                    self.assertEqual(t.exit_status(), 0)
+                    self.assertTrue(t.restored())
+
 
 if __name__ == "__main__":
     main()

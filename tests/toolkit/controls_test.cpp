@@ -94,7 +94,7 @@ TEST(Label, LinesAlignmentAndClipping) {
   EXPECT_EQ(f.h.text(1, 2, 11), "second lin ");
   EXPECT_EQ(f.h.text(1, 3, 11), "third      ");
   EXPECT_EQ(f.h.text(1, 4, 11), "           ");
-  label.caption = "ab";
+  label.setCaption("ab");
   label.alignment = 1;
   EXPECT_EQ(f.h.text(1, 1, 10), "        ab");
   label.alignment = 2;
@@ -104,7 +104,7 @@ TEST(Label, LinesAlignmentAndClipping) {
 TEST(Frame, BorderAndCentredCaption) {
   FormFixture f;
   Frame frame("Frame1");
-  frame.caption = "Days";
+  frame.setCaption("Days");
   place(frame, 0, 0, 12, 3);
   f.form.adopt(frame);
   EXPECT_EQ(f.h.text(0, 0, 12), "┌── Days ──┐");

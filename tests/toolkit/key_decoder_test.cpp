@@ -29,6 +29,13 @@ Event Press(int button, int x, int y, int sh = 0) {
 Event Release(int button, int x, int y, int sh = 0) {
   return Event::ofMouse({MouseEvent::Action::Release, button, x, y, sh});
 }
+Event Drag(int button, int x, int y, int sh = 0) {
+  return Event::ofMouse({MouseEvent::Action::Move, button, x, y, sh});
+}
+Event Wheel(bool up, int x, int y, int sh = 0) {
+  return Event::ofMouse({up ? MouseEvent::Action::WheelUp : MouseEvent::Action::WheelDown, 0, x, y, sh});
+}
+Event Paste(std::string text) { return Event::ofPaste(std::move(text)); }
 
 const Event kEsc = K(keys::Esc, 0, "\x1b");
 const Event kEnter = K(keys::Enter, 0, "\r");
@@ -47,9 +54,18 @@ std::string show(const Events& evs) {
       }
       out += "] ";
     } else if (e.type == Event::Type::Mouse) {
-      out += std::string("MOUSE ") + (e.mouse.action == MouseEvent::Action::Press ? "P " : "R ") +
+      static constexpr const char* kActions[] = {"P ", "R ", "M ", "WU ", "WD "};
+      out += std::string("MOUSE ") + kActions[static_cast<int>(e.mouse.action)] +
              std::to_string(e.mouse.button) + " " + std::to_string(e.mouse.x) + " " +
              std::to_string(e.mouse.y) + " " + std::to_string(e.mouse.shift) + " ";
+    } else if (e.type == Event::Type::Paste) {
+      out += "PASTE [";
+      for (unsigned char c : e.text) {
+        char hex[8];
+        std::snprintf(hex, sizeof hex, c < 0x20 || c >= 0x7F ? "\\x%02x" : "%c", c);
+        out += hex;
+      }
+      out += "] ";
     } else {
       out += "TERMINATE ";
     }
@@ -269,13 +285,20 @@ TEST(KeyDecoder, Mouse) {
           {x10(1, 79, 24), {Press(4, 79, 24)}},
           {x10(0 | 4 | 16, 3, 4), {Press(1, 3, 4, S | C)}},
           {x10(0, 100, 2), {Press(1, 100, 2)}},   // columns past 94 come as bytes >= 0x80
-          {x10(64, 1, 1) + x10(32, 1, 1), {}},     // wheel and motion are ignored
+          {x10(64, 1, 1) + x10(65, 1, 1), {Wheel(true, 1, 1), Wheel(false, 1, 1)}},
+          {x10(32, 4, 1) + x10(34, 5, 1), {Drag(1, 4, 1), Drag(2, 5, 1)}},  // drags
+          {x10(35, 1, 1) + x10(66, 1, 1), {}},     // motion without a button, wheel sideways
           {"\x1b[<0;11;6M\x1b[<0;11;6m", {Press(1, 10, 5), Release(1, 10, 5)}},
           {"\x1b[<2;1;1M\x1b[<2;1;1m", {Press(2, 0, 0), Release(2, 0, 0)}},
           {"\x1b[<1;80;25M", {Press(4, 79, 24)}},
           {"\x1b[<4;2;3M", {Press(1, 1, 2, S)}},
           {"\x1b[<8;2;3M", {Press(1, 1, 2, A)}},
-          {"\x1b[<64;2;3M\x1b[<65;2;3M\x1b[<35;2;3M\x1b[<32;2;3M", {}},
+          {"\x1b[<64;2;3M\x1b[<65;2;3M\x1b[<35;2;3M\x1b[<32;2;3M",
+           {Wheel(true, 1, 2), Wheel(false, 1, 2), Drag(1, 1, 2)}},
+          {"\x1b[<0;2;3M\x1b[<32;3;3M\x1b[<32;4;4M\x1b[<0;4;4m",
+           {Press(1, 1, 2), Drag(1, 2, 2), Drag(1, 3, 3), Release(1, 3, 3)}},
+          {"\x1b[<68;2;3M\x1b[<36;2;3M", {Wheel(true, 1, 2, S), Drag(1, 1, 2, S)}},
+          {"\x1b[<128;2;3M\x1b[<66;2;3M\x1b[<64;2;3m", {}},  // button 8, sideways, a wheel "release"
           {"\x1b[<0;300;200M", {Press(1, 299, 199)}},
           {"\x1b[<0;0;0M", {}},  // no cell 0 in 1-based coordinates
           {"\x1b[32;11;6M", {Press(1, 10, 5)}},  // urxvt
@@ -283,41 +306,58 @@ TEST(KeyDecoder, Mouse) {
       true);
 }
 
-TEST(KeyDecoder, BracketedPaste) {
+TEST(KeyDecoder, BracketedPasteIsOnePasteEvent) {
   checkCases(
       {
-          {"\x1b[200~ab\x1b[201~", {Ch('a'), Ch('b')}},
-          {"\x1b[200~a\r\nb\nc\rd\x1b[201~", {Ch('a'), kEnter, Ch('b'), kEnter, Ch('c'), kEnter, Ch('d')}},
-          {"\x1b[200~\r\n\r\n\x1b[201~", {kEnter, kEnter}},
-          {"\x1b[200~a\tb\x1b[201~", {Ch('a'), kTab, Ch('b')}},
-          // Control bytes are dropped, escape sequences inside the text go whole.
-          {"\x1b[200~a\x01\x7f\x08\x1b[31mb\x1b]0;title\ac\x1b" "d\x1b[201~", {Ch('a'), Ch('b'), Ch('c'), Ch('d')}},
-          {"\x1b[200~\xc3\xa9\xff\xc2\x85x\x1b[201~", {K(0, 0, "\xc3\xa9"), Ch('x')}},
+          {"\x1b[200~ab\x1b[201~", {Paste("ab")}},
+          // Line breaks and TABs stay as they came: no Enter or Tab key is pressed.
+          {"\x1b[200~a\r\nb\nc\rd\x1b[201~", {Paste("a\r\nb\nc\rd")}},
+          {"\x1b[200~a\tb\n\x1b[201~", {Paste("a\tb\n")}},
+          // Other control bytes are dropped, escape sequences inside the text go whole.
+          {"\x1b[200~a\x01\x7f\x08\x1b[31mb\x1b]0;title\ac\x1b" "d\x1b[201~", {Paste("abcd")}},
+          // UTF-8 stays; bytes that are not UTF-8 and C1 controls go.
+          {"\x1b[200~\xc3\xa9\xff\xc2\x85x\x1b[201~", {Paste("\xc3\xa9x")}},
           // An Esc in pasted text is not a key, and after the paste keys work again.
           {"\x1b[200~\x1b\x1b[201~\x1b[A", {K(keys::Up)}},
+          {"\x1b[200~\x1b[201~x", {Ch('x')}},  // an empty paste is nothing
+          {"\x1b[200~a\x1b[201~\x1b[200~b\x1b[201~", {Paste("a"), Paste("b")}},
           {"\x1b[201~x", {Ch('x')}},  // a stray end marker
       },
       true);
-  // A CR at the end of one read and the LF at the start of the next are one line end.
+  // A paste read in pieces is still one paste.
   KeyDecoder d;
   d.feed("\x1b[200~a\r", milliseconds(0));
   Events got = drain(d, milliseconds(0));
-  d.feed("\nb\x1b[201~", milliseconds(1));
-  Events rest = drain(d, milliseconds(1));
+  d.feed("\nb\xe6\x97", milliseconds(1));
+  Events more = drain(d, milliseconds(1));
+  d.feed("\xa5\x1b[20", milliseconds(2));
+  Events most = drain(d, milliseconds(2));
+  d.feed("1~", milliseconds(3));
+  got.insert(got.end(), more.begin(), more.end());
+  got.insert(got.end(), most.begin(), most.end());
+  Events rest = drain(d, milliseconds(3));
   got.insert(got.end(), rest.begin(), rest.end());
-  EXPECT_EQ(show(got), show({Ch('a'), kEnter, Ch('b')}));
+  EXPECT_EQ(show(got), show({Paste("a\r\nb\xe6\x97\xa5")}));
 
-  // A paste whose end marker never comes is over once the input pauses: the keys
-  // after it work (a slow paste with short gaps stays one paste).
+  // A paste whose end marker never comes is over once the input pauses: its text
+  // arrives then, and the keys after it work (a slow paste with short gaps stays
+  // one paste).
   KeyDecoder stuck;
   stuck.feed("\x1b[200~ab", milliseconds(0));
   stuck.feed("c\x1b[31m", milliseconds(200));
-  Events pasted = drain(stuck, milliseconds(300));
-  EXPECT_EQ(show(pasted), show({Ch('a'), Ch('b'), Ch('c')}));
+  EXPECT_EQ(show(drain(stuck, milliseconds(300))), "");
+  EXPECT_EQ(stuck.deadline(), milliseconds(200) + KeyDecoder::kPasteTimeout);
+  EXPECT_EQ(show(drain(stuck, milliseconds(700))), show({Paste("abc")}));
+  EXPECT_FALSE(stuck.deadline());
   stuck.feed("\x1b[6~", milliseconds(2000));
   EXPECT_EQ(show(drain(stuck, milliseconds(2000))), show({K(keys::PgDn)}));
   stuck.feed("\x1b", milliseconds(3000));
   EXPECT_EQ(show(drain(stuck, milliseconds(3100))), show({kEsc}));
+  // The same when the next bytes come before anyone asked: the paste comes first.
+  KeyDecoder late;
+  late.feed("\x1b[200~ab", milliseconds(0));
+  late.feed("\x1b[6~", milliseconds(1000));
+  EXPECT_EQ(show(drain(late, milliseconds(1000))), show({Paste("ab"), K(keys::PgDn)}));
 }
 
 TEST(KeyDecoder, UnknownSequencesAreSwallowedWhole) {
@@ -354,8 +394,13 @@ TEST(KeyDecoder, ExtraSequencesComeFirst) {
   EXPECT_EQ(show(drain(d, milliseconds(0))), show({K(keys::F1, S), K(keys::Home), K(keys::Up)}));
 }
 
-bool validText(const std::string& s) {
+// Valid UTF-8 without control characters (`breaks`: but TAB, CR and LF).
+bool validText(const std::string& s, bool breaks = false) {
   for (std::size_t i = 0; i < s.size();) {
+    if (breaks && (s[i] == '\t' || s[i] == '\r' || s[i] == '\n')) {
+      ++i;
+      continue;
+    }
     char32_t cp = 0;
     auto b0 = static_cast<unsigned char>(s[i]);
     int n = b0 < 0x80 ? 1 : b0 < 0xE0 ? 2 : b0 < 0xF0 ? 3 : 4;
@@ -376,8 +421,9 @@ bool validText(const std::string& s) {
 }
 
 TEST(KeyDecoder, ByteSoupGivesOnlyCleanEvents) {
-  // Deterministic pseudo-random bytes, biased towards Esc and sequence bytes, fed in
-  // pieces of random size with random gaps, some past the timeout.
+  // Deterministic pseudo-random bytes, biased towards Esc and sequence bytes, with
+  // paste markers now and then, fed in pieces of random size with random gaps, some
+  // past the timeouts.
   std::uint32_t state = 12345;
   auto rnd = [&state] {
     state = state * 1664525u + 1013904223u;
@@ -386,12 +432,13 @@ TEST(KeyDecoder, ByteSoupGivesOnlyCleanEvents) {
   static constexpr std::string_view kInteresting = "\x1b[O];<M~\a\\0123456789\r\n\t\x7f\x08";
   KeyDecoder d;
   milliseconds now(0);
-  std::size_t events = 0, total = 0;
+  std::size_t events = 0, total = 0, pastes = 0;
   while (total < 100000) {
     std::string chunk;
     std::size_t len = 1 + rnd() % 16;
     for (std::size_t i = 0; i < len; ++i) {
       std::uint32_t r = rnd();
+      if ((r & 255) < 2) chunk += (r & 1) ? "\x1b[201~" : "\x1b[200~";  // now and then a paste
       chunk += (r & 3) == 0 ? kInteresting[(r >> 2) % kInteresting.size()] : static_cast<char>(r >> 4);
     }
     total += len;
@@ -410,10 +457,15 @@ TEST(KeyDecoder, ByteSoupGivesOnlyCleanEvents) {
       } else if (e->type == Event::Type::Mouse) {
         ASSERT_GE(e->mouse.x, 0);
         ASSERT_GE(e->mouse.y, 0);
+      } else if (e->type == Event::Type::Paste) {
+        ++pastes;
+        ASSERT_FALSE(e->text.empty());
+        ASSERT_TRUE(validText(e->text, true)) << hex(e->text);
       }
     }
   }
   EXPECT_GT(events, 1000u);
+  EXPECT_GT(pastes, 0u);
   // Whatever was left pending resolves after the timeout and the decoder is idle.
   drain(d, now + milliseconds(1000));
   EXPECT_FALSE(d.deadline());

@@ -198,28 +198,6 @@ TEST(MessageBox, StaysOnTopOfAFormShownWhileItWaits) {
   EXPECT_EQ(f.h.app.topForm(), &other);
 }
 
-struct WrapCase {
-  const char* what;
-  std::string text;
-  std::vector<std::string> lines;  // wrapped to 10 columns
-};
-
-const WrapCase kWrapCases[] = {
-    {"short", "Disk full", {"Disk full"}},
-    {"at blanks", "one two three four", {"one two", "three four"}},
-    {"a word longer than a line", "abcdefghijklmnopqrstuvwxyz", {"abcdefghij", "klmnopqrst", "uvwxyz"}},
-    {"line ends kept", "a\r\nb\nc\rd", {"a", "b", "c", "d"}},
-    {"exactly the width", "0123456789", {"0123456789"}},
-    {"wide characters never cut", "日日日日日日", {"日日日日日", "日"}},
-    {"invalid bytes count one column each", "\x82\x82\x82\x82\x82\x82\x82\x82\x82\x82\x82",
-     {"\x82\x82\x82\x82\x82\x82\x82\x82\x82\x82", "\x82"}},
-    {"blank at the break", "abcdefghij klm", {"abcdefghij", "klm"}},
-};
-
-TEST(MessageBox, WrapAtBlanksAndInsideOverlongWords) {
-  for (const auto& c : kWrapCases) EXPECT_EQ(MessageBox::wrap(c.text, 10), c.lines) << c.what;
-}
-
 TEST(MessageBox, ALongPathWrapsInsideTheScreen) {
   std::string path = "/home/user/";
   while (path.size() < 150) path += "averyveryverylongdirectoryname/";

@@ -264,7 +264,7 @@ TEST(Print, FormBorderAndCentredCaption) {
     FormFixture f;
     test::place(f.form, 10, 5, 30, 8);
     f.form.borderStyle = c.borderStyle;
-    f.form.caption = c.caption;
+    f.form.setCaption(c.caption);
     f.form.print("P");
     std::string what = "BorderStyle " + std::to_string(c.borderStyle) + " \"" + c.caption + "\"";
     if (c.borderStyle == 0) {

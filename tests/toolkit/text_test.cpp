@@ -260,10 +260,10 @@ TEST(TextOnScreen, RandomBytesNeverPutAControlCharacterOrAHalfCharacterOnTheScre
       p->setCurrentY(pos(rng) % 4);
       p->print(s, round % 2 == 0);
     }
-    label.caption = s;
-    button.caption = s;
-    frame.caption = s;
-    f.form.caption = s;
+    label.setCaption(s);
+    button.setCaption(s);
+    frame.setCaption(s);
+    f.form.setCaption(s);
     f.form.borderStyle = round % 3;
     ASSERT_NO_FATAL_FAILURE(expectScreenClean(f.h.screen(), hex(s)));
   }

@@ -50,7 +50,7 @@ void expectShows(YearFixture& f, HalfYearForm& w, int y) {
   for (int row = 0; row < 20; ++row)
     ASSERT_EQ(got[static_cast<size_t>(row)], want[static_cast<size_t>(row)])
         << w.form().name() << " of " << y << ", client row " << row;
-  EXPECT_EQ(w.form().caption, std::to_string(y));
+  EXPECT_EQ(w.form().caption(), std::to_string(y));
   EXPECT_NE(f.h.row(0).find(" " + std::to_string(y) + " "), std::string::npos) << f.h.row(0);
   // Black on grey, nothing else.
   const tk::Screen& screen = f.h.screen();
@@ -263,8 +263,8 @@ TEST(YearViewYearButtons, StepsAndTheLimitsOfTheRange) {
       EXPECT_EQ(f.state().curMonth, 8) << what;
       bool moved = c.want != c.start;
       EXPECT_EQ(f.year().yearViewChanged(), moved) << what;
-      EXPECT_EQ(f.form3().form().caption, std::to_string(c.want)) << what;
-      EXPECT_EQ(f.form4().form().caption, std::to_string(c.want)) << what;
+      EXPECT_EQ(f.form3().form().caption(), std::to_string(c.want)) << what;
+      EXPECT_EQ(f.form4().form().caption(), std::to_string(c.want)) << what;
       if (!moved) {
         EXPECT_EQ(f.clientRows(), before) << what;
       }

@@ -1,0 +1,117 @@
+// Text layout for every control: UTF-8 decoding, line splitting (CR LF, CR or LF)
+// and word wrap by display width. Offsets are byte offsets into the text; nothing
+// here ever cuts a UTF-8 character.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace daylo::tk {
+
+// --- UTF-8 -------------------------------------------------------------------
+
+// Length of the UTF-8 sequence at the start of `s` (not empty): > 0 when it is
+// valid, with its code point in `cp`; 0 when `s` ends inside a sequence that is
+// valid so far; -1 when the bytes are not valid UTF-8 (a stray continuation byte,
+// overlong forms, surrogates, values past U+10FFFF).
+int decodeUtf8(std::string_view s, char32_t& cp);
+
+std::string encodeUtf8(char32_t cp);
+
+// --- lines -------------------------------------------------------------------
+
+// Length of the line break at `pos`: 2 for CR LF, 1 for a CR or LF alone, 0 when
+// the byte there is no line break (or `pos` is past the end).
+std::size_t lineBreakAt(std::string_view s, std::size_t pos);
+
+// One line of a text: its bytes are [begin, end); the next line starts at `next`,
+// after the line break (`next` == `end` for the last line).
+struct LineSpan {
+  std::size_t begin = 0, end = 0, next = 0;
+  bool operator==(const LineSpan&) const = default;
+};
+
+// The line that starts at `from`.
+LineSpan lineFrom(std::string_view s, std::size_t from);
+
+// The lines of `s`. A text that ends with a line break has an empty last line; an
+// empty text is one empty line.
+std::vector<std::string_view> splitLines(std::string_view s);
+
+// --- word wrap -----------------------------------------------------------------
+
+// One row of a wrapped line: bytes [begin, end) show on it; the next row begins at
+// `next`, which is `end` or just after the blank at which the line was broken.
+struct Row {
+  std::size_t begin = 0, end = 0, next = 0;
+  bool operator==(const Row&) const = default;
+};
+
+// The rows of bytes [begin, end) of `s`, one line without line breaks, wrapped to
+// `columns` display columns (at least 1): broken at a blank where possible, inside
+// a word only when the word is longer than a row. The blank at a break belongs to
+// no row. With `tabStop` > 0 a TAB reaches the next multiple of `tabStop` columns
+// and may be broken at like a blank; with 0 it is a glyph of one column. There is
+// always at least one row; offsets are into `s`.
+std::vector<Row> wrapLine(std::string_view s, std::size_t begin, std::size_t end, int columns,
+                          int tabStop = 0);
+inline std::vector<Row> wrapLine(std::string_view line, int columns, int tabStop = 0) {
+  return wrapLine(line, 0, line.size(), columns, tabStop);
+}
+
+// Every line of `text` wrapped to `columns`, the rows as text.
+std::vector<std::string> wrapText(std::string_view text, int columns);
+
+// Display columns of `s` on one row, TABs counted as wrapLine counts them.
+int rowWidth(std::string_view s, int tabStop = 0);
+
+// --- a text kept wrapped -------------------------------------------------------
+
+// The rows of a whole text wrapped to a width, with offsets into the text. After an
+// edit only the lines it touched are wrapped again, so a text box keeps one buffer
+// and these rows, and typing costs what wrapping the changed line costs (plus
+// moving the offsets of the rows after it).
+class WrappedText {
+ public:
+  struct TextRow {
+    std::size_t begin = 0, end = 0, next = 0;  // as Row, into the whole text
+    bool lineStart = false;                    // the first row of its line
+    bool operator==(const TextRow&) const = default;
+  };
+
+  explicit WrappedText(int columns = 80, int tabStop = 0) : columns_(columns), tabStop_(tabStop) {}
+
+  int columns() const { return columns_; }
+  int tabStop() const { return tabStop_; }
+  // A new width takes effect at the next layout().
+  void setWidth(int columns, int tabStop = 0) {
+    columns_ = columns;
+    tabStop_ = tabStop;
+  }
+
+  // Lays out all of `text`.
+  void layout(std::string_view text);
+  // Bytes [pos, pos + removed) of the text laid out before were replaced by
+  // `inserted` bytes; `text` is the text after the edit.
+  void edited(std::string_view text, std::size_t pos, std::size_t removed, std::size_t inserted);
+
+  int rowCount() const { return static_cast<int>(rows_.size()); }
+  const TextRow& row(int i) const { return rows_[static_cast<std::size_t>(i)]; }
+  const std::vector<TextRow>& rows() const { return rows_; }
+  // The row on which a caret at byte `offset` stands: the last row that begins at
+  // or before it (at a wrapped row's `next` that is the row after).
+  int rowOf(std::size_t offset) const;
+
+ private:
+  void layoutRange(std::string_view text, std::size_t from, std::size_t to, bool toEnd,
+                   std::vector<TextRow>& out) const;
+
+  int columns_;
+  int tabStop_;
+  std::size_t size_ = 0;  // of the text laid out
+  std::vector<TextRow> rows_;
+};
+
+}  // namespace daylo::tk

@@ -1,0 +1,95 @@
+// The program as main runs it: start-up, the event loop, and how it ends; the last
+// line of defence when an exception escapes a handler.
+#include "program/program.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <stdexcept>
+
+#include "month/month_fixture.h"
+
+namespace daylo::test {
+namespace {
+
+using namespace std::chrono;
+
+// The calendar on a headless App, its program file in a directory of its own.
+struct ProgramFixture {
+  explicit ProgramFixture(std::string path = {})
+      : clock(local_days{2001y / March / 9d}),
+        calendar(h.app, {clock, [] { return 0; }, path.empty() ? dir.path + "/daylo" : path}) {
+    writeFile(dir.path + "/CAL.DAT", notes);
+  }
+  std::string saved() { return readFile(dir.path + "/CAL.DAT"); }
+  // Once start-up has read CAL.DAT and the loop waits: the file is removed (only
+  // the program's own table can bring it back) and `input` pushes what comes next.
+  void afterStartUp(std::function<void()> input) {
+    h.backend.onIdle = [this, input, done = false]() mutable {
+      if (done) return;
+      done = true;
+      std::filesystem::remove(dir.path + "/CAL.DAT");
+      input();
+    };
+  }
+
+  const std::string notes = test::calDat({record(2001, 3, 9, '*', "Dentist")});
+  TempDir dir;
+  core::FixedClock clock;
+  Harness h{false};
+  program::Program calendar;
+};
+
+TEST(Program, QuitEndsTheRunWithStatusZeroAndTheNotesSaved) {
+  ProgramFixture f;
+  f.afterStartUp([&] { f.h.backend.pushKey(tk::keys::Esc, 0, "\x1b"); });
+  program::Ending end = f.calendar.run();
+  EXPECT_EQ(end.status, 0);
+  EXPECT_EQ(end.message, "");
+  EXPECT_EQ(f.saved(), f.notes);
+}
+
+TEST(Program, ATerminateSavesWithoutAMessageBox) {
+  ProgramFixture f;
+  f.afterStartUp([&] { f.h.backend.push(tk::Event::terminate()); });
+  program::Ending end = f.calendar.run();
+  EXPECT_EQ(end.status, 0);
+  EXPECT_EQ(f.saved(), f.notes);
+  EXPECT_TRUE(f.h.app.messageLog().empty());
+}
+
+TEST(Program, AnExceptionFromAHandlerSavesTheNotesAndEndsWithAMessage) {
+  struct Case {
+    const char* what;
+    std::function<void()> thrower;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"std::exception", [] { throw std::runtime_error("boom\x1b[2J"); }, "boom?[2J"},
+      {"anything else", [] { throw 42; }, "an unknown exception"},
+  };
+  for (const Case& c : cases) {
+    ProgramFixture f;
+    f.calendar.monthView().hooks.openYearView = c.thrower;
+    f.afterStartUp([&] { f.h.backend.pushKey('Y', tk::shift::Alt); });  // "&Year"
+    program::Ending end = f.calendar.run();
+    EXPECT_EQ(end.status, program::kInternalErrorStatus) << c.what;
+    EXPECT_EQ(end.message, "daylo: stopped by an internal error (" + c.reason + "); the notes were saved.\n")
+        << c.what;
+    EXPECT_EQ(f.saved(), f.notes) << c.what;
+  }
+}
+
+TEST(Program, AnExceptionWhenTheNotesCannotBeSavedSaysSo) {
+  ProgramFixture f("/nonexistent-daylo-dir/daylo");
+  f.calendar.monthView().hooks.showMonthHelp = [] { throw std::logic_error("bad"); };
+  f.h.backend.pushKey(tk::keys::F1);
+  program::Ending end = f.calendar.run();
+  EXPECT_EQ(end.status, program::kInternalErrorStatus);
+  EXPECT_EQ(end.message,
+            "daylo: stopped by an internal error (bad).\n"
+            "daylo: the notes could not be saved to /nonexistent-daylo-dir/CAL.DAT: Path not found\n");
+}
+
+}  // namespace
+}  // namespace daylo::test
