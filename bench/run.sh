@@ -11,16 +11,18 @@ shift || true
 here=$(cd "$(dirname "$0")" && pwd)
 limit=${BENCH_TIMEOUT:-900}  # seconds for one benchmark program
 
-# Files of the benchmarks go beside the build, on the disk a user's CAL.DAT is on.
-export DAYLO_BENCH_DIR="$build/bench-work"
-mkdir -p "$DAYLO_BENCH_DIR" || exit 2
-results=$(mktemp -d "$DAYLO_BENCH_DIR/results-XXXXXX") || exit 2
-trap 'rm -rf "$results"' EXIT
+# Files of the benchmarks go beside the build, on the disk a user's CAL.DAT is on; all
+# of them are removed at the end, also those of a benchmark stopped on its time limit.
+work=$(mktemp -d "$build/bench-work.XXXXXX") || exit 2
+trap 'rm -rf "$work"' EXIT
+export DAYLO_BENCH_DIR="$work"
+results="$work/results"
+mkdir "$results" || exit 2
 
 status=0
-ran() {  # name, exit status of its run
+ran() {  # name, exit status of its run, its time limit
   if [ "$2" -eq 124 ] || [ "$2" -eq 137 ]; then
-    echo "== $1: stopped, still running after $limit s"
+    echo "== $1: stopped, still running after $3 s"
     status=1
   elif [ "$2" -ne 0 ]; then
     echo "== $1: failed (exit status $2)"
@@ -34,7 +36,7 @@ for b in "$build"/bench/*_bench; do
   echo "== $name"
   timeout --kill-after=10 "$limit" "$b" --benchmark_min_time=0.2 \
     --benchmark_out="$results/$name.json" --benchmark_out_format=json
-  ran "$name" $?
+  ran "$name" $? "$limit"
 done
 
 # Debian's python3, where python3-pyte is installed.
@@ -43,5 +45,5 @@ python=/usr/bin/python3
 echo "== terminal_bench.py"
 timeout --kill-after=10 "$((2 * limit))" "$python" "$here/terminal_bench.py" "$build" \
   --cpp-results "$results" "$@"
-ran terminal_bench.py $?
+ran terminal_bench.py $? "$((2 * limit))"
 exit $status

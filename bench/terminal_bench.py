@@ -245,7 +245,9 @@ class Session:
 
     def _read(self, timeout):
         """Waits up to `timeout` for output or the exit; False when nothing came."""
-        fds = ([self.master] if self.master >= 0 else []) + ([self.pidfd] if self.exited_at is None else [])
+        fds = [self.master] if self.master >= 0 else []
+        if self.exited_at is None:
+            fds.append(self.pidfd)
         if not fds:
             return False
         r, _, _ = select.select(fds, [], [], max(0.0, timeout))
@@ -412,7 +414,8 @@ def print_size(size, file_bytes, results, runs):
     if "daylo" in results and results["daylo"]["ok"]:
         ok = results["daylo"]["ok"]
         first, nxt = median(ok, "first_bytes"), median(ok, "next_bytes")
-        print(f"{'':9}daylo's next month writes {100 * nxt / first:.1f}% of the bytes of its first screen")
+        print(f"{'':9}daylo's next month writes {100 * nxt / first:.1f}% of the bytes of its "
+              "first screen")
 
 
 # --- the goals ---------------------------------------------------------------------
@@ -448,8 +451,14 @@ def print_goals(all_results, cpp_dir):
         d, f = m(size, "daylo", key), m(size, "floor", key)
         return d / f if d and f else None
 
-    def line(what, value, shown, goal, met):
-        verdict = "not measured" if value is None else "met" if met(value) else "NOT MET"
+    def line(what, size, value, shown, goal, met):
+        daylo = all_results[size]["programs"].get("daylo") if size else None
+        if value is not None:
+            verdict = "met" if met(value) else "NOT MET"
+        elif daylo and daylo["failed"] and not daylo["ok"]:
+            verdict = "NOT MET (no run of daylo worked)"
+        else:
+            verdict = "not measured"
         print(f"{what:34}{shown(value) if value is not None else '-':>16}  {goal:28}{verdict}")
 
     times = lambda r: f"{r:.2f}x floor"  # noqa: E731
@@ -458,30 +467,31 @@ def print_goals(all_results, cpp_dir):
     print("\n== Goals")
     for size, limit in (("empty", 1.2), ("10k", 1.2), ("100k", 2.0)):
         if size in all_results:
-            line(f"first screen, {size}", vs_floor(size, "first_ms"), times, f"<= {limit}x floor",
-                 lambda r: r <= limit)
+            line(f"first screen, {size}", size, vs_floor(size, "first_ms"), times,
+                 f"<= {limit}x floor", lambda r: r <= limit)
     for size in all_results:
-        line(f"next month, {size}", vs_floor(size, "next_ms"), times, "<= 1.3x floor",
+        line(f"next month, {size}", size, vs_floor(size, "next_ms"), times, "<= 1.3x floor",
              lambda r: r <= 1.3)
     if "100k" in all_results:
         limit = 2 * all_results["100k"]["file_bytes"] + MIB
-        line("private memory, 100k", m("100k", "daylo", "private"), mib,
+        line("private memory, 100k", "100k", m("100k", "daylo", "private"), mib,
              f"<= {mib(limit)} (2x file + 1)", lambda p: p <= limit)
     if "empty" in all_results:
-        line("peak RSS, empty", vs_floor("empty", "peak"), times, "<= 1.2x floor", lambda r: r <= 1.2)
+        line("peak RSS, empty", "empty", vs_floor("empty", "peak"), times, "<= 1.2x floor",
+             lambda r: r <= 1.2)
     if cpp_dir:
-        line("save of 100k after a change", cpp_result(cpp_dir, "BM_SaveChanged/100k"), ms,
+        line("save of 100k after a change", None, cpp_result(cpp_dir, "BM_SaveChanged/100k"), ms,
              "< 50 ms (notes_bench)", lambda t: t < 50)
     if "100k" in all_results:
-        line("quit with 100k, Alt+Q to the exit", m("100k", "daylo", "quit_ms"), ms, "< 50 ms",
-             lambda t: t < 50)
+        line("quit with 100k, Alt+Q to the exit", "100k", m("100k", "daylo", "quit_ms"), ms,
+             "< 50 ms", lambda t: t < 50)
     for size in ("damaged", "1M"):
         if size in all_results:
             limit = 2 * all_results[size]["file_bytes"]
-            line(f"first screen, {size}", m(size, "daylo", "first_ms"), ms, "< 500 ms",
+            line(f"first screen, {size}", size, m(size, "daylo", "first_ms"), ms, "< 500 ms",
                  lambda t: t < 500)
-            line(f"peak RSS, {size}", m(size, "daylo", "peak"), mib, f"<= {mib(limit)} (2x file)",
-                 lambda p: p <= limit)
+            line(f"peak RSS, {size}", size, m(size, "daylo", "peak"), mib,
+                 f"<= {mib(limit)} (2x file)", lambda p: p <= limit)
 
 
 # --- main --------------------------------------------------------------------------
