@@ -14,7 +14,8 @@ namespace daylo::bench {
 
 // What a generated file holds: `count` notes on days spread evenly over
 // 1950-2049 (every key a five-digit serial), texts of words whose lengths average
-// about `textBytes`; about 1 in 100 notes yearly, 1 in 10 of several lines (CR LF).
+// about `textBytes`; 1 in 100 notes yearly, 3 in 10 hidden, and in 1 in 10 some
+// words on lines of their own (CR LF).
 // `damagedBytes` > 0 makes instead a damaged file of that many bytes 0xEE.
 struct NoteFileSpec {
   std::string name;

@@ -10,8 +10,9 @@ program runs several times in its own directory, interleaved, the date fixed at
   next month    from the key (PgDn; calcurse's "m") to the last byte that
                 changed the screen;
   bytes         written for each of the two;
-  private       Private_Clean + Private_Dirty of /proc/PID/smaps_rollup and the
-  peak RSS      VmHWM of /proc/PID/status, both after the first screen;
+  private       Private_Clean + Private_Dirty of /proc/PID/smaps_rollup, its
+                anonymous part (heap, stacks) and the
+  peak RSS      VmHWM of /proc/PID/status, all after the first screen;
   quit          DAYLO only: from Alt+Q ("&Quit"; a lone Esc waits for the key
                 decoder's 25 ms) to the process's exit, and whether CAL.DAT was
                 written.
@@ -22,7 +23,9 @@ never part of a time. Medians are printed with ratios against the floor of the
 same size, then the goals with each measured value.
 
 usage: terminal_bench.py BUILD_DIR [--runs N] [--sizes LIST] [--timeout S]
-                         [--cpp-results DIR] [--no-calcurse]
+                         [--cpp-results DIR] [--no-calcurse] [--verbose]
+BUILD_DIR holds daylo, bench/month_floor and bench/make_note_file; the programs' directories
+go into $DAYLO_BENCH_DIR (bench/run.sh sets it), else the system's temporary directory.
 """
 import argparse
 import codecs
