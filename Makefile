@@ -32,11 +32,13 @@ fuzz:
 	cmake --build build/fuzz -j $(JOBS) --target load_notes_fuzz
 	tests/fuzz/run.sh build/fuzz $(FUZZ_SECONDS)
 
+# Not part of `make test`: the benchmarks and their goals (README, "Benchmarks").
+# BENCH_ARGS go to bench/terminal_bench.py, e.g. BENCH_ARGS="--runs 5 --sizes empty,100k".
 bench:
-	@scripts/deps.sh test
+	@scripts/deps.sh bench
 	cmake -S . -B build/release $(CMAKE_FLAGS) -DDAYLO_BENCH=ON >/dev/null
 	cmake --build build/release -j $(JOBS)
-	bench/run.sh build/release
+	bench/run.sh build/release $(BENCH_ARGS)
 
 clean:
 	rm -rf build

@@ -1,18 +1,23 @@
 #!/usr/bin/env bash
 # Makes sure the Debian packages that DAYLO needs are installed.
 #   scripts/deps.sh build   what building and running needs
-#   scripts/deps.sh test    that, plus what the tests and benchmarks need
+#   scripts/deps.sh test    that, plus what the tests need (the benchmarks are built there too)
+#   scripts/deps.sh bench   that, plus what `make bench` runs beside DAYLO
 # As root it installs what is missing (apt-get update, then apt-get install);
 # otherwise it names the packages and stops.
 set -euo pipefail
 
 build_pkgs=(g++ cmake make pkg-config libncurses-dev ncurses-base)
 test_pkgs=(libgtest-dev python3 tmux faketime procps clang libclang-rt-14-dev libbenchmark-dev util-linux ncurses-bin)
+# calcurse is the other terminal calendar the benchmarks compare with; pyte reads the
+# screens they write.
+bench_pkgs=(calcurse python3-pyte)
 
 want=("${build_pkgs[@]}")
-if [[ "${1:-build}" == test ]]; then
-  want+=("${test_pkgs[@]}")
-fi
+case "${1:-build}" in
+  test) want+=("${test_pkgs[@]}") ;;
+  bench) want+=("${test_pkgs[@]}" "${bench_pkgs[@]}") ;;
+esac
 
 missing=()
 for p in "${want[@]}"; do
