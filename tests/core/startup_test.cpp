@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "month/month_fixture.h"
@@ -157,11 +158,13 @@ TEST(StartUp, ProgramDirectory) {
       {"/a/b/", "/a/b"},
   };
   for (auto [path, dir] : cases) EXPECT_EQ(core::programDirOf(path), dir) << path;
-  core::CalendarState s;
-  s.programDir = core::programDirOf("/daylo");
-  EXPECT_EQ(s.calDat(), "/CAL.DAT");
-  s.programDir = core::programDirOf("/a/b/daylo");
-  EXPECT_EQ(s.calDat(), "/a/b/CAL.DAT");
+  // The notes file: CAL.DAT beside the program unless one was named.
+  const std::tuple<const char*, const char*, const char*> notes[] = {
+      {"/daylo", "", "/CAL.DAT"},
+      {"/a/b/daylo", "", "/a/b/CAL.DAT"},
+      {"/a/b/daylo", "/home/me/notes.dat", "/home/me/notes.dat"},
+  };
+  for (auto [program, named, path] : notes) EXPECT_EQ(core::notesPathOf(program, named), path) << program;
 }
 
 TEST(StartUp, CurrentProgramPathIsTheRunningFile) {
@@ -272,7 +275,7 @@ TEST(StartUpScreen, ClockOutsideTheRange) {
 TEST(StartUpScreen, ProgramInTheRootDirectory) {
   MonthFixture f(2000y / February / 29d, true, std::nullopt, "/daylo");
   EXPECT_EQ(f.state.programDir, "");
-  EXPECT_EQ(f.state.calDat(), "/CAL.DAT");
+  EXPECT_EQ(f.state.notesPath, "/CAL.DAT");
 }
 
 }  // namespace
