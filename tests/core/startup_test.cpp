@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
+#include <limits>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -124,6 +126,40 @@ TEST(StartUp, ClockOutsideTheRangeShowsTheNearestEndWithNoToday) {
     EXPECT_EQ(state.firstWeekday, c.month == 1 ? 2 : 5);  // 1 Jan 1753 Monday, 1 Dec 2078 Thursday
     EXPECT_EQ(state.daysInMonth, 31);
   }
+}
+
+// The system clock is read in whole seconds: a clock set beyond what 64 bits of
+// nanoseconds hold (before 1678, after 2261) still gives its own year, and start-up
+// then shows the nearest end of the range.
+TEST(StartUp, FarClocksGiveTheNearestEnd) {
+  struct Case {
+    year_month_day date;
+    int month, year;
+  };
+  const Case cases[] = {
+      {1600y / June / 15d, 1, 1753},     {1677y / June / 15d, 1, 1753},
+      {2262y / June / 15d, 12, 2078},    {2500y / June / 15d, 12, 2078},
+      {9999y / December / 31d, 12, 2078},
+  };
+  for (const Case& c : cases) {
+    auto t = static_cast<std::time_t>(sys_seconds{sys_days{c.date}}.time_since_epoch().count()) + 12 * 3600;
+    local_seconds local = core::localTimeOf(t);
+    EXPECT_EQ(year_month_day{floor<days>(local)}.year(), c.date.year()) << static_cast<int>(c.date.year());
+    core::FixedClock clock(local);
+    core::CalendarState state;
+    RecordingWindow w(state);
+    core::startUp(state, {clock, [] { return 0; }, "/nonexistent-daylo-dir/daylo"}, w);
+    EXPECT_EQ(state.curMonth, c.month) << static_cast<int>(c.date.year());
+    EXPECT_EQ(state.curYear, c.year) << static_cast<int>(c.date.year());
+    EXPECT_EQ(state.todayDay, 0) << static_cast<int>(c.date.year());
+  }
+  // Beyond every calendar: the year 1 or 9999.
+  const std::time_t far = std::numeric_limits<std::time_t>::max();
+  EXPECT_EQ(year_month_day{floor<days>(core::localTimeOf(far))}.year(), 9999y);
+  EXPECT_EQ(year_month_day{floor<days>(core::localTimeOf(-far))}.year(), 1y);
+  // And the system clock is read through it (a midnight in between is allowed for).
+  auto apart = core::SystemClock().now() - core::localTimeOf(std::time(nullptr));
+  EXPECT_LE(std::chrono::abs(apart), seconds{2});
 }
 
 TEST(StartUp, Today) {
