@@ -13,8 +13,13 @@ void Program::wireHooks() {
   // The month view's commands that open other windows are joined here.
 }
 
+void Program::holdNotesLock(core::NotesLock lock) { state_.notes.holdLock(std::move(lock)); }
+
 void Program::startUp() {
-  core::startUp(state_, {platform_.clock, platform_.mouseReset, platform_.programPath}, month_);
+  std::function<int()> mouseReset = platform_.mouseReset;
+  if (platform_.keyboardOnly) mouseReset = [] { return 0; };
+  core::startUp(state_, {platform_.clock, mouseReset, platform_.programPath, platform_.notesFile},
+                month_);
 }
 
 std::optional<std::string> Program::terminateSave() { return month_.terminateSave(); }
