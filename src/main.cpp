@@ -1,29 +1,60 @@
-// DAYLO: wires the real clock, terminal, mouse query and program directory
-// together, then runs the event loop.
+// DAYLO: reads the command line, claims the notes, then wires the real clock,
+// terminal, mouse query and program directory together and runs the event loop.
 #include <cstdio>
 #include <string>
 
+#include "core/notes_file.h"
 #include "core/startup.h"
 #include "mouse/mouse_driver.h"
+#include "program/command_line.h"
 #include "program/program.h"
 #include "toolkit/app.h"
 #include "toolkit/terminal_backend.h"
 
-int main() {
+int main(int argc, char** argv) {
   using namespace daylo;
+  // Everything that can end the program before it starts is said before the terminal
+  // is touched, so that it shows as a plain line.
+  const program::CommandLine cl = program::parseCommandLine(argc, argv);
+  switch (cl.action) {
+    case program::CommandLine::Action::Help:
+      std::fputs(program::usageText().c_str(), stdout);
+      return 0;
+    case program::CommandLine::Action::Version:
+      std::fputs(program::versionText().c_str(), stdout);
+      return 0;
+    case program::CommandLine::Action::BadUse:
+      std::fprintf(stderr, "daylo: %s\n%s", cl.error.c_str(), program::usageText().c_str());
+      return program::kExitBadUse;
+    case program::CommandLine::Action::Fail:
+      std::fprintf(stderr, "daylo: %s\n", cl.error.c_str());
+      return program::kExitFailure;
+    case program::CommandLine::Action::Run:
+      break;
+  }
+  const std::string programPath = core::currentProgramPath();
+  // A second copy on the same notes, or a file far too big to be notes, ends here.
+  core::NotesClaim claim = core::claimNotes(core::notesPathOf(programPath, cl.notesFile));
+  if (!claim.problem.empty()) {
+    std::fputs(claim.problem.c_str(), stderr);
+    return program::kExitFailure;
+  }
+
   core::SystemClock clock;
   program::Ending ending;
   {
-    auto opened = tk::TerminalBackend::open();
+    std::string why;
+    auto opened = tk::TerminalBackend::open({.mouse = !cl.keyboard}, &why);
     if (!opened) {
-      std::fprintf(stderr, "daylo: %s: DAYLO runs in a terminal.\n",
-                   std::string(opened.error().text()).c_str());
-      return 1;
+      std::fprintf(stderr, "daylo: %s\n", why.c_str());
+      return program::kExitFailure;
     }
     tk::TerminalBackend& backend = **opened;
     tk::App app(backend);
     mouse::MouseDriver driver([&] { return backend.hasMouse(); });
-    program::Program calendar(app, {clock, [&] { return driver.reset(); }, core::currentProgramPath()});
+    program::Program calendar(
+        app, {clock, [&] { return driver.reset(); }, programPath, cl.notesFile, cl.keyboard});
+    calendar.holdNotesLock(std::move(claim.lock));
     ending = calendar.run();
   }  // the terminal is restored here, before anything is printed
   if (!ending.message.empty()) std::fputs(ending.message.c_str(), stderr);

@@ -5,7 +5,8 @@
                      small interfaces, never through each other's headers
     program/         any window, toolkit/, core/
     main.cpp         anything
-Only toolkit/terminal_backend.cpp includes the terminal library, and only main.cpp
+Only the terminal backend (toolkit/terminal_backend.cpp and
+toolkit/terminal_description.cpp) includes the terminal library, and only main.cpp
 includes toolkit/terminal_backend.h.
 
     python3 check_includes.py SRC_DIR
@@ -16,6 +17,8 @@ import re
 import sys
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.M)
+TERMINAL_BACKEND = (os.path.join("toolkit", "terminal_backend.cpp"),
+                    os.path.join("toolkit", "terminal_description.cpp"))
 CURSES = re.compile(r"^(n?curses(w)?/|n?curses\.h$|term\.h$|panel\.h$|menu\.h$|form\.h$)")
 
 
@@ -43,7 +46,7 @@ def problems(src):
                 text = f.read()
             for kind, inc in INCLUDE.findall(text):
                 if kind == "<":
-                    if CURSES.match(inc) and rel != os.path.join("toolkit", "terminal_backend.cpp"):
+                    if CURSES.match(inc) and rel not in TERMINAL_BACKEND:
                         out.append(f"{rel}: includes <{inc}>: only the terminal backend knows the terminal")
                     continue
                 if inc == "toolkit/terminal_backend.h" and rel not in ("main.cpp", os.path.join("toolkit", "terminal_backend.cpp")):

@@ -33,10 +33,17 @@ void appendNumber(std::string& out, unsigned v, int width) {
 }  // namespace
 
 std::chrono::local_seconds SystemClock::now() const {
-  auto t = system_clock::to_time_t(system_clock::now());
+  struct timespec ts {};
+  ::clock_gettime(CLOCK_REALTIME, &ts);
+  return localTimeOf(ts.tv_sec);
+}
+
+std::chrono::local_seconds localTimeOf(std::time_t t) {
   std::tm tm{};
-  localtime_r(&t, &tm);
-  auto day = local_days{year{tm.tm_year + 1900} / month{static_cast<unsigned>(tm.tm_mon + 1)} /
+  long long y = 0;
+  if (localtime_r(&t, &tm) != nullptr) y = static_cast<long long>(tm.tm_year) + 1900;
+  if (y < 1 || y > 9999) return local_days{year{t < 0 ? 1 : 9999} / January / 1};
+  auto day = local_days{year{static_cast<int>(y)} / month{static_cast<unsigned>(tm.tm_mon + 1)} /
                         std::chrono::day{static_cast<unsigned>(tm.tm_mday)}};
   return day + hours{tm.tm_hour} + minutes{tm.tm_min} + seconds{tm.tm_sec};
 }

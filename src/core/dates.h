@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <ctime>
 #include <string>
 #include <string_view>
 
@@ -29,6 +30,12 @@ class SystemClock final : public Clock {
  public:
   std::chrono::local_seconds now() const override;
 };
+
+// The local date and time of a moment given in seconds since 1970. Whole seconds,
+// never nanoseconds, whose 64 bits end in 1677 and 2262: every clock, however far
+// out, gives its own year (one beyond what the calendar types hold gives the year
+// 1 or 9999), so a clock outside the calendar's range shows its nearest end.
+std::chrono::local_seconds localTimeOf(std::time_t t);
 
 // A clock that shows one fixed moment (tests).
 class FixedClock final : public Clock {

@@ -41,7 +41,44 @@ constexpr ErrnoEntry kErrno[] = {
     {EAGAIN, 57},       {ENOTEMPTY, 75}, {EXDEV, 75}, {ESPIPE, 54},
 };
 
+// Length of the valid UTF-8 sequence at the start of `s` (not empty) and its code
+// point; 0 when the bytes there are not one (overlong forms, surrogates and code
+// points past U+10FFFF included).
+std::size_t utf8Length(std::string_view s, char32_t& cp) {
+  auto b = static_cast<unsigned char>(s[0]);
+  std::size_t len = b < 0x80 ? 1 : b >= 0xC2 && b <= 0xDF ? 2 : b >= 0xE0 && b <= 0xEF ? 3
+                  : b >= 0xF0 && b <= 0xF4 ? 4 : 0;
+  if (len == 0 || len > s.size()) return 0;
+  cp = len == 1 ? b : len == 2 ? b & 0x1F : len == 3 ? b & 0x0F : b & 0x07;
+  for (std::size_t k = 1; k < len; ++k) {
+    auto c = static_cast<unsigned char>(s[k]);
+    if ((c & 0xC0) != 0x80) return 0;
+    cp = (cp << 6) | (c & 0x3F);
+  }
+  static constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (cp < kSmallest[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+  return len;
+}
+
 }  // namespace
+
+std::string printable(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  while (!text.empty()) {
+    char32_t cp = 0;
+    std::size_t len = utf8Length(text, cp);
+    bool control = cp < 0x20 || (cp >= 0x7F && cp <= 0x9F);
+    if (len == 0 || control) {
+      out += '?';
+      text.remove_prefix(len == 0 ? 1 : len);
+      continue;
+    }
+    out += text.substr(0, len);
+    text.remove_prefix(len);
+  }
+  return out;
+}
 
 std::string_view errorText(int number) {
   for (const auto& e : kTexts)

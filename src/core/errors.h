@@ -24,6 +24,14 @@ Error errorFromErrno(int errnoValue, bool directoryMissing = false);
 inline constexpr int kIllegalFunctionCall = 5;
 inline constexpr int kOutOfMemory = 7;
 inline constexpr int kDeviceFault = 25;
+inline constexpr int kFileAlreadyOpen = 55;
+inline constexpr int kDeviceUnavailable = 68;
+
+// Text from outside (a path, a terminal name) made fit for a line on standard error,
+// which is usually a terminal: decoded as UTF-8, every control character (C0, DEL and
+// the C1 range U+0080-U+009F) and every byte that is not valid UTF-8 becomes '?'.
+// Valid characters ("\xE2\x82\xAC", the euro sign) stay as they are.
+std::string printable(std::string_view text);
 
 // Either a value or an Error. Small stand-in for std::expected (C++23).
 template <class T>

@@ -5,8 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
-#include <ctime>
 #include <limits>
 #include <new>
 
@@ -45,98 +43,6 @@ Serial readDecimalKey(std::string_view k) {
 bool isContinuationByte(char c) {
   auto b = static_cast<unsigned char>(c);
   return b >= 0x80 && b <= 0xBF;
-}
-
-// errno of the last call, as one of the program's errors.
-Error lastError(bool directoryMissing = false) {
-  return errorFromErrno(errno, directoryMissing && errno == ENOENT);
-}
-
-std::string directoryOf(const std::string& path) {
-  auto slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
-// Follows symbolic links from `path` to the file they finally name (which need
-// not exist yet), so that the link itself is left in place.
-Result<std::string> finalTarget(std::string path) {
-  for (int hops = 0; hops < 40; ++hops) {
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
-    std::string link(st.st_size > 0 ? static_cast<std::size_t>(st.st_size) + 1 : 4096, '\0');
-    ssize_t n = ::readlink(path.c_str(), link.data(), link.size());
-    if (n < 0) return lastError();
-    link.resize(static_cast<std::size_t>(n));
-    path = (!link.empty() && link[0] == '/') ? link : directoryOf(path) + "/" + link;
-  }
-  return errorFromErrno(ELOOP);
-}
-
-// A new, empty file beside `target`, created with the usual mode (0666 less the
-// umask). Returns its descriptor; `name` is its path.
-Result<int> createTemporary(const std::string& target, std::string& name) {
-  auto slash = target.rfind('/');
-  std::string dir = slash == std::string::npos ? "" : target.substr(0, slash + 1);
-  std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-  struct timespec ts {};
-  ::clock_gettime(CLOCK_MONOTONIC, &ts);
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    name = dir + "." + base + "." + std::to_string(::getpid()) + "." +
-           std::to_string((ts.tv_nsec + attempt * 7919L) % 1000000000L) + ".tmp";
-    int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0) return fd;
-    if (errno != EEXIST) return lastError(true);
-  }
-  return errorFromErrno(EEXIST);
-}
-
-Status writeAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return lastError();
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return {};
-}
-
-// A file-size limit raises SIGXFSZ, which by default ends the process; ignored,
-// the write fails with EFBIG instead and the save reports "Disk full".
-void ignoreFileSizeSignal() {
-  struct sigaction old {};
-  if (::sigaction(SIGXFSZ, nullptr, &old) == 0 && old.sa_handler == SIG_DFL) {
-    struct sigaction ign {};
-    ign.sa_handler = SIG_IGN;
-    sigemptyset(&ign.sa_mask);
-    ::sigaction(SIGXFSZ, &ign, nullptr);
-  }
-}
-
-// Writes the temporary file and puts it in the target's place.
-Status replaceWith(int fd, const std::string& temp, const std::string& target,
-                   std::string_view bytes) {
-  struct stat old {};
-  bool exists = ::stat(target.c_str(), &old) == 0;
-  // Only a file is replaced: a link to a device or a pipe (say /dev/null) is left alone.
-  if (exists && !S_ISREG(old.st_mode)) return errorFromErrno(EISDIR);
-  if (exists) {
-    ::fchmod(fd, old.st_mode & 07777);
-    if (::geteuid() == 0) (void)!::fchown(fd, old.st_uid, old.st_gid);
-  }
-  if (Status s = writeAll(fd, bytes); !s) return s;
-  if (::fsync(fd) != 0) return lastError();
-  if (::rename(temp.c_str(), target.c_str()) != 0) return lastError();
-  // Make the rename itself durable; a failure here no longer risks the old file.
-  int dir = ::open(directoryOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
-  }
-  return {};
 }
 
 const std::string kSaveWarning = " Error.   We will save your work up to this point to disk.";
@@ -228,27 +134,15 @@ std::string calDatPath(const std::string& programDir) { return programDir + "/CA
 
 // ---- the file ----
 
-Status writeFileAtomically(const std::string& path, std::string_view bytes) {
-  ignoreFileSizeSignal();
-  Result<std::string> target = finalTarget(path);
-  if (!target) return target.error();
-  std::string temp;
-  Result<int> fd = createTemporary(*target, temp);
-  if (!fd) return fd.error();
-  Status s = replaceWith(*fd, temp, *target, bytes);
-  if (::close(*fd) != 0 && s) s = lastError();
-  if (!s) ::unlink(temp.c_str());
-  return s;
-}
-
 void NoteStore::load(const std::string& path) {
   entries_.clear();
   firstOfKey_.clear();
   unread_ = Status{};
+  changed_ = false;
   // O_NONBLOCK: a FIFO in the file's place must not hang the start.
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
-    if (errno != ENOENT) unread_ = lastError();
+    if (errno != ENOENT) unread_ = errorFromErrno(errno);
     return;
   }
   std::string bytes;
@@ -256,9 +150,13 @@ void NoteStore::load(const std::string& path) {
   try {
     struct stat st {};
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-      bytes.reserve(static_cast<std::size_t>(st.st_size));
+      // A file far too big to be notes (start-up refuses it) is never read, and the
+      // table is never saved over it.
+      const auto tooBig = [](std::uint64_t size) { return size > kMaxNotesFileSize; };
+      if (tooBig(static_cast<std::uint64_t>(st.st_size))) unread_ = Error{kOutOfMemory};
+      else bytes.reserve(static_cast<std::size_t>(st.st_size));
       char buf[1 << 16];
-      for (;;) {
+      while (unread_) {
         ssize_t n = ::read(fd, buf, sizeof buf);
         if (n < 0 && errno == EINTR) continue;
         if (n == 0) {
@@ -266,10 +164,11 @@ void NoteStore::load(const std::string& path) {
           break;
         }
         if (n < 0) {
-          unread_ = lastError();
+          unread_ = errorFromErrno(errno);
           break;
         }
         bytes.append(buf, static_cast<std::size_t>(n));
+        if (tooBig(bytes.size())) unread_ = Error{kOutOfMemory};  // it grew meanwhile
       }
     }
   } catch (const std::bad_alloc&) {
@@ -281,6 +180,7 @@ void NoteStore::load(const std::string& path) {
 
 void NoteStore::parse(std::string_view bytes) {
   entries_.clear();
+  changed_ = false;
   try {
     for (std::size_t end; (end = bytes.find(kRecordEnd)) != std::string_view::npos;) {
       entries_.push_back(NoteEntry::fromRecord(std::string(bytes.substr(0, end))));
@@ -304,15 +204,23 @@ std::string NoteStore::serialize() const {
   return out;
 }
 
-Status NoteStore::save(const std::string& path) const {
+Status NoteStore::save(const std::string& path) {
   // A file that is there but could not be read is never replaced by what little
   // the table holds: its notes would be gone.
   if (!unread_) return unread_;
+  Status s;
   try {
-    return writeFileAtomically(path, serialize());
+    s = writeNotesFile(path, serialize(), lock_.held() ? &lock_ : nullptr);
   } catch (const std::bad_alloc&) {
     return Error{kOutOfMemory};
   }
+  if (s) changed_ = false;
+  return s;
+}
+
+Status NoteStore::saveChanges(const std::string& path) {
+  if (!changed_) return {};
+  return save(path);
 }
 
 // ---- the table ----
@@ -350,6 +258,7 @@ StoreOutcome NoteStore::store(Serial s, char flag, std::string_view text,
   std::optional<int> found = find(s);
   if (text.empty()) {
     if (found) {
+      if (entries_[static_cast<std::size_t>(*found)].record.size() > kKeyLength + 1) changed_ = true;
       entries_.erase(entries_.begin() + *found);
       reindex();
       out.action = StoreAction::Deleted;
@@ -365,10 +274,13 @@ StoreOutcome NoteStore::store(Serial s, char flag, std::string_view text,
     if (st) {
       std::string record = key + flag + withoutRecordEnd(text);
       if (found) {
-        entries_[static_cast<std::size_t>(*found)].record = std::move(record);
+        std::string& old = entries_[static_cast<std::size_t>(*found)].record;
+        if (old != record) changed_ = true;
+        old = std::move(record);
         out.action = StoreAction::Replaced;
       } else {
         st = append(NoteEntry::fromRecord(std::move(record)));
+        if (st) changed_ = true;
         out.action = StoreAction::Appended;
       }
     }
@@ -381,7 +293,7 @@ StoreOutcome NoteStore::store(Serial s, char flag, std::string_view text,
 
   // The note could not be stored: keep what is already there on disk.
   out.messages.push_back(std::string(st.error().text()) + kSaveWarning);
-  Status saved = save(path);
+  Status saved = saveChanges(path);
   if (saved) {
     out.action = StoreAction::Failed;
   } else {
@@ -401,20 +313,17 @@ bool StoreOutcome::clearText() const {
 
 // ---- quitting ----
 
-std::optional<std::string> quitSave(const NoteStore& store, const std::string& path) {
-  Status s = store.save(path);
+std::optional<std::string> quitSave(NoteStore& store, const std::string& path) {
+  Status s = store.saveChanges(path);
   if (s) return std::nullopt;
   return std::string(s.error().text());
 }
 
-std::optional<std::string> signalSave(const NoteStore& store, const std::string& path) {
-  Status s = store.save(path);
+std::optional<std::string> signalSave(NoteStore& store, const std::string& path) {
+  Status s = store.saveChanges(path);
   if (s) return std::nullopt;
-  // The line goes to a terminal: control bytes of the path are shown as '?'.
-  std::string shown = path;
-  for (char& c : shown)
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
-  return "daylo: the notes could not be saved to " + shown + ": " +
+  // The line goes to a terminal: no control character of the path may reach it.
+  return "daylo: the notes could not be saved to " + printable(path) + ": " +
          std::string(s.error().text()) + "\n";
 }
 

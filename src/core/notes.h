@@ -17,6 +17,7 @@
 
 #include "core/dates.h"
 #include "core/errors.h"
+#include "core/notes_file.h"
 
 namespace daylo::core {
 
@@ -61,13 +62,6 @@ std::string withoutRecordEnd(std::string_view text);
 // Path of CAL.DAT in the program's directory ("" gives "/CAL.DAT").
 std::string calDatPath(const std::string& programDir);
 
-// Writes `bytes` to `path` so that a failure leaves the old file as it was: a
-// temporary file beside the target, written, fsynced, renamed over it. A
-// symbolic link stays a link (its final target is replaced); the old file's
-// permission bits are kept. Also makes sure that a file-size limit gives
-// error 61 rather than SIGXFSZ ending the process.
-Status writeFileAtomically(const std::string& path, std::string_view bytes);
-
 // What StoreNote did, and what the notepad does next.
 enum class StoreAction {
   Replaced,      // the day's note got the new text
@@ -100,17 +94,30 @@ class NoteStore {
   const std::vector<NoteEntry>& entries() const { return entries_; }
   int count() const { return static_cast<int>(entries_.size()); }
 
+  // The lock on the notes file for the whole run (see claimNotes). A save that
+  // replaces the file moves the lock to the new one.
+  void holdLock(NotesLock lock) { lock_ = std::move(lock); }
+  bool locked() const { return lock_.held(); }
+
   // LoadNotes: the table becomes the records of the file at `path`, all of them.
   // A file that is missing or cannot be read gives an empty table; nothing is
-  // reported.
+  // reported. A file over kMaxNotesFileSize is not read at all (start-up refuses
+  // it before this).
   void load(const std::string& path);
   // SaveNotes of all entries: records of more than 6 characters, each followed by
-  // 0xEE. On failure the old file is untouched and the error is returned. After
-  // a load that found the file but could not read it, the save fails with that
+  // 0xEE, written with writeNotesFile. On failure the error is returned. After a
+  // load that found the file but could not read it, the save fails with that
   // error: the file's notes are never replaced by an incomplete table.
-  Status save(const std::string& path) const;
+  Status save(const std::string& path);
+  // The save of quitting, of a signal and of the emergency: only when the bytes the
+  // file would get differ from those it got at the last load or save. A run that
+  // changed nothing writes nothing, so it never undoes what another program wrote
+  // meanwhile, nor drops what the loader passed over in a damaged file.
+  Status saveChanges(const std::string& path);
+  // True when the table no longer serialises to what was loaded or last saved.
+  bool changed() const { return changed_; }
 
-  // The same as load and save, on the file's bytes.
+  // The same as load and save, on the file's bytes (parse counts as a load).
   void parse(std::string_view bytes);
   std::string serialize() const;
 
@@ -132,14 +139,20 @@ class NoteStore {
   std::unordered_map<std::string, int> firstOfKey_;
   AllocationCheck check_;
   Status unread_;  // why the file that load() found could not be read
+  // Set by every store that changes the serialised table (a record of 6 characters
+  // or less is never written, so storing or deleting one changes nothing), cleared
+  // by every load and save.
+  bool changed_ = false;
+  NotesLock lock_;
 };
 
-// QuitProgram's save: the message box text (the error's text alone), or nothing
-// when the notes were saved.
-std::optional<std::string> quitSave(const NoteStore& store, const std::string& path);
+// QuitProgram's save (saveChanges): the message box text (the error's text alone),
+// or nothing when the notes were saved or had not changed.
+std::optional<std::string> quitSave(NoteStore& store, const std::string& path);
 
-// The save when the terminal goes away (SIGHUP, SIGTERM, SIGINT): the same save,
-// but no message box; the line for standard error, or nothing when saved.
-std::optional<std::string> signalSave(const NoteStore& store, const std::string& path);
+// The save when the terminal goes away (SIGHUP, SIGTERM, SIGINT, SIGQUIT): the same
+// save, but no message box; the line for standard error (the path made printable),
+// or nothing when saved or unchanged.
+std::optional<std::string> signalSave(NoteStore& store, const std::string& path);
 
 }  // namespace daylo::core

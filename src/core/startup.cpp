@@ -27,6 +27,10 @@ std::string currentProgramPath() {
   return std::string(buf.data(), static_cast<size_t>(n));
 }
 
+std::string notesPathOf(const std::string& programPath, const std::string& notesFile) {
+  return notesFile.empty() ? calDatPath(programDirOf(programPath)) : notesFile;
+}
+
 void startUp(CalendarState& s, const StartupEnv& env, MainWindow& window) {
   // 1-2: the tables (the note and holiday tables come empty with the state, the
   // note store with whatever allocation check it was given).
@@ -50,9 +54,10 @@ void startUp(CalendarState& s, const StartupEnv& env, MainWindow& window) {
   // 6-7: screen and mouse.
   window.clearScreen();
   s.mousePresent = env.mouseReset && env.mouseReset() != 0;
-  // 8-10: the program directory and the notes beside the program.
+  // 8-10: the program directory and the notes (beside the program unless named).
   s.programDir = programDirOf(env.programPath);
-  s.notes.load(s.calDat());
+  s.notesPath = notesPathOf(env.programPath, env.notesFile);
+  s.notes.load(s.notesPath);
   // 11-12.
   window.setBlankDesktop();
   window.maximize();

@@ -29,6 +29,7 @@ struct StartupEnv {
   const Clock& clock;
   std::function<int()> mouseReset;   // -1 when a mouse is present, 0 when not
   std::string programPath;           // full path of the program file
+  std::string notesFile = {};        // the notes file named on the command line, or ""
 };
 
 // The directory part of a program path: the text before its last "/", looked for
@@ -38,7 +39,11 @@ std::string programDirOf(const std::string& programPath);
 // The running program file (/proc/self/exe), or "" when it cannot be read.
 std::string currentProgramPath();
 
-// The month to show for a clock outside the range: January 1753 or December 2078.
+// The notes file: `notesFile` when one was named, else CAL.DAT beside the program.
+std::string notesPathOf(const std::string& programPath, const std::string& notesFile);
+
+// StartUp. A clock outside the range shows its nearest end, January 1753 or
+// December 2078, with no day marked as today.
 void startUp(CalendarState& state, const StartupEnv& env, MainWindow& window);
 
 }  // namespace daylo::core

@@ -19,12 +19,13 @@ struct CalendarState {
   int daysInMonth = 31;    // of the month on display
   MonthLengths monthLength{};  // index 1-12; February stays 28
   std::string programDir;  // directory of the program file, no trailing "/"; may be empty
+  // The notes file: CAL.DAT in programDir, or the file named on the command line.
+  // Loaded, saved and locked through this one path.
+  std::string notesPath;
   bool mousePresent = false;
   bool keepSelection = false;  // true only around a redraw that keeps the selection
   Holidays holidays;
   NoteStore notes;
-
-  std::string calDat() const { return calDatPath(programDir); }
 };
 
 // Today's date when the clock shows a day inside the calendar's range.

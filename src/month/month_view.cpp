@@ -393,12 +393,12 @@ void MonthView::onCommonKey(int code) {
 }
 
 void MonthView::quitProgram() {
-  if (auto message = core::quitSave(state_.notes, state_.calDat())) app_.messageBox(*message);
+  if (auto message = core::quitSave(state_.notes, state_.notesPath)) app_.messageBox(*message);
   app_.quit();
 }
 
 std::optional<std::string> MonthView::terminateSave() {
-  auto line = core::signalSave(state_.notes, state_.calDat());
+  auto line = core::signalSave(state_.notes, state_.notesPath);
   app_.quit();
   return line;
 }

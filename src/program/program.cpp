@@ -30,8 +30,13 @@ void Program::wireHooks() {
   month_.hooks.openYearView = [this] { year_.openYearView(); };
 }
 
+void Program::holdNotesLock(core::NotesLock lock) { state_.notes.holdLock(std::move(lock)); }
+
 void Program::startUp() {
-  core::startUp(state_, {platform_.clock, platform_.mouseReset, platform_.programPath}, month_);
+  std::function<int()> mouseReset = platform_.mouseReset;
+  if (platform_.keyboardOnly) mouseReset = [] { return 0; };
+  core::startUp(state_, {platform_.clock, mouseReset, platform_.programPath, platform_.notesFile},
+                month_);
 }
 
 Ending Program::run() {

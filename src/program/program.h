@@ -16,11 +16,13 @@
 
 namespace daylo::program {
 
-// What the calendar is given by the machine it runs on.
+// What the calendar is given by the machine it runs on, and the command line.
 struct Platform {
   const core::Clock& clock;
   std::function<int()> mouseReset;  // the mouse driver's reset: -1 with a mouse, 0 without
   std::string programPath;          // full path of the program file
+  std::string notesFile = {};       // the notes file named (absolute), or "" for CAL.DAT
+  bool keyboardOnly = false;        // keyboard mode whatever the mouse driver says
 };
 
 // How the program ended: its exit status and what it has to say on standard error
@@ -38,6 +40,10 @@ class Program {
   Program(tk::App& app, Platform platform);
   Program(const Program&) = delete;
   Program& operator=(const Program&) = delete;
+
+  // The lock on the notes taken before the terminal was (core::claimNotes), kept
+  // for the whole run.
+  void holdNotesLock(core::NotesLock lock);
 
   // StartUp: the state, the notes, the month view drawn.
   void startUp();

@@ -17,6 +17,8 @@
 #include <cwchar>
 #include <vector>
 
+#include "toolkit/terminal_description.h"
+
 #ifndef NCURSES_WIDECHAR
 #define NCURSES_WIDECHAR 1
 #endif
@@ -113,25 +115,54 @@ constexpr std::string_view kModesOff = "\x1b[?1000l\x1b[?1002l\x1b[?1003l\x1b[?1
 
 }  // namespace
 
-core::Result<std::unique_ptr<TerminalBackend>> TerminalBackend::open() {
-  if (gWakeFd >= 0) return core::Error{68};  // one at a time
-  std::unique_ptr<TerminalBackend> b(new TerminalBackend());
-  if (!b->start()) return core::Error{68};
-  return b;
+core::Result<std::unique_ptr<TerminalBackend>> TerminalBackend::open(TerminalOptions options,
+                                                                    std::string* why) {
+  std::unique_ptr<TerminalBackend> b;
+  std::optional<Failure> failed;
+  if (gWakeFd >= 0) {
+    failed = Failure{core::Error{core::kDeviceUnavailable}, "the terminal is taken already"};
+  } else {
+    b.reset(new TerminalBackend());
+    b->mouseWanted_ = options.mouse;
+    failed = b->start();
+  }
+  if (!failed) return b;
+  if (why) *why = failed->why;
+  return failed->error;
 }
 
-bool TerminalBackend::start() {
+std::optional<TerminalBackend::Failure> TerminalBackend::start() {
+  // The system's text for what went wrong with the last call.
+  auto systemFailure = [] {
+    core::Error e = core::errorFromErrno(errno);
+    return Failure{e, std::string(e.text())};
+  };
   // ncursesw needs a UTF-8 character type to draw the box glyphs.
   const char* current = std::setlocale(LC_ALL, nullptr);
   if (current == nullptr || std::strcmp(current, "C") == 0 || std::strcmp(current, "POSIX") == 0)
     std::setlocale(LC_ALL, "");
   if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
 
+  // Everything that can refuse the terminal is asked before a byte is written to it.
+  if (std::getenv("TERM") == nullptr || *std::getenv("TERM") == '\0')
+    return Failure{core::Error{core::kDeviceUnavailable}, "TERM is not set"};
   fd_ = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (fd_ < 0 && isatty(STDIN_FILENO)) fd_ = fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
-  if (fd_ < 0) return false;
-  if (tcgetattr(fd_, &gSavedModes) != 0) return false;
-  if (pipe2(wake_, O_CLOEXEC | O_NONBLOCK) != 0) return false;
+  if (fd_ < 0) {
+    bool outOfFiles = errno == EMFILE || errno == ENFILE;
+    if (isatty(STDIN_FILENO)) fd_ = fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
+    outOfFiles = outOfFiles || (fd_ < 0 && (errno == EMFILE || errno == ENFILE));
+    if (fd_ < 0 && outOfFiles) {
+      errno = EMFILE;
+      return systemFailure();
+    }
+    if (fd_ < 0)
+      return Failure{core::Error{core::kDeviceUnavailable},
+                     "Device unavailable: DAYLO runs in a terminal."};
+  }
+  if (std::string problem = terminalTypeProblem(fd_); !problem.empty())
+    return Failure{core::Error{core::kDeviceUnavailable}, std::move(problem)};
+  if (tcgetattr(fd_, &gSavedModes) != 0) return systemFailure();
+  if (pipe2(wake_, O_CLOEXEC | O_NONBLOCK) != 0) return systemFailure();
 
   // Handlers go in before newterm, so ncurses installs none of its own.
   gWakeFd = wake_[1];
@@ -146,9 +177,11 @@ bool TerminalBackend::start() {
   FILE* in = inFd >= 0 ? fdopen(inFd, "r") : nullptr;
   out_ = out;
   in_ = in;
-  if (out == nullptr || in == nullptr) return false;
+  if (out == nullptr || in == nullptr) return systemFailure();
   scr_ = newterm(nullptr, out, in);
-  if (scr_ == nullptr) return false;
+  if (scr_ == nullptr)
+    return Failure{core::Error{core::kDeviceUnavailable},
+                   "unknown terminal type '" + core::printable(std::getenv("TERM")) + "'"};
   set_term(scr_);
   started_ = true;
 
@@ -164,8 +197,10 @@ bool TerminalBackend::start() {
     pairLimit_ = COLOR_PAIRS - 1 < 256 ? COLOR_PAIRS - 1 : 256;
   }
   mouseinterval(0);
-  mousemask(ALL_MOUSE_EVENTS, nullptr);
-  mouse_ = has_mouse();
+  if (mouseWanted_) {
+    mousemask(ALL_MOUSE_EVENTS, nullptr);
+    mouse_ = has_mouse();
+  }
   addKeysFromTerminfo();
 
   std::string reset = std::string(kModesOff) + "\x1b[0m" + withoutPadding(capability("rmcup")) +
@@ -182,7 +217,7 @@ bool TerminalBackend::start() {
   enableModes();
   syncSize();
   redraw();
-  return true;
+  return std::nullopt;
 }
 
 TerminalBackend::~TerminalBackend() {
@@ -308,6 +343,8 @@ std::optional<Event> TerminalBackend::waitEvent(Millis timeout) {
       // Without a mouse the windows keep a keyboard selection; a stray report (a
       // program before us left reporting on, pasted bytes) must not move the focus.
       if (e->type == Event::Type::Mouse && !mouse_) continue;
+      // Behind the too-small message nothing may act unseen (Esc would quit).
+      if (tooSmall()) continue;
       return e;
     }
     Millis t = now();
@@ -453,11 +490,16 @@ void TerminalBackend::drawMessage() {
   wbkgdset(stdscr, static_cast<chtype>(' ') | attrs | COLOR_PAIR(pair));
   werase(stdscr);
   if (tooSmall()) {
-    // Word-wrapped into the width there is, centred.
-    std::vector<std::string> lines = wrapText(kTooSmallMessage, COLS > 2 ? COLS - 2 : 1);
+    // Word-wrapped into the width there is (with a margin when it fits), centred; the
+    // short message where the long one does not fit.
+    auto rows = static_cast<std::size_t>(std::max(LINES, 1));
+    auto cols = static_cast<std::size_t>(std::max(COLS, 1));
+    std::vector<std::string> lines = wrapText(kTooSmallMessage, static_cast<int>(cols > 2 ? cols - 2 : cols));
+    if (lines.size() > rows) lines = wrapText(kTooSmallMessage, static_cast<int>(cols));
+    if (lines.size() > rows) lines = wrapText(kTooSmallShort, static_cast<int>(cols));
     int top = std::max(0, (LINES - static_cast<int>(lines.size())) / 2);
     for (std::size_t i = 0; i < lines.size() && top + static_cast<int>(i) < LINES; ++i) {
-      std::string l = lines[i].substr(0, static_cast<std::size_t>(COLS));
+      const std::string& l = lines[i];
       int left = std::max(0, (COLS - static_cast<int>(l.size())) / 2);
       mvwaddnstr(stdscr, top + static_cast<int>(i), left, l.c_str(), static_cast<int>(l.size()));
     }

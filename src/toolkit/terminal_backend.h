@@ -23,12 +23,22 @@ struct screen;  // ncurses' SCREEN
 
 namespace daylo::tk {
 
+struct TerminalOptions {
+  // False: mouse reporting is never switched on and hasMouse() is false, whatever
+  // the terminal's description claims (keyboard mode).
+  bool mouse = true;
+};
+
 class TerminalBackend : public Backend {
  public:
   // Takes the controlling terminal (/dev/tty, else standard input when it is a
-  // terminal). Error 68 "Device unavailable" when there is none or ncurses does not
-  // know the terminal type.
-  static core::Result<std::unique_ptr<TerminalBackend>> open();
+  // terminal). When it cannot, nothing has been written to the terminal and `why`
+  // (if given) says what is wrong, for standard error: "TERM is not set", "unknown
+  // terminal type 'xyz'", "the terminal 'dumb' cannot place the cursor", or the
+  // system's text ("Device unavailable: DAYLO runs in a terminal." when there is no
+  // terminal at all).
+  static core::Result<std::unique_ptr<TerminalBackend>> open(TerminalOptions options = {},
+                                                             std::string* why = nullptr);
 
   ~TerminalBackend() override;
   TerminalBackend(const TerminalBackend&) = delete;
@@ -43,13 +53,20 @@ class TerminalBackend : public Backend {
   void suspend() override;
   void resume() override;
 
-  // The message shown while the terminal is too small.
+  // The message shown while the terminal is too small, wrapped to its width; the
+  // short one where even that does not fit. Keys and mouse reports do nothing then.
   static constexpr const char* kTooSmallMessage =
       "DAYLO needs a terminal of at least 80 by 24 characters.";
+  static constexpr const char* kTooSmallShort = "DAYLO needs 80x24.";
 
  private:
+  struct Failure {
+    core::Error error;
+    std::string why;
+  };
+
   TerminalBackend() = default;
-  bool start();
+  std::optional<Failure> start();
   void enableModes();
   void disableModes();
   void leaveTerminal();
@@ -75,6 +92,7 @@ class TerminalBackend : public Backend {
   bool started_ = false;
   bool suspended_ = false;
   bool closed_ = false;
+  bool mouseWanted_ = true;
   bool mouse_ = false;
   int colors_ = 0;         // 0 (no colour), 8 or 16+
   int pairLimit_ = 0;

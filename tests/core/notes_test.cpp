@@ -1,115 +1,28 @@
 #include "core/notes.h"
 
-#include <fcntl.h>
-#include <grp.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
+
+#include "core/notes_fixture.h"
 
 namespace daylo::core {
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::string_literals;
+using namespace test;
 
 constexpr Serial k4July1996 = 35250;
 const std::string kEE = "\xEE";
-
-std::string readFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void writeFile(const fs::path& p, const std::string& bytes) {
-  std::ofstream out(p, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
-
-std::vector<std::string> records(const NoteStore& s) {
-  std::vector<std::string> r;
-  for (const auto& e : s.entries()) r.push_back(e.record);
-  return r;
-}
-
-std::set<std::string> filesIn(const fs::path& dir) {
-  std::set<std::string> names;
-  for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
-  return names;
-}
-
-// Runs `f` in a forked child, optionally as user nobody (root writes anywhere, so a
-// permission failure needs another user) and under a file-size limit. Returns what
-// `f` returned, or "child failed".
-std::string inChild(const std::function<std::string()>& f, bool asNobody, rlim_t fileSizeLimit = 0) {
-  int pipeFds[2];
-  if (::pipe(pipeFds) != 0) return "child failed";
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    ::close(pipeFds[0]);
-    if (fileSizeLimit != 0) {
-      rlimit lim{fileSizeLimit, fileSizeLimit};
-      if (::setrlimit(RLIMIT_FSIZE, &lim) != 0) ::_exit(2);
-    }
-    if (asNobody && ::geteuid() == 0) {
-      if (::setgroups(0, nullptr) != 0 || ::setresgid(65534, 65534, 65534) != 0 ||
-          ::setresuid(65534, 65534, 65534) != 0)
-        ::_exit(3);
-    }
-    std::string r = f();
-    ssize_t n = ::write(pipeFds[1], r.data(), r.size());
-    ::_exit(n == static_cast<ssize_t>(r.size()) ? 0 : 4);
-  }
-  ::close(pipeFds[1]);
-  std::string out;
-  char buf[512];
-  for (ssize_t n; (n = ::read(pipeFds[0], buf, sizeof buf)) > 0;) out.append(buf, static_cast<size_t>(n));
-  ::close(pipeFds[0]);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "child failed";
-  return out;
-}
-
-class NotesTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "daylo-notes-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
-    fs::permissions(dir_, fs::perms(0755));  // user nobody must reach into it
-    cal_ = calDatPath(dir_.string());
-  }
-  void TearDown() override {
-    std::error_code ec;
-    for (const auto& e : fs::recursive_directory_iterator(dir_, ec))
-      if (e.is_directory() && !e.is_symlink()) fs::permissions(e.path(), fs::perms(0755), ec);
-    fs::permissions(dir_, fs::perms(0755), ec);
-    fs::remove_all(dir_, ec);
-  }
-
-  NoteStore loaded(const std::string& bytes) {
-    writeFile(cal_, bytes);
-    NoteStore s;
-    s.load(cal_);
-    return s;
-  }
-
-  fs::path dir_;
-  std::string cal_;
-};
 
 // ---- keys ----
 
@@ -463,13 +376,15 @@ TEST_F(NotesTest, EmergencySaveWhenStoringRunsOutOfMemory) {
 
 // ---- saves that fail, links and modes ----
 
+// A file that this user may not write, in a directory this user may not write.
 TEST_F(NotesTest, SaveIntoADirectoryThatCannotBeWrittenLeavesTheOldFile) {
   const std::string kOld = "35250*Dentist 3pm" + kEE;
   fs::create_directory(dir_ / "prog");
   std::string path = calDatPath((dir_ / "prog").string());
   writeFile(path, kOld);
   fs::permissions(dir_ / "prog", fs::perms(0555));
-  NoteStore s = loaded("35250*Changed" + kEE + "35251*New" + kEE);
+  NoteStore s = loaded("35250*Changed" + kEE);
+  s.store(35251, '*', "New", path);
 
   std::string got = inChild(
       [&] {
@@ -604,12 +519,57 @@ TEST_F(NotesTest, AFileThatCouldNotBeReadIsNeverReplaced) {
 TEST_F(NotesTest, TheSignalSaveLineShowsNoControlBytes) {
   NoteStore s;
   s.store(k4July1996, '*', "Dentist 3pm", cal_);
-  std::string path = (dir_ / "no\x1b[2Jsuch\x07" "dir" / "CAL.DAT").string();
+  // C0 and C1 controls (ESC, BEL, CSI both as raw byte and as UTF-8 U+009B) in the
+  // program directory's name; the euro sign is valid UTF-8 and stays.
+  std::string path = (dir_ / "no\x1b[2Jsuch\x07\x9B" "1m\xC2\x9B" "2J\xE2\x82\xAC" "dir" / "CAL.DAT").string();
   auto line = signalSave(s, path);
   ASSERT_TRUE(line.has_value());
   EXPECT_EQ(line->find('\x1b'), std::string::npos) << *line;
   EXPECT_EQ(line->find('\x07'), std::string::npos) << *line;
-  EXPECT_NE(line->find("no?[2Jsuch?dir/CAL.DAT: Path not found\n"), std::string::npos) << *line;
+  EXPECT_EQ(line->find('\x9B'), std::string::npos) << *line;
+  EXPECT_NE(line->find("no?[2Jsuch??1m?2J\xE2\x82\xAC" "dir/CAL.DAT: Path not found\n"), std::string::npos)
+      << *line;
+}
+
+// Quitting and signals save only when the bytes the file would get changed.
+TEST_F(NotesTest, ChangedOnlyWhenTheFileWouldGetOtherBytes) {
+  const std::string kFile = "35250*Dentist 3pm" + kEE + "35251*" + kEE + "tail";
+  struct Case {
+    const char* name;
+    std::function<void(NoteStore&)> act;
+    bool changed;
+  } cases[] = {
+      {"nothing", [](NoteStore&) {}, false},
+      {"the same text again", [&](NoteStore& s) { s.store(k4July1996, '*', "Dentist 3pm", cal_); }, false},
+      {"a record of key and flag deleted", [&](NoteStore& s) { s.store(35251, '*', "", cal_); }, false},
+      {"nothing to delete", [&](NoteStore& s) { s.store(35252, '*', "", cal_); }, false},
+      {"another flag", [&](NoteStore& s) { s.store(k4July1996, '@', "Dentist 3pm", cal_); }, true},
+      {"another text", [&](NoteStore& s) { s.store(k4July1996, '*', "Dentist 4pm", cal_); }, true},
+      {"a note deleted", [&](NoteStore& s) { s.store(k4July1996, '*', "", cal_); }, true},
+      {"a note added", [&](NoteStore& s) { s.store(35252, ' ', "x", cal_); }, true},
+      {"a record of key and flag given a text", [&](NoteStore& s) { s.store(35251, '*', "x", cal_); }, true},
+      {"added and saved",
+       [&](NoteStore& s) {
+         s.store(35252, ' ', "x", cal_);
+         s.save(cal_);
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    NoteStore s = loaded(kFile);
+    c.act(s);
+    EXPECT_EQ(s.changed(), c.changed) << c.name;
+    std::string file = readFile(cal_);
+    EXPECT_FALSE(quitSave(s, cal_)) << c.name;
+    EXPECT_FALSE(signalSave(s, cal_)) << c.name;
+    EXPECT_EQ(readFile(cal_), c.changed ? s.serialize() : file) << c.name;
+    EXPECT_FALSE(s.changed()) << c.name;
+  }
+  // Unchanged, nothing is written at all: not even a missing file is made again.
+  NoteStore s = loaded(kFile);
+  fs::remove(cal_);
+  EXPECT_FALSE(quitSave(s, cal_));
+  EXPECT_FALSE(fs::exists(cal_));
 }
 
 }  // namespace

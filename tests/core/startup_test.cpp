@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
+#include <limits>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "month/month_fixture.h"
@@ -127,6 +130,40 @@ TEST(StartUp, ClockOutsideTheRangeShowsTheNearestEndWithNoToday) {
   }
 }
 
+// The system clock is read in whole seconds: a clock set beyond what 64 bits of
+// nanoseconds hold (before 1678, after 2261) still gives its own year, and start-up
+// then shows the nearest end of the range.
+TEST(StartUp, FarClocksGiveTheNearestEnd) {
+  struct Case {
+    year_month_day date;
+    int month, year;
+  };
+  const Case cases[] = {
+      {1600y / June / 15d, 1, 1753},     {1677y / June / 15d, 1, 1753},
+      {2262y / June / 15d, 12, 2078},    {2500y / June / 15d, 12, 2078},
+      {9999y / December / 31d, 12, 2078},
+  };
+  for (const Case& c : cases) {
+    auto t = static_cast<std::time_t>(sys_seconds{sys_days{c.date}}.time_since_epoch().count()) + 12 * 3600;
+    local_seconds local = core::localTimeOf(t);
+    EXPECT_EQ(year_month_day{floor<days>(local)}.year(), c.date.year()) << static_cast<int>(c.date.year());
+    core::FixedClock clock(local);
+    core::CalendarState state;
+    RecordingWindow w(state);
+    core::startUp(state, {clock, [] { return 0; }, "/nonexistent-daylo-dir/daylo"}, w);
+    EXPECT_EQ(state.curMonth, c.month) << static_cast<int>(c.date.year());
+    EXPECT_EQ(state.curYear, c.year) << static_cast<int>(c.date.year());
+    EXPECT_EQ(state.todayDay, 0) << static_cast<int>(c.date.year());
+  }
+  // Beyond every calendar: the year 1 or 9999.
+  const std::time_t far = std::numeric_limits<std::time_t>::max();
+  EXPECT_EQ(year_month_day{floor<days>(core::localTimeOf(far))}.year(), 9999y);
+  EXPECT_EQ(year_month_day{floor<days>(core::localTimeOf(-far))}.year(), 1y);
+  // And the system clock is read through it (a midnight in between is allowed for).
+  auto apart = core::SystemClock().now() - core::localTimeOf(std::time(nullptr));
+  EXPECT_LE(std::chrono::abs(apart), seconds{2});
+}
+
 TEST(StartUp, Today) {
   struct Case {
     local_seconds now;
@@ -159,11 +196,13 @@ TEST(StartUp, ProgramDirectory) {
       {"/a/b/", "/a/b"},
   };
   for (auto [path, dir] : cases) EXPECT_EQ(core::programDirOf(path), dir) << path;
-  core::CalendarState s;
-  s.programDir = core::programDirOf("/daylo");
-  EXPECT_EQ(s.calDat(), "/CAL.DAT");
-  s.programDir = core::programDirOf("/a/b/daylo");
-  EXPECT_EQ(s.calDat(), "/a/b/CAL.DAT");
+  // The notes file: CAL.DAT beside the program unless one was named.
+  const std::tuple<const char*, const char*, const char*> notes[] = {
+      {"/daylo", "", "/CAL.DAT"},
+      {"/a/b/daylo", "", "/a/b/CAL.DAT"},
+      {"/a/b/daylo", "/home/me/notes.dat", "/home/me/notes.dat"},
+  };
+  for (auto [program, named, path] : notes) EXPECT_EQ(core::notesPathOf(program, named), path) << program;
 }
 
 TEST(StartUp, CurrentProgramPathIsTheRunningFile) {
@@ -274,7 +313,7 @@ TEST(StartUpScreen, ClockOutsideTheRange) {
 TEST(StartUpScreen, ProgramInTheRootDirectory) {
   MonthFixture f(2000y / February / 29d, true, std::nullopt, "/daylo");
   EXPECT_EQ(f.state.programDir, "");
-  EXPECT_EQ(f.state.calDat(), "/CAL.DAT");
+  EXPECT_EQ(f.state.notesPath, "/CAL.DAT");
 }
 
 }  // namespace

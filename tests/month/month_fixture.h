@@ -158,12 +158,13 @@ struct MonthFixture {
     return out;
   }
 
+  // The day cells (1-35, the ones that can show) that the screen shows white; what
+  // the cells' properties say does not count.
   std::vector<int> whiteCells() {
     const tk::Screen& screen = h.screen();
     std::vector<int> out;
-    for (int i : visibleCells())
-      if (view.cell(i).backColor == tk::colors::White || cellBackground(screen, i) == tk::colors::White)
-        out.push_back(i);
+    for (int i = 1; i <= 35; ++i)
+      if (cellBackground(screen, i) == tk::colors::White) out.push_back(i);
     return out;
   }
 

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -143,7 +144,8 @@ TEST(MonthScreen, FortyTwoCellsInTheirGridOnlyThirtyFiveEverShown) {
   }
 }
 
-// Esc on a cell or a button, or "&Quit", ends the program with CAL.DAT written.
+// Esc on a cell or a button, or "&Quit", ends the program with CAL.DAT written
+// when the notes changed (the notepad's OK, here stored headlessly).
 TEST(MonthScreen, QuitAndEscEndTheProgramAndWriteTheNotes) {
   const std::string bytes = calDat({record(1996, 7, 4, '@', "Picnic"), record(2001, 3, 9, '*', "Dentist")});
   struct Case {
@@ -172,12 +174,14 @@ TEST(MonthScreen, QuitAndEscEndTheProgramAndWriteTheNotes) {
        }},
       {"Alt+Q", false, [](MonthFixture& f) { f.h.key('Q', tk::shift::Alt); }},
   };
+  const std::string added = record(2001, 3, 10, '*', "Plumber");
   for (const Case& c : cases) {
     MonthFixture f(2001y / March / 9d, c.mouse, bytes);
+    f.state.notes.store(*core::dateFromParts(2001, 3, 10), '*', "Plumber", f.state.notesPath);
     std::filesystem::remove(f.dir.path + "/CAL.DAT");
     c.act(f);
     EXPECT_TRUE(f.h.app.quitting()) << c.name;
-    EXPECT_EQ(readFile(f.dir.path + "/CAL.DAT"), bytes) << c.name;
+    EXPECT_EQ(readFile(f.dir.path + "/CAL.DAT"), bytes + added + core::kRecordEnd) << c.name;
     EXPECT_TRUE(f.h.app.messageLog().empty()) << c.name;
   }
 }
@@ -200,12 +204,50 @@ TEST(MonthScreen, APasteOfTabsAndLineBreaksChangesNothing) {
     // Typed, the same bytes are keys: Tab goes to Quit, Enter presses it.
     f.h.type("\t\r");
     EXPECT_TRUE(f.h.app.quitting()) << mouse;
-    EXPECT_EQ(readFile(f.dir.path + "/CAL.DAT"), bytes) << mouse;
+    // Nothing changed, so the quit writes nothing.
+    EXPECT_FALSE(std::filesystem::exists(f.dir.path + "/CAL.DAT")) << mouse;
+  }
+}
+
+// A run that changed nothing writes nothing at quit: what another program wrote
+// meanwhile stays, and so do the bytes of a damaged file that the loader passed over.
+TEST(MonthScreen, QuitWithoutAChangeWritesNothing) {
+  // A record of key and flag alone, and a piece after the last 0xEE: both would
+  // be dropped by a save.
+  const std::string damaged =
+      calDat({record(1996, 7, 4, '@', "Picnic"), record(2001, 3, 9, '*', "")}) + "35250 cut off";
+  const std::string elsewhere = calDat({record(2001, 3, 9, '*', "Written by another program")});
+  struct Case {
+    const char* name;
+    std::function<void(MonthFixture&)> meanwhile;
+    std::optional<std::string> after;  // the file after quitting; nullopt: no file
+  } cases[] = {
+      {"damaged file", [](MonthFixture&) {}, damaged},
+      {"deleted meanwhile", [](MonthFixture& f) { std::filesystem::remove(f.state.notesPath); }, std::nullopt},
+      {"written meanwhile", [&](MonthFixture& f) { writeFile(f.state.notesPath, elsewhere); }, elsewhere},
+      {"stores that change no byte",
+       [](MonthFixture& f) {
+         f.state.notes.store(*core::dateFromParts(2001, 3, 9), '*', "", f.state.notesPath);
+         f.state.notes.store(*core::dateFromParts(1996, 7, 4), '@', "Picnic", f.state.notesPath);
+         f.state.notes.store(*core::dateFromParts(1996, 7, 5), '@', "", f.state.notesPath);
+       },
+       damaged},
+  };
+  for (const Case& c : cases) {
+    MonthFixture f(2001y / March / 9d, false, damaged);
+    c.meanwhile(f);
+    f.h.key(keys::PgDn);
+    f.h.key(keys::Esc);
+    EXPECT_TRUE(f.h.app.quitting()) << c.name;
+    EXPECT_TRUE(f.h.app.messageLog().empty()) << c.name;
+    EXPECT_EQ(std::filesystem::exists(f.state.notesPath), c.after.has_value()) << c.name;
+    EXPECT_EQ(c.after ? readFile(f.state.notesPath) : "", c.after.value_or("")) << c.name;
   }
 }
 
 TEST(MonthScreen, QuitReportsAFailedSaveAndStillEnds) {
   MonthFixture f(2001y / March / 9d, false, std::nullopt, "/nonexistent-daylo-dir/daylo");
+  f.state.notes.store(*core::dateFromParts(2001, 3, 10), '*', "Plumber", f.state.notesPath);
   std::string boxText;
   f.h.backend.onIdle = [&] {
     if (f.h.app.topForm() == &f.view.form1()) return;

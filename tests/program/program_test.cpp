@@ -22,18 +22,23 @@ struct ProgramFixture {
     writeFile(dir.path + "/CAL.DAT", notes);
   }
   std::string saved() { return readFile(dir.path + "/CAL.DAT"); }
-  // Once start-up has read CAL.DAT and the loop waits: the file is removed (only
-  // the program's own table can bring it back) and `input` pushes what comes next.
+  // Once start-up has read CAL.DAT and the loop waits: a note is added (so that the
+  // run has something to save), the file is removed (only the program's own table
+  // can bring it back) and `input` pushes what comes next.
   void afterStartUp(std::function<void()> input) {
     h.backend.onIdle = [this, input, done = false]() mutable {
       if (done) return;
       done = true;
+      calendar.state().notes.store(*core::dateFromParts(2001, 3, 10), '*', "Plumber",
+                                   calendar.state().notesPath);
       std::filesystem::remove(dir.path + "/CAL.DAT");
       input();
     };
   }
 
   const std::string notes = test::calDat({record(2001, 3, 9, '*', "Dentist")});
+  const std::string changed =
+      test::calDat({record(2001, 3, 9, '*', "Dentist"), record(2001, 3, 10, '*', "Plumber")});
   TempDir dir;
   core::FixedClock clock;
   Harness h{false};
@@ -46,7 +51,7 @@ TEST(Program, QuitEndsTheRunWithStatusZeroAndTheNotesSaved) {
   program::Ending end = f.calendar.run();
   EXPECT_EQ(end.status, 0);
   EXPECT_EQ(end.message, "");
-  EXPECT_EQ(f.saved(), f.notes);
+  EXPECT_EQ(f.saved(), f.changed);
 }
 
 TEST(Program, ATerminateSavesWithoutAMessageBox) {
@@ -54,7 +59,7 @@ TEST(Program, ATerminateSavesWithoutAMessageBox) {
   f.afterStartUp([&] { f.h.backend.push(tk::Event::terminate()); });
   program::Ending end = f.calendar.run();
   EXPECT_EQ(end.status, 0);
-  EXPECT_EQ(f.saved(), f.notes);
+  EXPECT_EQ(f.saved(), f.changed);
   EXPECT_TRUE(f.h.app.messageLog().empty());
 }
 
@@ -76,14 +81,14 @@ TEST(Program, AnExceptionFromAHandlerSavesTheNotesAndEndsWithAMessage) {
     EXPECT_EQ(end.status, program::kInternalErrorStatus) << c.what;
     EXPECT_EQ(end.message, "daylo: stopped by an internal error (" + c.reason + "); the notes were saved.\n")
         << c.what;
-    EXPECT_EQ(f.saved(), f.notes) << c.what;
+    EXPECT_EQ(f.saved(), f.changed) << c.what;
   }
 }
 
 TEST(Program, AnExceptionWhenTheNotesCannotBeSavedSaysSo) {
   ProgramFixture f("/nonexistent-daylo-dir/daylo");
   f.calendar.monthView().hooks.showMonthHelp = [] { throw std::logic_error("bad"); };
-  f.h.backend.pushKey(tk::keys::F1);
+  f.afterStartUp([&] { f.h.backend.pushKey(tk::keys::F1); });
   program::Ending end = f.calendar.run();
   EXPECT_EQ(end.status, program::kInternalErrorStatus);
   EXPECT_EQ(end.message,

@@ -43,13 +43,16 @@ class DayloDir:
         shutil.rmtree(self.path, ignore_errors=True)
 
 
-def start(home, when="2000-02-29 12:00:00", width=80, height=25, mouse=True, extra_env=None):
+def start(home, when="2000-02-29 12:00:00", width=80, height=25, mouse=True, extra_env=None,
+          args=(), prefix=()):
+    """daylo from `home` in tmux, with `args` on its command line; `prefix` goes in
+    front of the program (setpriv ... to run it as another user)."""
     env = {"TERM": "tmux-256color", "LANG": "C.UTF-8", "LC_ALL": "C.UTF-8"}
     env.update(tmuxlib.faketime_env(when))
     if not mouse:
         env["TERMINFO"] = tmuxlib.terminfo_without_mouse(parent=home.path)
     env.update(extra_env or {})
-    return tmuxlib.Tmux([home.program], width=width, height=height, env=env)
+    return tmuxlib.Tmux(list(prefix) + [home.program] + list(args), width=width, height=height, env=env)
 
 
 def click(t, x, y):

@@ -57,6 +57,20 @@ def wait_events(t, want, timeout=5.0):
         raise AssertionError(f"want {want}, log shows {events(t)}") from None
 
 
+def key_after_resize(t, key, want, timeout=5.0):
+    """Sends `key` until the log shows it: keys that arrive while the terminal is
+    still too small are dropped, and tmux may apply a resize after a key sent later."""
+    end = time.monotonic() + timeout
+    while True:
+        t.send_keys(key)
+        try:
+            wait_events(t, [want], timeout=0.5)
+            return
+        except AssertionError:
+            if time.monotonic() > end:
+                raise
+
+
 class Probe(Tmux):
     def __init__(self, width=80, height=25, env=None, command=None):
         super().__init__(command or [PROBE], width, height, env)
@@ -121,15 +135,16 @@ class PictureTest(unittest.TestCase):
             wait_events(t, ["KEY 34 0 -"])
 
     def test_too_small_shows_the_message_until_resized(self):
-        for w, h in ((79, 25), (80, 23), (40, 10)):
+        full = "DAYLO needs a terminal of at least 80 by 24 characters."
+        short = "DAYLO needs 80x24."
+        for w, h, message in ((79, 25, full), (80, 23, full), (40, 10, full), (20, 6, full),
+                              (12, 3, short), (10, 5, short)):
             with self.subTest(size=(w, h)):
                 with Tmux([PROBE], w, h) as t:
-                    if w >= 56:
-                        t.wait_for_text("DAYLO needs a terminal of at least 80 by 24 characters.")
-                    else:
-                        t.wait_for_text("DAYLO needs a terminal")
-                        t.wait_for_text("by 24 characters.")
-                    self.assertFalse(any(TITLE in l for l in t.text()))
+                    # Wrapped to the width: every word shows, none is cut.
+                    t.wait_for(lambda lines: " ".join(l.strip() for l in lines if l.strip()) == message,
+                               what=f"{message!r} at {w}x{h}")
+                    self.assertTrue(all(len(l.rstrip()) <= w for l in t.text()))
                     t.resize(80, 25)
                     t.wait_for_text(TITLE)
                     lines = t.text()
@@ -139,6 +154,21 @@ class PictureTest(unittest.TestCase):
                     t.wait_for_text("DAYLO needs a terminal")
                     t.resize(80, 24)
                     t.wait_for_text(TITLE)
+
+    def test_keys_and_mouse_reports_do_nothing_behind_the_message(self):
+        with Tmux([PROBE], 60, 20) as t:
+            t.wait_for_text("DAYLO needs a terminal")
+            t.send_keys("PageDown", "M-n", "Enter")
+            t.send_bytes(b"\x1b[<0;5;5M\x1b[<0;5;5m")
+            # A resize the probe must have handled after reading those bytes: they were
+            # in the terminal before it.
+            t.resize(62, 20)
+            t.wait_for(lambda lines: any(l.startswith("   DAYLO needs") for l in lines),
+                       what="the message at 62 columns")
+            t.resize(80, 25)
+            key_after_resize(t, "End", "KEY 35 0 -")
+            self.assertEqual(events(t), ["KEY 35 0 -"])
+            self.assertIn("events: 1", t.row(12))
 
 
 class InputTest(unittest.TestCase):
@@ -254,9 +284,7 @@ class RobustnessTest(unittest.TestCase):
             for w, h in [(60, 20), (100, 30), (81, 26), (80, 24), (20, 5), (120, 40), (79, 25)] * 4:
                 t.resize(w, h)
             t.resize(80, 25)
-            t.send_keys("End")
-            wait_events(t, ["KEY 35 0 -"])
-            time.sleep(0.2)
+            key_after_resize(t, "End", "KEY 35 0 -")
             self.assert_picture_intact(t, reference)
 
 

@@ -2,7 +2,6 @@
 today, PgDn/PgUp, the keyboard selection, mouse clicks, quitting."""
 
 import os
-import time
 import unittest
 
 from daylo_session import DayloDir, ScreenAssertions, cell_origin, click, main, start
@@ -22,9 +21,8 @@ FIXTURE = (
     + key_of(32851) + b"@Mum's birthday" + EE         # 9 December 1989, every year
     + key_of(DEC1 + 2) + b" Secret plan" + EE         # 3 December 2026, hidden
     + key_of(DEC1 + 21) + b"*Team lunch" + EE         # 22 December 2026, today
-    + b"after the last separator"                     # dropped by the next save
+    + b"after the last separator"                     # a save would drop it
 )
-SAVED = FIXTURE[: FIXTURE.rindex(EE) + 1]
 
 
 def cell_of_december(day):
@@ -90,11 +88,19 @@ class MonthViewTest(ScreenAssertions, unittest.TestCase):
 
             t.send_keys("Escape")
             self.assertEqual(t.exit_status(), 0)
-        self.assertEqual(self.home.read_caldat(), SAVED)
+        # Only looked at: nothing is written, the damaged tail stays.
+        self.assertEqual(self.home.read_caldat(), FIXTURE)
 
     def test_keyboard_mode_selection_moves_with_arrows(self):
-        with start(self.home, "2026-12-22 09:30:00", mouse=False) as t:
+        # A terminal without a mouse, and --keyboard where the terminal has one.
+        for mouse, args in ((False, []), (True, ["--keyboard"])):
+            with self.subTest(args=args):
+                self.keyboard_mode_run(mouse, args)
+
+    def keyboard_mode_run(self, mouse, args):
+        with start(self.home, "2026-12-22 09:30:00", mouse=mouse, args=args) as t:
             t.wait_for_text("December  2026")
+            self.assertEqual(t.flag("mouse_any_flag"), "0", "mouse reporting stays off")
             x, y = cell_of_december(22)
             self.assertRun(t, x, y, "   22", fg=12, bg=15)
             t.send_keys("Right")
@@ -113,7 +119,7 @@ class MonthViewTest(ScreenAssertions, unittest.TestCase):
             t.wait_for(lambda _: t.cells()[y4][x4 + 3].bg == 15, what="the selection on cell 18")
             whites = sum(1 for row in t.cells()[3:23] for c in row[2:71] if c.bg == 15)
             self.assertEqual(whites, 40, "one white cell: 10 columns by 4 rows")
-            # A stray mouse report (the terminal has no mouse) changes nothing.
+            # A stray mouse report (none was asked for) changes nothing.
             before = t.text()
             t.send_bytes(b"\x1b[<0;23;8M\x1b[<0;23;8m\x1b[M" + bytes([32, 33 + 25, 33 + 7]))
             t.send_keys("Right")
@@ -134,30 +140,26 @@ class MonthViewTest(ScreenAssertions, unittest.TestCase):
             before = t.text()
             x, y = cell_of_december(15)
             click(t, x + 3, y + 1)         # a day cell: nothing may break
-            time.sleep(0.3)
-            self.assertEqual(t.text(), before)
-            # Arrows do nothing with a mouse.
-            t.send_keys("Right")
-            time.sleep(0.3)
+            t.send_keys("Right")           # arrows do nothing with a mouse
+            # Markers handled after both: a month on and back, and all is as it was.
+            t.send_keys("PageDown")
+            t.wait_for_text("January  2027")
+            t.send_keys("PageUp")
+            t.wait_for_text("December  2026")
             self.assertEqual(t.text(), before)
             click(t, 75, 22)               # "Quit"
             self.assertEqual(t.exit_status(), 0)
-        self.assertEqual(self.home.read_caldat(), SAVED)
+        self.assertEqual(self.home.read_caldat(), FIXTURE)
 
-    def test_quit_shows_a_failed_save_in_a_message_box(self):
+    def test_quit_without_a_change_needs_no_save(self):
+        # A directory where the file should be: no save could replace it. Nothing
+        # changed, so there is nothing to save and no message.
         home = DayloDir()
         try:
-            os.mkdir(home.caldat)  # a directory where the file should be: no save can replace it
+            os.mkdir(home.caldat)
             with start(home, "2000-02-29 12:00:00") as t:
                 t.wait_for_text("February  2000")
                 t.send_keys("Escape")
-                lines = t.wait_for_text("Path/File access error")
-                row = next(i for i, l in enumerate(lines) if "Path/File access error" in l)
-                self.assertTrue(any("OK" in l for l in lines[row + 1:row + 5]), "the OK button")
-                # Centred on the screen.
-                text = "Path/File access error"
-                self.assertEqual(lines[row].index(text), (80 - len(text)) // 2)
-                t.send_keys("Enter")
                 self.assertEqual(t.exit_status(), 0)
                 self.assertTrue(t.restored())
             self.assertTrue(os.path.isdir(home.caldat))
@@ -181,6 +183,39 @@ class MonthViewTest(ScreenAssertions, unittest.TestCase):
             t.send_keys("Escape")
             self.assertEqual(t.exit_status(), 0)
             self.assertTrue(t.restored())
+
+    def test_keys_behind_the_too_small_message_do_nothing(self):
+        with start(self.home, "2000-02-29 12:00:00") as t:
+            t.wait_for_text("February  2000")
+            full = t.text()
+            t.resize(60, 20)
+            t.wait_for_text("at least 80 by 24")
+            t.send_keys("PageDown", "M-n", "Tab", "Enter")
+            t.send_bytes(b"\x1b[M" + bytes([32, 33 + 75, 33 + 22]) + b"\x1b[M" + bytes([35, 33 + 75, 33 + 22]))
+            # Esc as the two-Esc form, which is decided at once (a lone Esc waits 25 ms).
+            t.send_bytes(b"\x1b\x1bx")
+            # A resize handled after those bytes were read: they came before it.
+            t.resize(62, 20)
+            t.wait_for(lambda lines: any(l.startswith("   DAYLO needs") for l in lines),
+                       what="the message at 62 columns")
+            t.resize(80, 25)
+            t.wait_for_text("February  2000")
+            self.assertEqual(t.text()[:25], full[:25])
+            t.send_keys("PageDown")        # the program still runs, and keys act again
+            t.wait_for_text("March  2000")
+            t.send_keys("Escape")
+            self.assertEqual(t.exit_status(), 0)
+        self.assertEqual(self.home.read_caldat(), FIXTURE)
+
+    def test_clocks_far_outside_the_range_show_the_nearest_end(self):
+        for when, title in (("1600-06-15 12:00:00", "January  1753"), ("2262-06-15 12:00:00", "December  2078"),
+                            ("2500-06-15 12:00:00", "December  2078")):
+            with self.subTest(when=when):
+                with start(self.home, when) as t:
+                    t.wait_for_text(title)
+                    self.assertIn(title, t.row(0))
+                    t.send_keys("Escape")
+                    self.assertEqual(t.exit_status(), 0)
 
 
 if __name__ == "__main__":

@@ -1,0 +1,308 @@
+#include "core/notes_file.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <ctime>
+
+namespace daylo::core {
+
+namespace {
+
+// errno of the last call, as one of the program's errors.
+Error lastError(bool directoryMissing = false) {
+  return errorFromErrno(errno, directoryMissing && errno == ENOENT);
+}
+
+std::string directoryOf(const std::string& path) {
+  auto slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+std::string baseNameOf(const std::string& path) {
+  auto slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Temporary files are named ".<name>.<pid>.<number>.tmp" beside the file <name>.
+std::string temporaryName(const std::string& target, long number) {
+  auto slash = target.rfind('/');
+  std::string dir = slash == std::string::npos ? "" : target.substr(0, slash + 1);
+  return dir + "." + baseNameOf(target) + "." + std::to_string(::getpid()) + "." +
+         std::to_string(number) + ".tmp";
+}
+
+bool isTemporaryOf(std::string_view name, const std::string& base) {
+  std::string head = "." + base + ".";
+  constexpr std::string_view kTail = ".tmp";
+  if (name.size() <= head.size() + kTail.size() || !name.starts_with(head) || !name.ends_with(kTail))
+    return false;
+  std::string_view middle = name.substr(head.size(), name.size() - head.size() - kTail.size());
+  auto dot = middle.find('.');
+  auto digits = [](std::string_view s) {
+    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+  };
+  return dot != std::string_view::npos && digits(middle.substr(0, dot)) && digits(middle.substr(dot + 1));
+}
+
+// A new, empty file beside `target`, created with the usual mode (0666 less the
+// umask): its descriptor, or -1 with errno set. `name` is its path.
+int createTemporary(const std::string& target, std::string& name) {
+  struct timespec ts {};
+  ::clock_gettime(CLOCK_MONOTONIC, &ts);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    name = temporaryName(target, (ts.tv_nsec + attempt * 7919L) % 1000000000L);
+    int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+Status writeAt(int fd, std::string_view bytes, off_t offset) {
+  while (!bytes.empty()) {
+    ssize_t n = ::pwrite(fd, bytes.data(), bytes.size(), offset);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return lastError();
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+    offset += n;
+  }
+  return {};
+}
+
+// A file-size limit raises SIGXFSZ, which by default ends the process; ignored,
+// the write fails with EFBIG instead and the save reports "Disk full".
+void ignoreFileSizeSignal() {
+  struct sigaction old {};
+  if (::sigaction(SIGXFSZ, nullptr, &old) == 0 && old.sa_handler == SIG_DFL) {
+    struct sigaction ign {};
+    ign.sa_handler = SIG_IGN;
+    sigemptyset(&ign.sa_mask);
+    ::sigaction(SIGXFSZ, &ign, nullptr);
+  }
+}
+
+// Writes the temporary file and puts it in the target's place.
+Status replaceWith(int fd, const std::string& temp, const std::string& target,
+                   const struct stat* old, std::string_view bytes, NotesLock* lock) {
+  if (old) {
+    ::fchmod(fd, old->st_mode & 07777);
+    if (::geteuid() == 0) (void)!::fchown(fd, old->st_uid, old->st_gid);
+  }
+  if (Status s = writeAt(fd, bytes, 0); !s) return s;
+  if (::fsync(fd) != 0) return lastError();
+  int keep = -1;  // the new file's lock, once it is the notes
+  if (lock && lock->held()) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) return lastError();
+    keep = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (keep < 0) return lastError();
+  }
+  if (::rename(temp.c_str(), target.c_str()) != 0) {
+    Status s = lastError();
+    if (keep >= 0) ::close(keep);
+    return s;
+  }
+  if (keep >= 0) lock->moveTo(keep);
+  // Make the rename itself durable; a failure here no longer risks the old file.
+  int dir = ::open(directoryOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
+  }
+  return {};
+}
+
+// The new contents over the old ones in the same file, `oldSize` bytes long.
+Status overwrite(int fd, off_t oldSize, std::string_view bytes) {
+  auto size = static_cast<off_t>(bytes.size());
+  if (size > 0) {
+    int e;
+    while ((e = ::posix_fallocate(fd, 0, size)) == EINTR) {
+    }
+    if (e != 0) return errorFromErrno(e);
+  }
+  if (Status s = writeAt(fd, bytes, 0); !s) return s;
+  // No 0xEE may stay in the old tail: cut off by a crash before the truncate, its
+  // records would load again.
+  if (oldSize > size) {
+    const std::string zeros(static_cast<std::size_t>(std::min<off_t>(oldSize - size, 1 << 16)), '\0');
+    for (off_t at = size; at < oldSize;) {
+      auto n = static_cast<std::size_t>(std::min<off_t>(oldSize - at, static_cast<off_t>(zeros.size())));
+      if (Status s = writeAt(fd, std::string_view(zeros).substr(0, n), at); !s) return s;
+      at += static_cast<off_t>(n);
+    }
+  }
+  if (::ftruncate(fd, size) != 0) return lastError();
+  if (::fsync(fd) != 0) return lastError();
+  return {};
+}
+
+Status writeInPlace(const std::string& target, std::string_view bytes) {
+  int fd = ::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return lastError();
+  struct stat st {};
+  Status s;
+  if (::fstat(fd, &st) != 0) s = lastError();
+  else if (!S_ISREG(st.st_mode)) s = errorFromErrno(EISDIR);
+  else s = overwrite(fd, st.st_size, bytes);
+  if (::close(fd) != 0 && s) s = lastError();
+  return s;
+}
+
+}  // namespace
+
+Result<std::string> finalTarget(std::string path) {
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+    std::string link(st.st_size > 0 ? static_cast<std::size_t>(st.st_size) + 1 : 4096, '\0');
+    ssize_t n = ::readlink(path.c_str(), link.data(), link.size());
+    if (n < 0) return lastError();
+    link.resize(static_cast<std::size_t>(n));
+    path = (!link.empty() && link[0] == '/') ? link : directoryOf(path) + "/" + link;
+  }
+  return errorFromErrno(ELOOP);
+}
+
+// ---- the lock ----
+
+NotesLock::~NotesLock() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+NotesLock::NotesLock(NotesLock&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+
+NotesLock& NotesLock::operator=(NotesLock&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = other.fd_;
+    other.fd_ = -1;
+  }
+  return *this;
+}
+
+void NotesLock::moveTo(int fd) {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = fd;
+}
+
+Result<NotesLock> NotesLock::take(const std::string& path) {
+  // flock, never fcntl or lockf locks: those go at any close of the file, and the
+  // loader and the saves open and close it.
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    Result<std::string> target = finalTarget(path);
+    if (!target) return target.error();
+    // O_RDONLY: a file of mode 0444 is locked like any other; O_NONBLOCK: a FIFO in
+    // the file's place must not hang the start.
+    int fd = ::open(target->c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    bool absent = false, onDirectory = false;
+    if (fd < 0) {
+      absent = errno == ENOENT;
+      if (!absent && errno != EACCES) return lastError();
+      // No file yet, or one this user may not read: its directory stands for it.
+      fd = ::open(directoryOf(*target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      if (fd < 0) return lastError(true);
+      onDirectory = true;
+    }
+    NotesLock lock(fd);
+    int r;
+    while ((r = ::flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
+    }
+    if (r != 0) return errno == EWOULDBLOCK ? Error{kFileAlreadyOpen} : lastError();
+    // Another copy's save may have put a new file in the place meanwhile: the lock
+    // must lie on what the path names now.
+    struct stat locked {}, named {};
+    bool there = ::stat(target->c_str(), &named) == 0;
+    if (onDirectory) {
+      if (!absent || !there) return Result<NotesLock>(std::move(lock));
+    } else if (there && ::fstat(fd, &locked) == 0 && locked.st_dev == named.st_dev &&
+               locked.st_ino == named.st_ino) {
+      return Result<NotesLock>(std::move(lock));
+    }
+  }
+  return Error{kFileAlreadyOpen};  // it kept changing under our hands
+}
+
+// ---- writing ----
+
+Status writeNotesFile(const std::string& path, std::string_view bytes, NotesLock* lock) {
+  ignoreFileSizeSignal();
+  Result<std::string> target = finalTarget(path);
+  if (!target) return target.error();
+  struct stat old {};
+  bool exists = ::stat(target->c_str(), &old) == 0;
+  if (exists) {
+    // Only a file is replaced: a link to a device or a pipe (say /dev/null) is left alone.
+    if (!S_ISREG(old.st_mode)) return errorFromErrno(EISDIR);
+    // Nor is a file that this user may not write (mode 0444, or another user's).
+    if (::faccessat(AT_FDCWD, target->c_str(), W_OK, AT_EACCESS) != 0) return lastError();
+    bool othersFile = old.st_uid != ::geteuid() && ::geteuid() != 0;
+    if (old.st_nlink > 1 || othersFile) return writeInPlace(*target, bytes);
+  }
+  std::string temp;
+  int fd = createTemporary(*target, temp);
+  if (fd < 0) {
+    // A directory this user may not write, holding a file this user may write.
+    if (exists && (errno == EACCES || errno == EPERM)) return writeInPlace(*target, bytes);
+    return lastError(true);
+  }
+  Status s = replaceWith(fd, temp, *target, exists ? &old : nullptr, bytes, lock);
+  if (::close(fd) != 0 && s) s = lastError();
+  if (!s) ::unlink(temp.c_str());
+  return s;
+}
+
+Status removeLeftoverTemporaries(const std::string& path) {
+  Result<std::string> target = finalTarget(path);
+  if (!target) return target.error();
+  const std::string base = baseNameOf(*target);
+  DIR* dir = ::opendir(directoryOf(*target).c_str());
+  if (dir == nullptr) return lastError(true);
+  int dirFd = ::dirfd(dir);
+  Status s;
+  errno = 0;
+  while (const dirent* e = ::readdir(dir)) {
+    if (!isTemporaryOf(e->d_name, base)) continue;
+    struct stat st {};
+    if (::fstatat(dirFd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (::unlinkat(dirFd, e->d_name, 0) != 0 && s) s = lastError();
+  }
+  ::closedir(dir);
+  return s;
+}
+
+NotesClaim claimNotes(const std::string& path) {
+  NotesClaim claim;
+  const std::string shown = printable(path);
+  Result<std::string> target = finalTarget(path);
+  struct stat st {};
+  if (target && ::stat(target->c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+      static_cast<std::uint64_t>(st.st_size) > kMaxNotesFileSize) {
+    claim.problem = "daylo: " + shown + " is too large to be a notes file (" +
+                    std::to_string(st.st_size) + " bytes, at most 256 MiB); it is left as it is\n";
+    return claim;
+  }
+  Result<NotesLock> lock = NotesLock::take(path);
+  if (!lock) {
+    claim.problem = lock.error().number == kFileAlreadyOpen
+                        ? "daylo: the notes in " + shown + " are in use by another copy of DAYLO\n"
+                        : "daylo: the notes in " + shown + " cannot be locked: " +
+                              std::string(lock.error().text()) + "\n";
+    return claim;
+  }
+  claim.lock = std::move(lock).value();
+  (void)removeLeftoverTemporaries(path);
+  return claim;
+}
+
+}  // namespace daylo::core

@@ -1,0 +1,83 @@
+// The notes file on disk: writing it so that a failure leaves the old file as it
+// was, and the lock that keeps a second copy of the program off the same notes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "core/errors.h"
+
+namespace daylo::core {
+
+// A notes file larger than this is refused at start-up and never read: even one
+// note on every day of the calendar takes a few megabytes.
+inline constexpr std::uint64_t kMaxNotesFileSize = std::uint64_t{256} << 20;
+
+// Follows symbolic links from `path` to the file they finally name (which need not
+// exist yet), so that a link itself is left in place.
+Result<std::string> finalTarget(std::string path);
+
+// An advisory lock (flock) on the notes, held for the whole run. It lies on the
+// notes file's final target, or on its directory while there is no file yet (so no
+// file is made just to be locked). The descriptor is close-on-exec: a shell or a
+// print job never inherits it.
+class NotesLock {
+ public:
+  NotesLock() = default;
+  ~NotesLock();
+  NotesLock(NotesLock&& other) noexcept;
+  NotesLock& operator=(NotesLock&& other) noexcept;
+  NotesLock(const NotesLock&) = delete;
+  NotesLock& operator=(const NotesLock&) = delete;
+
+  // Takes the lock for the notes at `path`. Error 55 "File already open" when
+  // another process holds it.
+  static Result<NotesLock> take(const std::string& path);
+
+  bool held() const { return fd_ >= 0; }
+
+  // A save put a new file in the notes' place, already locked through `fd`: the
+  // lock now lies on it, and the old one is let go.
+  void moveTo(int fd);
+
+ private:
+  explicit NotesLock(int fd) : fd_(fd) {}
+  int fd_ = -1;
+};
+
+// Writes `bytes` as the whole content of the file at `path` (through symbolic
+// links: their final target is written, the links stay). Only a regular file is
+// ever written, and only one that this user may write (else error 70 "Permission
+// denied" and the file stays as it is).
+//
+// The usual way: a temporary file beside the target, written, fsynced, renamed over
+// it; on any failure the old file is untouched. The temporary file gets the old
+// file's permission bits. When `lock` holds the notes' lock, the new file is locked
+// before the rename, so the lock moves with the contents.
+//
+// In place, where a rename would do harm or cannot be done: the target has more
+// than one hard link (a rename would break them), belongs to another user (a rename
+// would change its owner), or its directory may not be written (no temporary file
+// can be made). The new length is reserved first, so a full disk fails before a
+// byte of the old file is overwritten; an old tail beyond the new contents is
+// overwritten with NUL bytes before the truncate, so that no old record can come
+// back after a crash in between.
+//
+// A file-size limit gives error 61 rather than SIGXFSZ ending the process.
+Status writeNotesFile(const std::string& path, std::string_view bytes, NotesLock* lock = nullptr);
+
+// The temporary files that saves of the notes at `path` left beside its final
+// target when they were killed before their rename. Only to be removed while the
+// lock is held.
+Status removeLeftoverTemporaries(const std::string& path);
+
+// What start-up does with the notes file before it takes the screen: the lock for
+// the whole run, the size check, and the leftovers of killed saves removed.
+struct NotesClaim {
+  NotesLock lock;
+  std::string problem;  // empty when the program may run; else the line for standard error
+};
+NotesClaim claimNotes(const std::string& path);
+
+}  // namespace daylo::core

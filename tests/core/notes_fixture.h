@@ -1,0 +1,112 @@
+// What the note store's tests share: a private directory with CAL.DAT in it, file
+// helpers, and a child process that may run as user nobody (CI runs as root, who
+// may write anywhere, so a permission test needs another user).
+#pragma once
+
+#include <grp.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/notes.h"
+
+namespace daylo::core::test {
+
+namespace fs = std::filesystem;
+
+inline constexpr uid_t kNobody = 65534;
+
+inline std::string readFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+inline void writeFile(const fs::path& p, const std::string& bytes) {
+  std::ofstream out(p, std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
+inline std::vector<std::string> records(const NoteStore& s) {
+  std::vector<std::string> r;
+  for (const auto& e : s.entries()) r.push_back(e.record);
+  return r;
+}
+
+inline std::set<std::string> filesIn(const fs::path& dir) {
+  std::set<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
+  return names;
+}
+
+// Runs `f` in a forked child, optionally as user nobody and under a file-size
+// limit. Returns what `f` returned, or "child failed".
+inline std::string inChild(const std::function<std::string()>& f, bool asNobody,
+                           rlim_t fileSizeLimit = 0) {
+  int pipeFds[2];
+  if (::pipe(pipeFds) != 0) return "child failed";
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(pipeFds[0]);
+    if (fileSizeLimit != 0) {
+      rlimit lim{fileSizeLimit, fileSizeLimit};
+      if (::setrlimit(RLIMIT_FSIZE, &lim) != 0) ::_exit(2);
+    }
+    if (asNobody && ::geteuid() == 0) {
+      if (::setgroups(0, nullptr) != 0 || ::setresgid(kNobody, kNobody, kNobody) != 0 ||
+          ::setresuid(kNobody, kNobody, kNobody) != 0)
+        ::_exit(3);
+    }
+    std::string r = f();
+    ssize_t n = ::write(pipeFds[1], r.data(), r.size());
+    ::_exit(n == static_cast<ssize_t>(r.size()) ? 0 : 4);
+  }
+  ::close(pipeFds[1]);
+  std::string out;
+  char buf[512];
+  for (ssize_t n; (n = ::read(pipeFds[0], buf, sizeof buf)) > 0;) out.append(buf, static_cast<size_t>(n));
+  ::close(pipeFds[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "child failed";
+  return out;
+}
+
+class NotesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string tmpl = (fs::temp_directory_path() / "daylo-notes-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+    dir_ = tmpl;
+    fs::permissions(dir_, fs::perms(0755));  // user nobody must reach into it
+    cal_ = calDatPath(dir_.string());
+  }
+  void TearDown() override {
+    std::error_code ec;
+    for (const auto& e : fs::recursive_directory_iterator(dir_, ec))
+      if (e.is_directory() && !e.is_symlink()) fs::permissions(e.path(), fs::perms(0755), ec);
+    fs::permissions(dir_, fs::perms(0755), ec);
+    fs::remove_all(dir_, ec);
+  }
+
+  NoteStore loaded(const std::string& bytes) {
+    writeFile(cal_, bytes);
+    NoteStore s;
+    s.load(cal_);
+    return s;
+  }
+
+  fs::path dir_;
+  std::string cal_;
+};
+
+}  // namespace daylo::core::test

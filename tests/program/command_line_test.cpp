@@ -1,0 +1,77 @@
+#include "program/command_line.h"
+
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace daylo::program {
+namespace {
+
+using Action = CommandLine::Action;
+
+CommandLine parse(std::vector<std::string> args) {
+  args.insert(args.begin(), "daylo");
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  return parseCommandLine(static_cast<int>(args.size()), argv.data());
+}
+
+std::string cwd() {
+  char buf[4096];
+  return ::getcwd(buf, sizeof buf) ? buf : "";
+}
+
+TEST(CommandLine, OptionsAndTheirMistakes) {
+  struct Case {
+    std::vector<std::string> args;
+    Action action;
+    bool keyboard;
+    std::string notes;
+    std::string error;
+  } cases[] = {
+      {{}, Action::Run, false, "", ""},
+      {{"--keyboard"}, Action::Run, true, "", ""},
+      {{"--key"}, Action::Run, true, "", ""},  // a unique abbreviation, as getopt_long allows
+      {{"--notes", "/srv/notes.dat"}, Action::Run, false, "/srv/notes.dat", ""},
+      {{"--notes=/srv/notes.dat", "--keyboard"}, Action::Run, true, "/srv/notes.dat", ""},
+      {{"--notes", "notes.dat"}, Action::Run, false, cwd() + "/notes.dat", ""},
+      {{"--notes", "a", "--notes", "/b"}, Action::Run, false, "/b", ""},
+      {{"--help"}, Action::Help, false, "", ""},
+      {{"--keyboard", "--help"}, Action::Help, true, "", ""},
+      {{"--version"}, Action::Version, false, "", ""},
+      {{"--help", "--version"}, Action::Help, false, "", ""},
+      {{"--bogus"}, Action::BadUse, false, "", "unknown option '--bogus'"},
+      {{"-k"}, Action::BadUse, false, "", "unknown option '-k'"},
+      {{"--\x1b[2J"}, Action::BadUse, false, "", "unknown option '--?[2J'"},
+      {{"--notes"}, Action::BadUse, false, "", "option '--notes' needs a file name"},
+      {{"--notes="}, Action::BadUse, false, "", "option '--notes' needs a file name"},
+      {{"--help=yes"}, Action::BadUse, false, "", "option '--help' takes no value"},
+      {{"notes.dat"}, Action::BadUse, false, "", "unexpected argument 'notes.dat'"},
+      {{"--keyboard", "2024"}, Action::BadUse, true, "", "unexpected argument '2024'"},
+      {{"--", "--help"}, Action::BadUse, false, "", "unexpected argument '--help'"},
+  };
+  for (const Case& c : cases) {
+    std::string name;
+    for (const auto& a : c.args) name += a + " ";
+    CommandLine got = parse(c.args);
+    EXPECT_EQ(got.action, c.action) << name;
+    EXPECT_EQ(got.error, c.error) << name;
+    if (c.action == Action::BadUse) continue;
+    EXPECT_EQ(got.keyboard, c.keyboard) << name;
+    EXPECT_EQ(got.notesFile, c.notes) << name;
+  }
+}
+
+TEST(CommandLine, UsageNamesEveryOption) {
+  for (const char* option : {"--keyboard", "--notes FILE", "--help", "--version"})
+    EXPECT_NE(usageText().find(option), std::string::npos) << option;
+  EXPECT_EQ(usageText().rfind("Usage: daylo ", 0), 0u);
+  EXPECT_EQ(versionText(), "DAYLO 0.1\n");
+}
+
+}  // namespace
+}  // namespace daylo::program

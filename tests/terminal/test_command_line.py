@@ -1,0 +1,143 @@
+"""The command line and what stops the start: usage and exit statuses without a
+terminal, and every refusal said on standard error before a byte reaches the
+terminal (the program runs on a pseudo-terminal whose output is read back)."""
+
+import fcntl
+import os
+import resource
+import select
+import subprocess
+import termios
+import time
+import unittest
+
+from daylo_session import DayloDir, main
+
+EE = b"\xee"
+NOTES = b"35250*Dentist 3pm" + EE + b"tail"
+
+
+def run_plain(program, args, env=None):
+    """Runs without any terminal: standard input from /dev/null, a session of its own."""
+    return subprocess.run([program] + args, stdin=subprocess.DEVNULL, capture_output=True,
+                          start_new_session=True, env=env if env is not None else {}, timeout=10)
+
+
+def run_in_pty(program, args, env, limit_files=None, timeout=10):
+    """Runs with a new pseudo-terminal as its controlling terminal and standard
+    output, standard error to a pipe. Returns (status, what reached the terminal,
+    standard error)."""
+    master, slave = os.openpty()
+
+    def child_setup():
+        os.setsid()
+        fcntl.ioctl(0, termios.TIOCSCTTY, 0)
+        if limit_files:
+            resource.setrlimit(resource.RLIMIT_NOFILE, (limit_files, limit_files))
+
+    p = subprocess.Popen([program] + args, stdin=slave, stdout=slave, stderr=subprocess.PIPE,
+                         env=env, preexec_fn=child_setup)
+    os.close(slave)
+    shown = b""
+    end = time.monotonic() + timeout
+    while time.monotonic() < end:
+        ready, _, _ = select.select([master], [], [], 0.1)
+        if ready:
+            try:
+                data = os.read(master, 4096)
+            except OSError:  # every copy of the terminal's other side is closed
+                break
+            if not data:
+                break
+            shown += data
+        elif p.poll() is not None:
+            break
+    else:
+        p.kill()
+    err = p.stderr.read().decode(errors="replace")
+    p.stderr.close()
+    status = p.wait(timeout)
+    os.close(master)
+    return status, shown, err
+
+
+class CommandLineTest(unittest.TestCase):
+    def setUp(self):
+        self.home = DayloDir(NOTES)
+
+    def tearDown(self):
+        self.home.remove()
+
+    def test_usage_and_exit_statuses(self):
+        usage = run_plain(self.home.program, ["--help"]).stdout.decode()
+        self.assertTrue(usage.startswith("Usage: daylo [--keyboard] [--notes FILE]\n"), usage)
+        for option in ("--keyboard", "--notes FILE", "--help", "--version"):
+            self.assertIn(option, usage)
+        cases = [
+            (["--help"], 0, usage, ""),
+            (["--keyboard", "--help"], 0, usage, ""),
+            (["--version"], 0, "DAYLO 0.1\n", ""),
+            (["--bogus"], 2, "", "daylo: unknown option '--bogus'\n" + usage),
+            (["-x"], 2, "", "daylo: unknown option '-x'\n" + usage),
+            (["--notes"], 2, "", "daylo: option '--notes' needs a file name\n" + usage),
+            (["--version=2"], 2, "", "daylo: option '--version' takes no value\n" + usage),
+            (["notes.dat"], 2, "", "daylo: unexpected argument 'notes.dat'\n" + usage),
+            (["--keyboard", "--", "--help"], 2, "", "daylo: unexpected argument '--help'\n" + usage),
+        ]
+        for args, status, out, err in cases:
+            with self.subTest(args=args):
+                r = run_plain(self.home.program, args)
+                self.assertEqual((r.returncode, r.stdout.decode(), r.stderr.decode()), (status, out, err))
+        # Nothing was read or made: the notes are as they were, no lock file exists.
+        self.assertEqual(sorted(os.listdir(self.home.path)), ["CAL.DAT", "daylo"])
+        self.assertEqual(self.home.read_caldat(), NOTES)
+
+    def test_what_stops_the_start_is_said_before_the_terminal_is_touched(self):
+        base = {"LANG": "C.UTF-8", "LC_ALL": "C.UTF-8", "TERM": "tmux-256color"}
+        without_term = {k: v for k, v in base.items() if k != "TERM"}
+        cases = [
+            ("TERM unset", without_term, None, "daylo: TERM is not set\n"),
+            ("TERM empty", dict(base, TERM=""), None, "daylo: TERM is not set\n"),
+            ("unknown", dict(base, TERM="xyz"), None, "daylo: unknown terminal type 'xyz'\n"),
+            ("control bytes", dict(base, TERM="x\x1b[2Jy"), None, "daylo: unknown terminal type 'x?[2Jy'\n"),
+            ("no cursor addressing", dict(base, TERM="dumb"), None,
+             "daylo: the terminal 'dumb' cannot place the cursor\n"),
+            # Descriptors for the notes' lock, none left for the terminal.
+            ("out of descriptors", base, 4, "daylo: Too many files\n"),
+        ]
+        for name, env, limit, err in cases:
+            with self.subTest(name):
+                status, shown, got = run_in_pty(self.home.program, [], env, limit_files=limit)
+                self.assertEqual((status, got), (1, err))
+                self.assertEqual(shown, b"", "bytes reached the terminal")
+        self.assertEqual(self.home.read_caldat(), NOTES)
+        self.assertEqual(sorted(os.listdir(self.home.path)), ["CAL.DAT", "daylo"])
+
+    def test_no_terminal_at_all(self):
+        r = run_plain(self.home.program, [], env={"TERM": "xterm"})
+        self.assertEqual((r.returncode, r.stderr.decode()),
+                         (1, "daylo: Device unavailable: DAYLO runs in a terminal.\n"))
+
+    def test_notes_in_use_or_far_too_big_are_refused_before_the_screen(self):
+        env = {"LANG": "C.UTF-8", "TERM": "tmux-256color"}
+        with open(self.home.caldat, "rb") as held:
+            fcntl.flock(held, fcntl.LOCK_EX)  # as another copy holds it
+            status, shown, err = run_in_pty(self.home.program, [], env)
+        self.assertEqual((status, err), (1, f"daylo: the notes in {self.home.caldat} are in use by another copy of DAYLO\n"))
+        self.assertEqual(shown, b"")
+        self.assertEqual(self.home.read_caldat(), NOTES)
+
+        big = (256 << 20) + 1
+        os.truncate(self.home.caldat, big)  # sparse: costs no disk
+        before = os.stat(self.home.caldat)
+        status, shown, err = run_in_pty(self.home.program, [], env)
+        self.assertEqual((status, err), (1, f"daylo: {self.home.caldat} is too large to be a notes file "
+                                            f"({big} bytes, at most 256 MiB); it is left as it is\n"))
+        self.assertEqual(shown, b"")
+        after = os.stat(self.home.caldat)
+        self.assertEqual((after.st_size, after.st_mtime_ns, after.st_blocks),
+                         (before.st_size, before.st_mtime_ns, before.st_blocks))
+
+
+if __name__ == "__main__":
+    main()

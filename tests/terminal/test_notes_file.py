@@ -1,0 +1,105 @@
+"""The notes file in a real terminal: --notes FILE in place of CAL.DAT, a second
+copy on the same notes, the leftovers of killed saves, and a user who may not
+write the program's directory."""
+
+import os
+import unittest
+
+import tmuxlib
+from daylo_session import DayloDir, cell_origin, main, start
+
+EE = b"\xee"
+NOTES = b"35250*Dentist 3pm" + EE + b"35251@Fireworks" + EE
+NOBODY = 65534
+
+
+def as_nobody():
+    """What runs the program as user nobody. faketime is loaded only into the
+    program: loaded into setpriv, it would share its clock through memory that root
+    made and nobody may not open."""
+    lib = tmuxlib.faketime_env("2000-01-01 00:00:00")["LD_PRELOAD"]
+    return ["env", "-u", "LD_PRELOAD", "setpriv", f"--reuid={NOBODY}", f"--regid={NOBODY}",
+            "--clear-groups", "env", "-u", "FAKETIME_SHARED", f"LD_PRELOAD={lib}"]
+
+
+class NotesFileTest(unittest.TestCase):
+    def setUp(self):
+        self.home = DayloDir(NOTES)
+
+    def tearDown(self):
+        self.home.remove()
+
+    def test_notes_option_reads_that_file_and_none_beside_the_program(self):
+        os.unlink(self.home.caldat)
+        other = os.path.join(self.home.path, "elsewhere")
+        os.mkdir(other)
+        notes = os.path.join(other, "my notes.dat")
+        with open(notes, "wb") as f:
+            f.write(NOTES)
+        with start(self.home, "1996-07-03 12:00:00", args=["--notes", notes]) as t:
+            t.wait_for_text("July  1996")
+            x, y = cell_origin(5)          # 4 July 1996 is a Thursday: cell 5
+            self.assertEqual(t.row(y + 1)[x:x + 7], "Dentist")
+            # The named file is the one that is locked.
+            with start(self.home, "1996-07-03 12:00:00", args=["--notes", notes]) as second:
+                self.assertEqual(second.exit_status(), 1)
+                self.assertIn(f"daylo: the notes in {notes} are in use by another copy of DAYLO",
+                              "".join(second.text()))
+            t.send_keys("Escape")
+            self.assertEqual(t.exit_status(), 0)
+        self.assertFalse(os.path.exists(self.home.caldat))
+        self.assertEqual(sorted(os.listdir(other)), ["my notes.dat"])
+        with open(notes, "rb") as f:
+            self.assertEqual(f.read(), NOTES)
+
+    def test_a_second_copy_ends_at_once_and_the_first_runs_on(self):
+        link = os.path.join(self.home.path, "link.dat")
+        os.symlink(self.home.caldat, link)
+        with start(self.home, "1996-07-03 12:00:00") as first:
+            first.wait_for_text("July  1996")
+            for args in ([], ["--notes", link]):
+                with self.subTest(args=args):
+                    with start(self.home, "1996-07-03 12:00:00", args=args) as second:
+                        self.assertEqual(second.exit_status(), 1)
+                        lines = second.text()
+                        self.assertIn(f"daylo: the notes in {link if args else self.home.caldat} are in use "
+                                      "by another copy of DAYLO", "".join(lines))
+                        self.assertFalse(any("July  1996" in l for l in lines))
+                        self.assertTrue(second.restored())
+            first.send_keys("PageDown")
+            first.wait_for_text("August  1996")
+            first.send_keys("Escape")
+            self.assertEqual(first.exit_status(), 0)
+        self.assertEqual(self.home.read_caldat(), NOTES)  # whole
+
+    def test_leftovers_of_killed_saves_are_removed_at_start(self):
+        leftovers = [".CAL.DAT.4242.17.tmp", ".CAL.DAT.1.999999999.tmp"]
+        kept = [".CAL.DAT.tmp", "CAL.DAT.4242.17.tmp", ".CAL.DAT.4242.17.tmp.old"]
+        for name in leftovers + kept:
+            with open(os.path.join(self.home.path, name), "wb") as f:
+                f.write(NOTES[:20])
+        with start(self.home, "1996-07-03 12:00:00") as t:
+            t.wait_for_text("July  1996")
+            self.assertEqual(sorted(os.listdir(self.home.path)), sorted(["CAL.DAT", "daylo"] + kept))
+            t.send_keys("Escape")
+            self.assertEqual(t.exit_status(), 0)
+        self.assertEqual(self.home.read_caldat(), NOTES)
+
+    def test_a_read_only_file_in_a_directory_the_user_may_not_write(self):
+        # As user nobody: the directory is root's, CAL.DAT nobody's with mode 0444.
+        os.chmod(self.home.path, 0o755)
+        os.chown(self.home.caldat, NOBODY, NOBODY)
+        os.chmod(self.home.caldat, 0o444)
+        with start(self.home, "1996-07-03 12:00:00", prefix=as_nobody()) as t:
+            t.wait_for_text("July  1996")
+            x, y = cell_origin(5)
+            self.assertEqual(t.row(y + 1)[x:x + 7], "Dentist")
+            t.send_keys("Escape")
+            self.assertEqual(t.exit_status(), 0)
+            self.assertTrue(t.restored())
+        self.assertEqual(self.home.read_caldat(), NOTES)
+        self.assertEqual(os.stat(self.home.caldat).st_mode & 0o777, 0o444)
+
+
+if __name__ == "__main__":
+    main()
