@@ -134,8 +134,11 @@ core::Status UserShell::runInteractiveShell() {
   SpawnSetup setup(tty);
   InterruptsIgnored interrupts;  // before the shell exists, so no Ctrl+C slips through
   pid_t pid = 0;
-  if (int rc = posix_spawn(&pid, path.c_str(), &setup.actions, &setup.attr, argv, environ); rc != 0)
+  if (int rc = posix_spawn(&pid, path.c_str(), &setup.actions, &setup.attr, argv, environ); rc != 0) {
+    // The child took the terminal before its exec failed: it is ours again.
+    if (tty.ownsForeground()) tty.giveTo(getpgrp());
     return core::errorFromErrno(rc);
+  }
 
   for (;;) {
     int status = 0;
