@@ -7,11 +7,13 @@
 #include <optional>
 #include <string>
 
+#include "core/command_runner.h"
 #include "core/dates.h"
 #include "core/state.h"
 #include "help/help_windows.h"
 #include "month/month_view.h"
 #include "toolkit/app.h"
+#include "toolkit/printer.h"
 #include "year/year_view.h"
 
 namespace daylo::program {
@@ -23,6 +25,10 @@ struct Platform {
   std::string programPath;          // full path of the program file
   std::string notesFile = {};       // the notes file named (absolute), or "" for CAL.DAT
   bool keyboardOnly = false;        // keyboard mode whatever the mouse driver says
+  // The printer and the command interpreter; "&Print" and "&Shell" do nothing
+  // without them.
+  tk::Printer* printer = nullptr;
+  core::CommandRunner* commandRunner = nullptr;
 };
 
 // How the program ended: its exit status and what it has to say on standard error
