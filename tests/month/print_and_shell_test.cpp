@@ -24,7 +24,15 @@ struct CommandsFixture : MonthFixture {
       : MonthFixture(2001y / July / 4d, false, calDat({record(2001, 7, 20, '@', "Dentist at ten")})) {
     view.hooks.printMonthView = [this] { month::printMonthView(view, h.app, printer); };
     view.hooks.shellToSystem = [this] { month::shellToSystem(view, h.app, shell); };
+    // A message box that waits is closed with Enter, as the user would.
+    h.backend.onIdle = [this] {
+      if (h.app.messageLog().size() > answered) {
+        ++answered;
+        h.backend.pushKey(tk::keys::Enter, 0, "\r");
+      }
+    };
   }
+  std::size_t answered = 0;
 
   // The button's access key, as the user presses it.
   void press(char letter) { h.key(letter, tk::shift::Alt); }
@@ -104,13 +112,14 @@ TEST(PrintMonthView, OnlyAPrinterThatDoesNotAnswerGetsTheMessage) {
     CommandsFixture f;
     f.printer.failure = core::Error{c.error};
     f.printer.failFrom = c.failFrom;
-    f.h.backend.pushKey(tk::keys::Enter, 0, "\r");  // for the message box, if it comes
     f.press('P');
     std::vector<std::string> messages;
     if (c.message) messages.push_back("The printer is not responding.  Is it connected and turned on?");
     EXPECT_EQ(f.h.app.messageLog(), messages) << c.what;
     EXPECT_EQ(f.printer.calls, c.calls) << c.what;
     EXPECT_EQ(f.buttonsVisible(), kAllVisible) << c.what;
+    EXPECT_TRUE(f.view.button(2).hasFocus()) << c.what;
+    EXPECT_FALSE(f.h.app.quitting()) << c.what;
   }
 }
 
@@ -132,6 +141,7 @@ TEST(ShellToSystem, TheTerminalIsTheShellsThenTheMonthViewIsBackAsItWas) {
   EXPECT_TRUE(f.h.app.messageLog().empty());
   EXPECT_TRUE(f.h.screen() == before) << differences(f.h.screen(), before);
   EXPECT_TRUE(f.view.button(7).hasFocus());
+  EXPECT_FALSE(f.h.app.quitting());
 }
 
 TEST(ShellToSystem, AShellThatCannotStartIsAMessageAndTheMonthViewStays) {
@@ -139,9 +149,9 @@ TEST(ShellToSystem, AShellThatCannotStartIsAMessageAndTheMonthViewStays) {
   ASSERT_TRUE(f.view.button(7).setFocus());
   tk::Screen before = f.h.screen();
   f.shell.run = [] { return core::Status{core::errorFromErrno(ENOENT)}; };
-  f.h.backend.pushKey(tk::keys::Enter, 0, "\r");
   f.press('S');
   EXPECT_EQ(f.h.app.messageLog(), std::vector<std::string>{"File not found"});
+  EXPECT_FALSE(f.h.app.quitting());
   EXPECT_EQ(f.h.backend.resumes(), 1);
   EXPECT_TRUE(f.h.screen() == before) << differences(f.h.screen(), before);
 }
