@@ -138,6 +138,20 @@ class ShellTest(unittest.TestCase):
             self.assertEqual(t.exit_status(), 0)
             self.assertTrue(t.restored())
 
+    def test_a_stop_signal_while_the_shell_runs_ends_the_calendar_after_it(self):
+        env = {"SHELL": "/bin/sh", "PS1": self.PROMPT}
+        with start(self.home, "2000-02-29 12:00:00", extra_env=env) as t:
+            t.wait_for_text("February  2000")
+            t.send_keys("M-s")
+            t.wait_for(lambda ls: any(l.startswith(self.PROMPT) for l in ls), what="the prompt")
+            t.send_keys("-l", "kill -TERM $PPID; echo still-here")
+            t.send_keys("Enter")
+            t.wait_for_text("still-here")  # the shell keeps the terminal meanwhile
+            t.send_keys("-l", "exit")
+            t.send_keys("Enter")
+            self.assertEqual(t.exit_status(), 0)
+            self.assertTrue(t.restored())
+
     def test_a_shell_that_cannot_start_is_a_message_and_the_month_view_stays(self):
         env = {"SHELL": self.home.path + "/no-such-shell"}
         with start(self.home, "2000-02-29 12:00:00", extra_env=env) as t:
