@@ -1,5 +1,6 @@
 #include "month/month_view.h"
 
+#include "toolkit/design.h"
 #include "toolkit/text.h"
 
 namespace daylo::month {
@@ -50,32 +51,19 @@ void MonthView::layOut() {
     form1_.adopt(*b);
 
   // The window's design: every control on grey, positions inside its container.
-  struct Design {
-    Control& c;
-    int top, left, height, width, tabIndex;
-    Color fore;
-  };
-  const Design design[] = {
-      {form1_, 0, 0, 25, 80, 0, colors::Black},
+  const DesignRow design[] = {
+      {form1_, 0, 0, 25, 80, 0},
       {frame1_, 2, 0, 22, 72, 0, colors::LightBlue},
-      {first, 0, 1, 4, 10, 1, colors::Black},
-      {command4_, 2, 72, 3, 7, 5, colors::Black},
-      {command5_, 5, 72, 3, 7, 6, colors::Black},
-      {command3_, 8, 72, 3, 7, 4, colors::Black},
-      {command2_, 12, 72, 3, 7, 3, colors::Black},
-      {command7_, 15, 72, 3, 7, 8, colors::Black},
-      {command6_, 18, 72, 3, 7, 7, colors::Black},
-      {command1_, 21, 72, 3, 7, 2, colors::Black},
+      {first, 0, 1, 4, 10, 1},
+      {command4_, 2, 72, 3, 7, 5},
+      {command5_, 5, 72, 3, 7, 6},
+      {command3_, 8, 72, 3, 7, 4},
+      {command2_, 12, 72, 3, 7, 3},
+      {command7_, 15, 72, 3, 7, 8},
+      {command6_, 18, 72, 3, 7, 7},
+      {command1_, 21, 72, 3, 7, 2},
   };
-  for (const Design& d : design) {
-    d.c.top = d.top;
-    d.c.left = d.left;
-    d.c.height = d.height;
-    d.c.width = d.width;
-    d.c.tabIndex = d.tabIndex;
-    d.c.backColor = colors::LightGrey;
-    d.c.foreColor = d.fore;
-  }
+  applyDesign(design);
 }
 
 CommandButton& MonthView::button(int n) {

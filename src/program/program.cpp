@@ -20,7 +20,8 @@ std::string shownReason(const char* what) {
 
 Program::Program(tk::App& app, Platform platform)
     : app_(app), platform_(std::move(platform)), month_(app, state_, platform_.clock),
-      help_(app), year_(app, state_, platform_.clock, month_) {
+      help_(app), year_(app, state_, platform_.clock, month_),
+      notepad_(app, state_, month_, platform_.printer) {
   wireHooks();
 }
 
@@ -28,6 +29,8 @@ void Program::wireHooks() {
   // The month view's commands that open other windows are joined here.
   month_.hooks.showMonthHelp = [this] { help_.showMonthHelp(); };
   month_.hooks.openYearView = [this] { year_.openYearView(); };
+  month_.hooks.openNotepad = [this](int cell) { notepad_.openNotepad(cell); };
+  notepad_.hooks.showNotepadHelp = [this] { help_.showNotepadHelp(); };
 }
 
 void Program::holdNotesLock(core::NotesLock lock) { state_.notes.holdLock(std::move(lock)); }
@@ -66,6 +69,9 @@ Ending Program::run() {
   return ending;
 }
 
-std::optional<std::string> Program::terminateSave() { return month_.terminateSave(); }
+std::optional<std::string> Program::terminateSave() {
+  notepad_.storeBeforeEnding();
+  return month_.terminateSave();
+}
 
 }  // namespace daylo::program
