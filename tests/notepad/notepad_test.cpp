@@ -221,10 +221,13 @@ TEST(NotepadOk, AFailedStore) {
     f.np().ok();
     f.open(5);
     f.np().text1().setText("Typed with care");
-    f.np().ok();
     std::vector<std::string> messages = {"Out of memory Error.   We will save your work up to this point to disk."};
     if (!canSave) messages.push_back("Path not found Problem opening CAL.DAT.");
+    for (size_t i = 0; i < messages.size(); ++i) f.h.backend.pushKey(tk::keys::Enter);  // each box's OK
+    f.np().ok();
     EXPECT_EQ(f.h.app.messageLog(), messages);
+    EXPECT_FALSE(f.h.backend.pending());
+    EXPECT_FALSE(f.h.app.quitting());
     EXPECT_EQ(f.records(), std::vector<std::string>{record(1996, 7, 4, '*', "Supper")});
     if (canSave) {
       EXPECT_EQ(readFile(f.state.notesPath), calDat({record(1996, 7, 4, '*', "Supper")}));
@@ -269,8 +272,11 @@ TEST(NotepadPrint, PrinterErrors) {
     f.printer.failure = core::Error{c.error};
     f.printer.failFrom = c.failFrom;
     f.open(4);
+    f.h.backend.pushKey(tk::keys::Enter);  // the message box's OK, when there is one
     f.np().printNote();
     EXPECT_EQ(f.h.app.messageLog(), c.messages) << c.what;
+    EXPECT_EQ(f.h.backend.pending(), c.messages.empty()) << c.what;
+    EXPECT_FALSE(f.h.app.quitting()) << c.what;
     EXPECT_EQ(f.printer.calls, c.calls) << c.what;
     EXPECT_TRUE(f.shown()) << c.what;
     EXPECT_EQ(f.text(), "Lunch") << c.what;
