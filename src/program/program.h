@@ -12,6 +12,7 @@
 #include "core/state.h"
 #include "help/help_windows.h"
 #include "month/month_view.h"
+#include "notepad/notepad.h"
 #include "toolkit/app.h"
 #include "toolkit/printer.h"
 #include "year/year_view.h"
@@ -62,13 +63,16 @@ class Program {
   Ending run();
 
   // The save when the terminal goes away or a stop signal came: no message box;
-  // the line for standard error when the save failed.
+  // the line for standard error when the save failed. A note being typed in the
+  // open notepad is stored first, as its OK would store it, when it was edited
+  // since the notepad opened and is not empty.
   std::optional<std::string> terminateSave();
 
   core::CalendarState& state() { return state_; }
   month::MonthView& monthView() { return month_; }
   help::HelpWindows& helpWindows() { return help_; }
   year::YearView& yearView() { return year_; }
+  notepad::Notepad& notepad() { return notepad_; }
 
  private:
   void wireHooks();
@@ -79,6 +83,7 @@ class Program {
   month::MonthView month_;
   help::HelpWindows help_;
   year::YearView year_;
+  notepad::Notepad notepad_;
 };
 
 }  // namespace daylo::program
