@@ -40,8 +40,9 @@ class Form : public PrintableControl {
   // take the focus (hidden or disabled meanwhile).
   void restoreFocus();
   bool pressAccessKey(char letter);  // true when a control took it
-  // The form's own keys: Tab and Shift+Tab move the focus, Alt+letter presses an
-  // access key. True when the key was used.
+  // The form's own keys: Tab and Shift+Tab move the focus, Alt with a character
+  // presses its access key (matched by the character, see accessCharacter). True
+  // when the key was used.
   bool navigate(const KeyEvent& k);
 
   Rect clientRect() const override;

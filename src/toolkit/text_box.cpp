@@ -181,6 +181,8 @@ void TextBox::layout() const {
   wrap_.setWidth(cols, kTabStop);
   wrap_.layout(text_);
   laidOut_ = true;
+  // Fewer rows at a new width: the last page at most.
+  topRow_ = std::clamp(topRow_, 0, std::max(0, wrap_.rowCount() - visibleRows()));
 }
 
 int TextBox::rowCount() const {
@@ -262,6 +264,11 @@ void TextBox::showCaret() {
   int col = columnOf(0, caret_);
   if (col < leftCol_) leftCol_ = col;
   else if (col >= leftCol_ + w) leftCol_ = col - w + 1;
+}
+
+int TextBox::topRow() const {
+  layout();
+  return topRow_;
 }
 
 void TextBox::setTopRow(int row) {

@@ -56,7 +56,7 @@ class TextBox : public Control {
   // and the first row shown.
   std::size_t caret() const { return caret_; }
   std::size_t anchor() const { return anchor_; }
-  int topRow() const { return topRow_; }
+  int topRow() const;
   void setTopRow(int row);  // scrolls, leaving the caret where it is
   int rowCount() const;     // rows of the text laid out at the current width
 
@@ -106,9 +106,9 @@ class TextBox : public Control {
   bool multiLine_;
   std::string text_;
   std::size_t caret_ = 0, anchor_ = 0;
-  int topRow_ = 0;    // first row shown (multi-line)
-  int leftCol_ = 0;   // first column shown (one line)
-  int goalCol_ = -1;  // the column Up and Down keep to; -1: the caret's
+  mutable int topRow_ = 0;  // first row shown (multi-line); kept in range by layout()
+  int leftCol_ = 0;         // first column shown (one line)
+  int goalCol_ = -1;        // the column Up and Down keep to; -1: the caret's
   Drag drag_ = Drag::None;
   mutable WrappedText wrap_;
   mutable bool laidOut_ = false;

@@ -332,6 +332,13 @@ TEST(TextBox, ANewWidthWrapsTheTextAgain) {
   f.box.width = 10;
   EXPECT_EQ(f.box.rowCount(), 3);
   EXPECT_EQ(f.h.text(0, 1, 10), "three four");
+  // Scrolled to the end of a narrow box, then widened: the last page, not past it.
+  f.box.width = 3;
+  f.box.setTopRow(100);
+  EXPECT_EQ(f.box.topRow(), f.box.rowCount() - 5);
+  f.box.width = 40;
+  EXPECT_EQ(f.box.topRow(), 0);
+  EXPECT_EQ(f.h.text(0, 0, 9), "one two t");
 }
 
 // --- a long text -----------------------------------------------------------------
