@@ -1,7 +1,8 @@
-"""The month view's "&Print" and "&Shell" in a real terminal. Print goes to a private
-CUPS scheduler with a raw default queue whose backend copies each job to a file;
-with no scheduler or no destination the message comes once and nothing hangs.
-Shell hands the terminal to /bin/sh and the month view comes back as it was."""
+"""The month view's "&Print" and "&Shell", and the notepad's "&Print", in a real
+terminal. Print goes to a private CUPS scheduler with a raw default queue whose
+backend copies each job to a file; with no scheduler or no destination the message
+comes once and nothing hangs. Shell hands the terminal to /bin/sh and the month
+view comes back as it was."""
 
 import time
 import unittest
@@ -16,6 +17,20 @@ GRID_WIDTH = 72  # the columns left of the buttons
 
 def buttons_shown(lines, captions=CAPTIONS):
     return all(any(c in l[GRID_WIDTH:] for l in lines) for c in captions)
+
+
+# The ways of having no printer: the private scheduler's option, None for none.
+NO_PRINTER = [("no scheduler", None), ("no destination", "--no-printers")]
+
+
+def no_printer_env(cupsd, option, home):
+    """What daylo needs to print to `cupsd`, stopped first when there is to be no
+    scheduler: then its socket goes with it and nobody listens."""
+    env = cupsd.client_env()
+    if option is None:
+        cupsd.stop()
+        env["CUPS_SERVER"] = home.path + "/nobody-listens.sock"
+    return env
 
 
 class PrintTest(unittest.TestCase):
@@ -51,14 +66,10 @@ class PrintTest(unittest.TestCase):
             self.assertEqual(t.exit_status(), 0)
 
     def test_no_printer_gives_the_message_once_with_every_button_shown(self):
-        cases = [("no scheduler", None), ("no destination", "--no-printers")]
-        for what, option in cases:
+        for what, option in NO_PRINTER:
             with self.subTest(what):
                 with PrivateCupsd(option) as cupsd:
-                    env = cupsd.client_env()
-                    if option is None:
-                        cupsd.stop()  # its socket goes with it: nobody listens
-                        env["CUPS_SERVER"] = self.home.path + "/nobody-listens.sock"
+                    env = no_printer_env(cupsd, option, self.home)
                     with start(self.home, "2000-02-29 12:00:00", extra_env=env) as t:
                         t.wait_for_text("February  2000")
                         began = time.monotonic()
@@ -78,6 +89,81 @@ class PrintTest(unittest.TestCase):
                         self.assertTrue(buttons_shown(lines))
                         t.send_keys("Escape")
                         self.assertEqual(t.exit_status(), 0)
+
+
+class NotepadPrintTest(unittest.TestCase):
+    """29 February 2000, today, opened with Enter in keyboard mode."""
+
+    CAPTION = "Tuesday February 29, 2000"
+    KEY = b"36585"  # its day key
+
+    def setUp(self):
+        self.home = DayloDir()
+
+    def tearDown(self):
+        self.home.remove()
+
+    def open_and_type(self, t, text):
+        t.wait_for_text("February  2000")
+        t.send_keys("Enter")
+        t.wait_for(lambda ls: f" {self.CAPTION} " in ls[2], what="the notepad")
+        t.send_bytes(text)
+        last = text.split(b"\r")[-1].decode()
+        t.wait_for(lambda ls: ls[2 + text.count(b"\r") + 1][14:14 + len(last)] == last,
+                   what="the text typed")
+        return t.text()
+
+    def test_print_sends_the_long_date_two_empty_lines_the_text_and_a_form_feed(self):
+        with PrivateCupsd() as cupsd, start(self.home, "2000-02-29 12:00:00", mouse=False,
+                                            extra_env=cupsd.client_env()) as t:
+            notepad = self.open_and_type(t, b"Buy milk\rand  bread")
+            t.send_keys("M-p")  # the notepad's "&Print"
+            job = cupsd.job(1)
+            self.assertIsNotNone(job, "no job was printed:\n" + cupsd.log())
+            self.assertEqual(job, self.CAPTION.encode() + b"\r\n\r\n\r\nBuy milk\r\nand  bread\r\n\f")
+            self.assertEqual(cupsd.queued(), "")
+            # One job only, and the notepad is as it was, no message over it (Alt+P
+            # left the focus on "&Print").
+            time.sleep(0.3)
+            self.assertEqual(cupsd.jobs_printed(), ["job-1"])
+            self.assertEqual(t.text()[:22], notepad[:22])
+            t.send_keys("M-o")
+            t.wait_for(lambda ls: self.CAPTION not in ls[2], what="the notepad closed")
+            t.send_keys("Escape")
+            self.assertEqual(t.exit_status(), 0)
+        self.assertEqual(self.home.read_caldat(), self.KEY + b"*Buy milk\r\nand  bread\xee")
+
+    def test_no_printer_gives_the_message_once_and_the_notepad_goes_on(self):
+        for what, option in NO_PRINTER:
+            with self.subTest(what):
+                home = DayloDir()
+                try:
+                    with PrivateCupsd(option) as cupsd:
+                        env = no_printer_env(cupsd, option, home)
+                        with start(home, "2000-02-29 12:00:00", mouse=False, extra_env=env) as t:
+                            notepad = self.open_and_type(t, b"Call Bob\rat ten")
+                            began = time.monotonic()
+                            t.send_keys("M-p")
+                            lines = t.wait_for_text(NOT_RESPONDING, timeout=5)
+                            self.assertLess(time.monotonic() - began, 4, "printing hung")
+                            self.assertEqual(sum(l.count(NOT_RESPONDING) for l in lines), 1)
+                            self.assertIn(self.CAPTION, lines[2])  # over the notepad
+                            t.send_keys("Enter")
+                            t.wait_for(lambda ls: ls[:22] == notepad[:22], what="the notepad as it was")
+                            time.sleep(0.3)  # a second message would be there by now
+                            self.assertFalse(any(NOT_RESPONDING in l for l in t.text()))
+                            # The focus went to "&Print"; Tab goes on to the text, and
+                            # typing and OK go on.
+                            t.send_keys("Tab", "C-End")
+                            t.send_bytes(b"!")
+                            t.wait_for(lambda ls: ls[4][14:21] == "at ten!", what="typing goes on")
+                            t.send_keys("M-o")
+                            t.wait_for(lambda ls: self.CAPTION not in ls[2], what="the notepad closed")
+                            t.send_keys("Escape")
+                            self.assertEqual(t.exit_status(), 0)
+                    self.assertEqual(home.read_caldat(), self.KEY + b"*Call Bob\r\nat ten!\xee")
+                finally:
+                    home.remove()
 
 
 class ShellTest(unittest.TestCase):
