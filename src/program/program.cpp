@@ -20,7 +20,8 @@ std::string shownReason(const char* what) {
 
 Program::Program(tk::App& app, Platform platform)
     : app_(app), platform_(std::move(platform)), month_(app, state_, platform_.clock),
-      help_(app), year_(app, state_, platform_.clock, month_) {
+      help_(app), year_(app, state_, platform_.clock, month_),
+      files_(app, platform_.fileSystem ? *platform_.fileSystem : disk_) {
   wireHooks();
 }
 
@@ -29,6 +30,8 @@ void Program::wireHooks() {
   month_.hooks.showMonthHelp = [this] { help_.showMonthHelp(); };
   month_.hooks.openYearView = [this] { year_.openYearView(); };
 }
+
+void Program::openFileAccess(tk::TextBox& notepadText) { files_.open(notepadText); }
 
 void Program::holdNotesLock(core::NotesLock lock) { state_.notes.holdLock(std::move(lock)); }
 
