@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "core/startup.h"
+#include "month/print_and_shell.h"
 
 namespace daylo::program {
 
@@ -29,6 +30,10 @@ void Program::wireHooks() {
   // The month view's commands that open other windows are joined here.
   month_.hooks.showMonthHelp = [this] { help_.showMonthHelp(); };
   month_.hooks.openYearView = [this] { year_.openYearView(); };
+  if (tk::Printer* printer = platform_.printer)
+    month_.hooks.printMonthView = [this, printer] { month::printMonthView(month_, app_, *printer); };
+  if (core::CommandRunner* shell = platform_.commandRunner)
+    month_.hooks.shellToSystem = [this, shell] { month::shellToSystem(month_, app_, *shell); };
 }
 
 void Program::openFileAccess(tk::TextBox& notepadText) { files_.open(notepadText); }

@@ -3,10 +3,11 @@ copy on the same notes, the leftovers of killed saves, and a user who may not
 write the program's directory."""
 
 import os
+import signal
 import unittest
 
 import tmuxlib
-from daylo_session import DayloDir, cell_origin, main, start
+from daylo_session import DayloDir, cell_origin, main, program_pid, start
 
 EE = b"\xee"
 NOTES = b"35250*Dentist 3pm" + EE + b"35251@Fireworks" + EE
@@ -100,6 +101,54 @@ class NotesFileTest(unittest.TestCase):
         self.assertEqual(self.home.read_caldat(), NOTES)
         self.assertEqual(os.stat(self.home.caldat).st_mode & 0o777, 0o444)
 
+
+    def test_as_nobody_in_a_directory_only_root_may_write(self):
+        # The program's directory is root's; the notes are nobody's: a plain file, one
+        # with a second hard link, and a symbolic link into another such directory.
+        def plain(home):
+            os.chown(home.caldat, NOBODY, NOBODY)
+            return home.caldat
+
+        def hard_link(home):
+            os.chown(home.caldat, NOBODY, NOBODY)
+            os.link(home.caldat, os.path.join(home.path, "backup.dat"))
+            return home.caldat
+
+        def symbolic_link(home):
+            data = os.path.join(home.path, "data")
+            os.mkdir(data, 0o755)
+            os.rename(home.caldat, os.path.join(data, "notes.dat"))
+            os.chown(os.path.join(data, "notes.dat"), NOBODY, NOBODY)
+            os.symlink("data/notes.dat", home.caldat)
+            return os.path.join(data, "notes.dat")
+
+        for layout in (plain, hard_link, symbolic_link):
+            with self.subTest(layout.__name__):
+                home = DayloDir(NOTES)
+                try:
+                    os.chmod(home.path, 0o755)
+                    target = layout(home)
+                    before = os.stat(target)
+                    names = sorted(os.listdir(home.path))
+                    with start(home, "1996-07-03 12:00:00", prefix=as_nobody()) as t:
+                        t.wait_for_text("July  1996")
+                        x, y = cell_origin(5)
+                        self.assertEqual(t.row(y + 1)[x:x + 7], "Dentist")
+                        # The lock holds in a directory this user may not write.
+                        with start(home, "1996-07-03 12:00:00", prefix=as_nobody()) as second:
+                            self.assertEqual(second.exit_status(), 1)
+                            self.assertIn("are in use by another copy of DAYLO", "".join(second.text()))
+                        os.kill(program_pid(home), signal.SIGTERM)
+                        self.assertEqual(t.exit_status(), 0)
+                        self.assertTrue(t.restored())
+                    with open(target, "rb") as f:
+                        self.assertEqual(f.read(), NOTES)
+                    after = os.stat(target)
+                    self.assertEqual((after.st_ino, after.st_nlink, after.st_uid, after.st_mtime_ns),
+                                     (before.st_ino, before.st_nlink, NOBODY, before.st_mtime_ns))
+                    self.assertEqual(sorted(os.listdir(home.path)), names)
+                finally:
+                    home.remove()
 
 if __name__ == "__main__":
     main()
