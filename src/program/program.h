@@ -13,6 +13,7 @@
 #include "files/file_access.h"
 #include "help/help_windows.h"
 #include "month/month_view.h"
+#include "notepad/notepad.h"
 #include "toolkit/app.h"
 #include "toolkit/file_system.h"
 #include "toolkit/printer.h"
@@ -67,13 +68,16 @@ class Program {
   Ending run();
 
   // The save when the terminal goes away or a stop signal came: no message box;
-  // the line for standard error when the save failed.
+  // the line for standard error when the save failed. A note being typed in the
+  // open notepad is stored first, as its OK would store it, when it was edited
+  // since the notepad opened and is not empty.
   std::optional<std::string> terminateSave();
 
   core::CalendarState& state() { return state_; }
   month::MonthView& monthView() { return month_; }
   help::HelpWindows& helpWindows() { return help_; }
   year::YearView& yearView() { return year_; }
+  notepad::Notepad& notepad() { return notepad_; }
   files::FileAccess& fileAccess() { return files_; }
 
   // The notepad's "&File": Form7 over the notepad, on the notepad's text.
@@ -88,6 +92,7 @@ class Program {
   month::MonthView month_;
   help::HelpWindows help_;
   year::YearView year_;
+  notepad::Notepad notepad_;
   tk::DiskFileSystem disk_;
   files::FileAccess files_;
 };

@@ -6,6 +6,9 @@
 
 namespace daylo::tk {
 
+// The character an Alt key presses as an access key, upper case; 0 when none.
+char accessCharacter(const KeyEvent& k);
+
 class Form : public PrintableControl {
  public:
   Form(App& app, std::string name);
