@@ -1,7 +1,9 @@
-"""The notepad's file window in a real terminal (tmux), over a stand-in notepad
-(tests/terminal/file_access_probe.cpp) in a directory of fixture files: the help
-lines, the drive list's drop-down, a file picked with the mouse and the arrows, a FIFO passed over, Add, the
-save prompt and the "SAVED..." notice that goes after two seconds.
+"""The notepad's file window in a real terminal (tmux), in a directory of fixture
+files. Over a stand-in notepad (tests/terminal/file_access_probe.cpp): the help
+lines, the drive list's drop-down, a file picked with the mouse and the arrows, a
+FIFO passed over, Add, the save prompt and the "SAVED..." notice that goes after
+two seconds. From a day's notepad in the calendar itself: "&File", Enter on a file,
+its text in the notepad, "&Save Notepad to file", OK, Esc: CAL.DAT holds the text.
 
     python3 test_file_access.py <build>/daylo     (finds <build>/tests/file_access_probe)
 """
@@ -14,6 +16,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import daylo_session  # noqa: E402
 import tmuxlib  # noqa: E402
 
 PROBE = None
@@ -108,9 +111,65 @@ class FileAccessInTmux(unittest.TestCase):
             self.assertEqual(f.read(), LETTER)
 
 
+class FileAccessFromTheNotepad(unittest.TestCase):
+    def setUp(self):
+        self.home = daylo_session.DayloDir()
+        self.dir = tempfile.mkdtemp(prefix="daylo-files-")
+        with open(os.path.join(self.dir, "letter.txt"), "wb") as f:
+            f.write(LETTER)
+
+    def tearDown(self):
+        self.home.remove()
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+    def test_a_file_into_the_days_note_and_the_note_into_a_file(self):
+        # Keyboard mode, 15 March 2001: Enter opens today's notepad. The program is
+        # started in the fixture directory, where the file window begins.
+        with daylo_session.start(self.home, "2001-03-15 12:00:00", mouse=False,
+                                 prefix=["env", "-C", self.dir]) as t:
+            t.wait_for_text("March  2001")
+            t.send_keys("Enter")
+            t.wait_for_text("Thursday March 15, 2001")
+            t.send_bytes(b"Memo: ")
+            t.wait_for(lambda ls: ls[3][14:19] == "Memo:", what="the text typed")
+            t.send_keys("M-f")
+            t.wait_for_text("  * ESC exits.")
+            self.assertEqual(t.row(7)[21:31], "letter.txt")
+            t.send_keys("Right", "Down")
+            t.wait_for(lambda ls: ls[9][44:59] == "Hello from disk", what="the preview")
+            # Enter in the file list: the file is added, the window goes, the text
+            # box of the notepad has the focus again.
+            t.send_keys("Enter")
+            t.wait_for(lambda ls: ls[3][14:35] == "Memo: Hello from disk", what="the file in the notepad")
+            self.assertEqual(t.row(4)[14:25], "second line")
+            # Typing goes on in the notepad, where assigning its text put the caret:
+            # at the start.
+            t.send_bytes(b"!")
+            t.wait_for(lambda ls: ls[3][14:21] == "!Memo: ", what="typing goes on in the notepad")
+            # The note written to a file: the text and one CR LF.
+            t.send_keys("M-f")
+            t.wait_for_text("  * ESC exits.")
+            t.send_keys("M-s")
+            t.wait_for_text("Type filename to Save As...then")
+            t.send_keys("Enter")
+            t.wait_for_text("SAVED...")
+            text = b"!Memo: " + LETTER
+            with open(os.path.join(self.dir, "NOTES.TXT"), "rb") as f:
+                self.assertEqual(f.read(), text + b"\r\n")
+            t.send_keys("Escape")
+            t.wait_for_text("Thursday March 15, 2001")
+            t.send_keys("M-o")
+            t.wait_for(lambda ls: "Thursday March 15, 2001" not in "".join(ls), what="the notepad closed")
+            t.send_keys("Escape")
+            self.assertEqual(t.exit_status(), 0)
+        caldat = self.home.read_caldat()
+        self.assertTrue(caldat.endswith(text + b"\xee"), caldat)
+
+
 def main():
     global PROBE
     if len(sys.argv) > 1:
+        daylo_session.DAYLO = os.path.abspath(sys.argv[1])
         PROBE = os.path.join(os.path.dirname(os.path.abspath(sys.argv[1])), "tests", "file_access_probe")
     if not PROBE or not os.access(PROBE, os.X_OK):
         sys.exit(f"file_access_probe not found (looked for {PROBE}); pass the daylo path")
