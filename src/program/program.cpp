@@ -22,7 +22,8 @@ std::string shownReason(const char* what) {
 Program::Program(tk::App& app, Platform platform)
     : app_(app), platform_(std::move(platform)), month_(app, state_, platform_.clock),
       help_(app), year_(app, state_, platform_.clock, month_),
-      notepad_(app, state_, month_, platform_.printer) {
+      notepad_(app, state_, month_, platform_.printer),
+      files_(app, platform_.fileSystem ? *platform_.fileSystem : disk_) {
   wireHooks();
 }
 
@@ -36,7 +37,10 @@ void Program::wireHooks() {
     month_.hooks.shellToSystem = [this, shell] { month::shellToSystem(month_, app_, *shell); };
   month_.hooks.openNotepad = [this](int cell) { notepad_.openNotepad(cell); };
   notepad_.hooks.showNotepadHelp = [this] { help_.showNotepadHelp(); };
+  notepad_.hooks.openFileAccess = [this] { openFileAccess(notepad_.text1()); };
 }
+
+void Program::openFileAccess(tk::TextBox& notepadText) { files_.open(notepadText); }
 
 void Program::holdNotesLock(core::NotesLock lock) { state_.notes.holdLock(std::move(lock)); }
 

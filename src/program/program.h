@@ -10,10 +10,12 @@
 #include "core/command_runner.h"
 #include "core/dates.h"
 #include "core/state.h"
+#include "files/file_access.h"
 #include "help/help_windows.h"
 #include "month/month_view.h"
 #include "notepad/notepad.h"
 #include "toolkit/app.h"
+#include "toolkit/file_system.h"
 #include "toolkit/printer.h"
 #include "year/year_view.h"
 
@@ -30,6 +32,9 @@ struct Platform {
   // without them.
   tk::Printer* printer = nullptr;
   core::CommandRunner* commandRunner = nullptr;
+  // The files the notepad's file window reads and writes; the machine's own when
+  // none is given.
+  const tk::FileSystem* fileSystem = nullptr;
 };
 
 // How the program ended: its exit status and what it has to say on standard error
@@ -73,6 +78,10 @@ class Program {
   help::HelpWindows& helpWindows() { return help_; }
   year::YearView& yearView() { return year_; }
   notepad::Notepad& notepad() { return notepad_; }
+  files::FileAccess& fileAccess() { return files_; }
+
+  // The notepad's "&File": Form7 over the notepad, on the notepad's text.
+  void openFileAccess(tk::TextBox& notepadText);
 
  private:
   void wireHooks();
@@ -84,6 +93,8 @@ class Program {
   help::HelpWindows help_;
   year::YearView year_;
   notepad::Notepad notepad_;
+  tk::DiskFileSystem disk_;
+  files::FileAccess files_;
 };
 
 }  // namespace daylo::program
