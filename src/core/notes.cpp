@@ -123,6 +123,9 @@ std::string dayKey(Serial s) {
 
 Serial keySerial(std::string_view record) {
   std::string_view k = record.substr(0, std::min(record.size(), kKeyLength));
+  if (k.size() == kKeyLength && isDigit(k[0]) && isDigit(k[1]) && isDigit(k[2]) && isDigit(k[3]) &&
+      isDigit(k[4]))  // the usual key: five digits
+    return (((k[0] - '0') * 10 + (k[1] - '0')) * 10 + (k[2] - '0')) * 100 + (k[3] - '0') * 10 + (k[4] - '0');
   if (k.size() == kKeyLength && k[0] >= kFirstLongKeyLetter && k[0] <= kFirstLongKeyLetter + 4 &&
       isDigit(k[1]) && isDigit(k[2]) && isDigit(k[3]) && isDigit(k[4])) {
     int ten = k[0] - kFirstLongKeyLetter + 1;
@@ -157,9 +160,11 @@ constexpr std::uint32_t kShownBit = 0x80000000u;
 constexpr std::uint32_t kEntryMask = ~kShownBit;
 constexpr std::uint32_t kMaxEntries = kEntryMask;
 
-// Buckets of the index: once-only notes by year and month, yearly notes by month
-// and day, and the notes whose key names no day of the calendar (only ever found).
-constexpr std::size_t kOnceBuckets = std::size_t{kLastYear - kFirstYear + 1} * 12;
+// Buckets of the index: once-only notes by blocks of 32 days (a month lies in at
+// most two), yearly notes by month and day, and the notes whose key names no day
+// of the calendar (only ever found).
+constexpr int kBlockShift = 5;
+constexpr std::size_t kOnceBuckets = static_cast<std::size_t>((kLastSerial - kFirstSerial) >> kBlockShift) + 1;
 constexpr std::size_t kYearlyBuckets = 12 * 31;
 constexpr std::size_t kOtherBucket = kOnceBuckets + kYearlyBuckets;
 constexpr std::size_t kBuckets = kOtherBucket + 1;
@@ -168,27 +173,26 @@ constexpr std::size_t kBuckets = kOtherBucket + 1;
 constexpr Serial kKeylessFirst = -999;
 constexpr Serial kKeylessLast = 9999;
 
-std::size_t onceBucket(int year, int month) {
-  return static_cast<std::size_t>(year - kFirstYear) * 12 + static_cast<std::size_t>(month - 1);
-}
+std::size_t onceBucket(Serial s) { return static_cast<std::size_t>((s - kFirstSerial) >> kBlockShift); }
 std::size_t yearlyBucket(int month, int day) {
   return kOnceBuckets + static_cast<std::size_t>(month - 1) * 31 + static_cast<std::size_t>(day - 1);
 }
-
-std::chrono::year_month_day civilDate(Serial s) { return std::chrono::year_month_day{toSysDays(s)}; }
-
-// The bucket of a keyed record.
+std::size_t yearlyBucket(Serial s) {
+  std::chrono::year_month_day d{toSysDays(s)};
+  return yearlyBucket(static_cast<int>(unsigned(d.month())), static_cast<int>(unsigned(d.day())));
+}
 
 // The buckets that can hold a record whose key reads as `s`: once-only and yearly.
 std::array<std::size_t, 2> bucketsOfDay(Serial s) {
   if (!inRange(s)) return {kOtherBucket, kOtherBucket};
-  auto d = civilDate(s);
-  int month = static_cast<int>(unsigned(d.month()));
-  return {onceBucket(static_cast<int>(d.year()), month), yearlyBucket(month, static_cast<int>(unsigned(d.day())))};
+  return {onceBucket(s), yearlyBucket(s)};
 }
 
 // The bucket of a keyed record.
-std::size_t bucketOf(Serial s, char flag) { return bucketsOfDay(s)[yearlyFlag(flag) ? 1 : 0]; }
+std::size_t bucketOf(Serial s, char flag) {
+  if (!inRange(s)) return kOtherBucket;
+  return yearlyFlag(flag) ? yearlyBucket(s) : onceBucket(s);
+}
 
 bool keyless(std::string_view record, Serial s) {
   return record.size() < kKeyLength && s >= kKeylessFirst && s <= kKeylessLast;
@@ -256,8 +260,11 @@ void NoteStore::adopt(std::string bytes) {
   const std::string& b = file_.bytes;
   if (b.size() > kMaxNotesFileSize) throw std::bad_alloc();  // never: load refuses such files
   const Serial emptySerial = keySerial({});
+  // Room for the items of records of 16 bytes and more, reserved, not touched.
   std::vector<Item> items;
   std::vector<std::uint16_t> buckets;
+  items.reserve(b.size() / 16);
+  buckets.reserve(b.size() / 16);
   std::uint32_t n = 0;
   auto markKeyless = [&](Serial s, std::uint32_t lastEntry) {
     if (lastKeyless_.empty()) lastKeyless_.assign(kKeylessLast - kKeylessFirst + 1, 0);
@@ -301,7 +308,7 @@ void NoteStore::adopt(std::string bytes) {
     sum += bucketEnd_[k];
     bucketEnd_[k] = static_cast<std::uint32_t>(sum);
   }
-  items_.resize(items.size());
+  items_ = ItemVector(items.size());  // not zeroed: every item is written below
   for (std::size_t i = 0; i < items.size(); ++i) items_[next[buckets[i]]++] = items[i];
 }
 
@@ -590,9 +597,13 @@ MonthNotes NoteStore::monthNotes(int year, int month) const {
     d.lastMatch = std::max(d.lastMatch, entry);
     if (item & kShownBit) d.lastShown = std::max(d.lastShown, entry);
   };
+  const Serial dayLast = day1 + monthLayout(year, month).valueOr({}).days - 1;
   if (!bucketEnd_.empty()) {
-    auto [from, to] = bucketSpan(onceBucket(year, month));
-    for (std::size_t i = from; i < to; ++i) note(items_[i].serial - day1 + 1, items_[i].entry);
+    for (std::size_t b = onceBucket(day1); b <= onceBucket(dayLast); ++b) {
+      auto [from, to] = bucketSpan(b);
+      for (std::size_t i = from; i < to; ++i)
+        if (items_[i].serial >= day1 && items_[i].serial <= dayLast) note(items_[i].serial - day1 + 1, items_[i].entry);
+    }
     for (int day = 1; day <= 31; ++day) {
       auto [yfrom, yto] = bucketSpan(yearlyBucket(month, day));
       for (std::size_t i = yto; i > yfrom; --i) {
@@ -602,9 +613,8 @@ MonthNotes NoteStore::monthNotes(int year, int month) const {
     }
   }
   if (!lastKeyless_.empty()) {
-    int days = monthLayout(year, month).valueOr({}).days;
-    for (int day = 1; day <= days; ++day) {
-      Serial s = day1 + day - 1;
+    for (Serial s = day1; s <= dayLast; ++s) {
+      int day = s - day1 + 1;
       if (s < kKeylessFirst || s > kKeylessLast) continue;
       std::uint32_t last = lastKeyless_[static_cast<std::size_t>(s - kKeylessFirst)];
       if (last > 0) note(day, last - 1);  // never shown: no flag

@@ -10,6 +10,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
+#include <memory>
+#include <new>
 #include <functional>
 #include <optional>
 #include <string>
@@ -223,9 +225,30 @@ class NoteStore {
   // One entry of the index: the serial its key reads as, and the entry's number
   // with the shown flag in the top bit.
   struct Item {
-    Serial serial = 0;
-    std::uint32_t entry = 0;
+    Serial serial;
+    std::uint32_t entry;
   };
+  // Items that a new vector leaves uninitialised, to be written at once.
+  template <class T>
+  struct Uninitialised : std::allocator<T> {
+    using value_type = T;
+    template <class U>
+    struct rebind {
+      using other = Uninitialised<U>;
+    };
+    Uninitialised() = default;
+    template <class U>
+    Uninitialised(const Uninitialised<U>&) noexcept {}
+    template <class U>
+    void construct(U* p) noexcept {
+      ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... A>
+    void construct(U* p, A&&... a) {
+      ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
+    }
+  };
+  using ItemVector = std::vector<Item, Uninitialised<Item>>;
   // A run of records that follow each other in the buffers, by their numbers: the
   // file's records are 0 .. fileRecords_ - 1, those stored since follow.
   struct Run {
@@ -271,7 +294,7 @@ class NoteStore {
   // is where bucket b ends. Records shorter than a key (no flag, never found, never
   // shown, never written) are only counted: the last of them for each serial they
   // read as (1 + its entry number; 0 for none).
-  std::vector<Item> items_;
+  ItemVector items_;
   std::vector<std::uint32_t> bucketEnd_;
   std::vector<std::uint32_t> lastKeyless_;
   AllocationCheck check_;
