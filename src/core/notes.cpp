@@ -460,10 +460,14 @@ void NoteStore::load(const std::string& path) {
       // table is never saved over it.
       const auto tooBig = [](std::uint64_t size) { return size > kMaxNotesFileSize; };
       if (tooBig(static_cast<std::uint64_t>(st.st_size))) unread_ = Error{kOutOfMemory};
-      else bytes.reserve(static_cast<std::size_t>(st.st_size));
-      char buf[1 << 16];
+      // Read straight into the buffer the table keeps; a file that grows meanwhile
+      // is read on to its end.
+      else bytes.resize(static_cast<std::size_t>(st.st_size));
+      std::size_t got = 0;
+      char more[4096];  // what lies past the size fstat gave
       while (unread_) {
-        ssize_t n = ::read(fd, buf, sizeof buf);
+        bool inside = got < bytes.size();
+        ssize_t n = inside ? ::read(fd, bytes.data() + got, bytes.size() - got) : ::read(fd, more, sizeof more);
         if (n < 0 && errno == EINTR) continue;
         if (n == 0) {
           ok = true;
@@ -473,9 +477,11 @@ void NoteStore::load(const std::string& path) {
           unread_ = errorFromErrno(errno);
           break;
         }
-        bytes.append(buf, static_cast<std::size_t>(n));
-        if (tooBig(bytes.size())) unread_ = Error{kOutOfMemory};  // it grew meanwhile
+        if (!inside) bytes.append(more, static_cast<std::size_t>(n));
+        got += static_cast<std::size_t>(n);
+        if (tooBig(got)) unread_ = Error{kOutOfMemory};  // it grew meanwhile
       }
+      bytes.resize(got);  // it shrank meanwhile
     }
   } catch (const std::bad_alloc&) {
     unread_ = Error{kOutOfMemory};
