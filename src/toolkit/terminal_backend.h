@@ -89,6 +89,7 @@ class TerminalBackend : public Backend {
   struct screen* scr_ = nullptr;
   void* out_ = nullptr;    // FILE* ncurses writes to
   void* in_ = nullptr;     // FILE* ncurses reads from (never used for input)
+  bool modesSaved_ = false; // gSavedModes holds the terminal's modes: put them back at the end
   bool started_ = false;
   bool suspended_ = false;
   bool closed_ = false;
