@@ -229,6 +229,10 @@ void MonthView::drawMonth() {
   collectNotes();
   // A redraw that does not keep the selection takes it off the later day.
   if (!s.keepSelection || laterDayOf(laterSelected_) == 0) laterSelected_ = 0;
+  // Today as the later day of a shared cell is the day the selection chooses there,
+  // so that Enter on the white cell opens today.
+  if (!s.keepSelection && !s.mousePresent && todayCell != 0 && laterDayOf(todayCell) == todayDay)
+    laterSelected_ = todayCell;
 
   int day = 0;
   int cell = 1;

@@ -163,6 +163,7 @@ std::optional<TerminalBackend::Failure> TerminalBackend::start() {
   if (std::string problem = terminalTypeProblem(fd_); !problem.empty())
     return Failure{core::Error{core::kDeviceUnavailable}, std::move(problem)};
   if (tcgetattr(fd_, &gSavedModes) != 0) return systemFailure();
+  modesSaved_ = true;
   if (pipe2(wake_, O_CLOEXEC | O_NONBLOCK) != 0) return systemFailure();
 
   // Handlers go in before newterm, so ncurses installs none of its own.
@@ -237,7 +238,8 @@ TerminalBackend::~TerminalBackend() {
   if (out_) fclose(static_cast<FILE*>(out_));
   if (in_) fclose(static_cast<FILE*>(in_));
   if (fd_ >= 0) {
-    tcsetattr(fd_, TCSADRAIN, &gSavedModes);
+    // A start refused before the modes were read leaves them as they are.
+    if (modesSaved_) tcsetattr(fd_, TCSADRAIN, &gSavedModes);
     close(fd_);
   }
   for (int fd : wake_)

@@ -105,6 +105,7 @@ class TerminalBackend : public Backend {
   int frame_ = -1;         // memory file that gathers a frame's bytes
   int frameDepth_ = 0;
   void* in_ = nullptr;     // FILE* ncurses reads from (never used for input)
+  bool modesSaved_ = false; // gSavedModes holds the terminal's modes: put them back at the end
   bool started_ = false;
   bool suspended_ = false;
   bool closed_ = false;

@@ -551,7 +551,14 @@ TEST(MonthGrid, TodayInOrdinaryAndSharedCells) {
       SCOPED_TRACE(std::string(c.name) + (mouse ? ", mouse" : ", keyboard"));
       MonthFixture f(c.today, mouse, calDat(noteRecords()));
       CellPicture got = f.cellLines(c.cell);
-      EXPECT_EQ(got, c.want) << "want:" << show(c.want) << "\ngot:" << show(got);
+      // Without a mouse, today as the later day of a shared cell is the selection's
+      // chosen day there: its number white on black.
+      CellPicture want = c.want;
+      bool later = want.front().text.find('/') != std::string::npos &&
+                   want.front().fg.substr(4) == "CC";
+      if (later && !mouse) want.front().fg.replace(4, 2, "FF");
+      EXPECT_EQ(f.reversedColumns(c.cell), later && !mouse ? "    xx" : "");
+      EXPECT_EQ(got, want) << "want:" << show(want) << "\ngot:" << show(got);
       EXPECT_EQ(f.focusedCell(), c.cell);
       EXPECT_EQ(f.cellBackground(c.cell), mouse ? kGrey : kWhite);
       EXPECT_EQ(f.whiteCells(), mouse ? std::vector<int>{} : std::vector<int>{c.cell});
@@ -637,11 +644,13 @@ TEST(MonthGrid, MidnightWaitsWhileAnotherWindowIsOnTop) {
 
 TEST(MonthGrid, MidnightIntoAnotherMonthLeavesNoToday) {
   MonthFixture f(at(2025y / March / 31d, 23, 59, 59), false);  // 31 March: 24/31 in cell 30
-  ASSERT_EQ(f.cellLines(30), (CellPicture{shared(24, 31, '0', 'C')}));
+  ASSERT_EQ(f.reversedColumns(30), "    xx");  // today, the later day, is chosen
   f.clock.set(at(2025y / April / 1d, 0, 0, 1));
   f.h.elapse(milliseconds{61'000});
-  EXPECT_EQ(f.cellLines(30), (CellPicture{shared(24, 31, '0', '0')}));
   EXPECT_EQ(f.whiteCells(), std::vector<int>{30});
+  EXPECT_EQ(f.reversedColumns(30), "    xx");  // the selection stays on the 31st
+  f.h.key(keys::Up);
+  EXPECT_EQ(f.cellLines(30), (CellPicture{shared(24, 31, '0', '0')}));  // not light red
   EXPECT_EQ(f.title(), blanks(30) + "March  2025" + blanks(39));
 }
 
@@ -980,6 +989,38 @@ TEST(MonthSharedCell, DownChoosesTheLaterDayUpTheEarlierEnterOpensTheChosenOne) 
     EXPECT_EQ(f.reversedColumns(29), c.reversed);
     EXPECT_EQ(opened, c.opened);
     EXPECT_EQ(f.cellLines(29).front().text, " 23/30");
+  }
+}
+
+TEST(MonthSharedCell, TodayAsTheLaterDayIsTheChosenDayOfTheSelection) {
+  struct Case {
+    const char* what;
+    year_month_day today;
+    int cell;  // the shared cell
+    std::string reversed;
+  };
+  const Case cases[] = {
+      {"30 March 2025 in 23/30", 2025y / March / 30d, 29, "    xx"},
+      {"31 March 2024 in 24/31", 2024y / March / 31d, 29, "    xx"},
+      {"31 October 2022 in 24/31", 2022y / October / 31d, 30, "    xx"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MonthFixture f(c.today, false);
+    std::vector<int> opened;
+    f.view.hooks.openNotepad = [&](int cell) { opened.push_back(cell); };
+    EXPECT_EQ(f.whiteCells(), std::vector<int>{c.cell});
+    EXPECT_EQ(f.reversedColumns(c.cell), c.reversed);
+    f.h.key(keys::Enter);  // today's notepad
+    f.h.key(keys::Up);     // the earlier day
+    EXPECT_EQ(f.reversedColumns(c.cell), "");
+    f.h.key(keys::Enter);
+    EXPECT_EQ(opened, (std::vector<int>{c.cell + 7, c.cell}));
+    // Coming back into today's month chooses today again.
+    f.h.key(keys::PgDn);
+    f.h.key(keys::PgUp);
+    EXPECT_EQ(f.whiteCells(), std::vector<int>{c.cell});
+    EXPECT_EQ(f.reversedColumns(c.cell), c.reversed);
   }
 }
 

@@ -23,11 +23,16 @@ def run_plain(program, args, env=None):
                           start_new_session=True, env=env if env is not None else {}, timeout=10)
 
 
-def run_in_pty(program, args, env, limit_files=None, timeout=10):
+def run_in_pty(program, args, env, limit_files=None, timeout=10, modes=None):
     """Runs with a new pseudo-terminal as its controlling terminal and standard
     output, standard error to a pipe. Returns (status, what reached the terminal,
-    standard error)."""
+    standard error). When `modes` is a list, the terminal's modes before the run and
+    after it are appended to it."""
     master, slave = os.openpty()
+    kept = None
+    if modes is not None:
+        kept = os.dup(slave)
+        modes.append(termios.tcgetattr(kept))
 
     def child_setup():
         os.setsid()
@@ -57,6 +62,9 @@ def run_in_pty(program, args, env, limit_files=None, timeout=10):
     err = p.stderr.read().decode(errors="replace")
     p.stderr.close()
     status = p.wait(timeout)
+    if kept is not None:
+        modes.append(termios.tcgetattr(kept))
+        os.close(kept)
     os.close(master)
     return status, shown, err
 
@@ -107,9 +115,12 @@ class CommandLineTest(unittest.TestCase):
         ]
         for name, env, limit, err in cases:
             with self.subTest(name):
-                status, shown, got = run_in_pty(self.home.program, [], env, limit_files=limit)
+                modes = []
+                status, shown, got = run_in_pty(self.home.program, [], env, limit_files=limit,
+                                                modes=modes)
                 self.assertEqual((status, got), (1, err))
                 self.assertEqual(shown, b"", "bytes reached the terminal")
+                self.assertEqual(modes[1], modes[0], "the terminal's modes were changed")
         self.assertEqual(self.home.read_caldat(), NOTES)
         self.assertEqual(sorted(os.listdir(self.home.path)), ["CAL.DAT", "daylo"])
 
