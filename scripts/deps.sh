@@ -8,7 +8,8 @@
 set -euo pipefail
 
 build_pkgs=(g++ cmake make pkg-config libncurses-dev ncurses-base)
-test_pkgs=(libgtest-dev python3 tmux faketime procps clang libclang-rt-14-dev libbenchmark-dev util-linux ncurses-bin)
+# locales: the sources localedef makes a non-UTF-8 locale from (tests/terminal/test_locale.py).
+test_pkgs=(libgtest-dev python3 tmux faketime procps clang libclang-rt-14-dev libbenchmark-dev util-linux ncurses-bin locales)
 # calcurse is the other terminal calendar the benchmarks compare with; pyte reads the
 # screens they write.
 bench_pkgs=(calcurse python3-pyte)
