@@ -7,36 +7,17 @@
 
 #include <string>
 
+#include "note_text.h"
 #include "toolkit/text_layout.h"
 
 namespace {
 
 using daylo::tk::WrappedText;
 
-// `size` bytes of words; a CR LF after about every 300 unless `oneLine`.
-std::string note(std::size_t size, bool oneLine) {
-  static const char* kWords[] = {"Dentist", "at", "3pm,", "then", "the", "bank", "and", "Grüße", "an", "Anna."};
-  std::string s;
-  std::size_t sinceBreak = 0;
-  for (int i = 0; s.size() < size; ++i) {
-    std::string w = kWords[i % 10];
-    s += w;
-    sinceBreak += w.size() + 1;
-    if (!oneLine && sinceBreak > 300) {
-      s += "\r\n";
-      sinceBreak = 0;
-    } else {
-      s += ' ';
-    }
-  }
-  s.resize(size);
-  return s;
-}
-
 // One character typed at `where` (0 the start, 1 the end) and taken out again, so
 // that every iteration edits the same text.
 void typeOne(benchmark::State& st, bool oneLine, double where) {
-  std::string text = note(static_cast<std::size_t>(st.range(0)), oneLine);
+  std::string text = daylo::bench::noteText(static_cast<std::size_t>(st.range(0)), oneLine);
   WrappedText layout(53);
   layout.layout(text);
   std::size_t at = static_cast<std::size_t>(static_cast<double>(text.size()) * where);
@@ -53,7 +34,7 @@ void typeOne(benchmark::State& st, bool oneLine, double where) {
 }
 
 void freshLayout(benchmark::State& st, bool oneLine) {
-  std::string text = note(static_cast<std::size_t>(st.range(0)), oneLine);
+  std::string text = daylo::bench::noteText(static_cast<std::size_t>(st.range(0)), oneLine);
   WrappedText layout(53);
   for (auto _ : st) {
     layout.layout(text);

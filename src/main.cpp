@@ -1,5 +1,6 @@
 // DAYLO: reads the command line, claims the notes, then wires the real clock,
-// terminal, mouse query and program directory together and runs the event loop.
+// terminal, mouse query, program directory, printer and shell together and runs the
+// event loop.
 #include <cstdio>
 #include <string>
 
@@ -8,7 +9,9 @@
 #include "mouse/mouse_driver.h"
 #include "program/command_line.h"
 #include "program/program.h"
+#include "shell/user_shell.h"
 #include "toolkit/app.h"
+#include "toolkit/cups_printer.h"
 #include "toolkit/terminal_backend.h"
 
 int main(int argc, char** argv) {
@@ -52,8 +55,10 @@ int main(int argc, char** argv) {
     tk::TerminalBackend& backend = **opened;
     tk::App app(backend);
     mouse::MouseDriver driver([&] { return backend.hasMouse(); });
-    program::Program calendar(
-        app, {clock, [&] { return driver.reset(); }, programPath, cl.notesFile, cl.keyboard});
+    tk::CupsPrinter printer;  // libcups is loaded only when something is printed
+    shell::UserShell shell;
+    program::Program calendar(app, {clock, [&] { return driver.reset(); }, programPath,
+                                    cl.notesFile, cl.keyboard, &printer, &shell});
     calendar.holdNotesLock(std::move(claim.lock));
     ending = calendar.run();
   }  // the terminal is restored here, before anything is printed

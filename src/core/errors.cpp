@@ -23,6 +23,7 @@ constexpr Entry kTexts[] = {
     {68, "Device unavailable"},    {70, "Permission denied"},
     {71, "Disk not ready"},        {72, "Disk-media error"},
     {75, "Path/File access error"}, {76, "Path not found"},
+    {1001, "Not a regular file"},
 };
 
 // The one errno table.

@@ -25,7 +25,11 @@ inline constexpr int kIllegalFunctionCall = 5;
 inline constexpr int kOutOfMemory = 7;
 inline constexpr int kDeviceFault = 25;
 inline constexpr int kFileAlreadyOpen = 55;
+inline constexpr int kInputPastEnd = 62;
 inline constexpr int kDeviceUnavailable = 68;
+// The program's own number, past the platform's: a name that is a FIFO, a device or
+// a socket where a file is wanted.
+inline constexpr int kNotRegularFile = 1001;
 
 // Text from outside (a path, a terminal name) made fit for a line on standard error,
 // which is usually a terminal: decoded as UTF-8, every control character (C0, DEL and

@@ -1,5 +1,6 @@
 #include "month/month_view.h"
 
+#include "toolkit/design.h"
 #include "toolkit/text.h"
 
 namespace daylo::month {
@@ -50,32 +51,19 @@ void MonthView::layOut() {
     form1_.adopt(*b);
 
   // The window's design: every control on grey, positions inside its container.
-  struct Design {
-    Control& c;
-    int top, left, height, width, tabIndex;
-    Color fore;
-  };
-  const Design design[] = {
-      {form1_, 0, 0, 25, 80, 0, colors::Black},
+  const DesignRow design[] = {
+      {form1_, 0, 0, 25, 80, 0},
       {frame1_, 2, 0, 22, 72, 0, colors::LightBlue},
-      {first, 0, 1, 4, 10, 1, colors::Black},
-      {command4_, 2, 72, 3, 7, 5, colors::Black},
-      {command5_, 5, 72, 3, 7, 6, colors::Black},
-      {command3_, 8, 72, 3, 7, 4, colors::Black},
-      {command2_, 12, 72, 3, 7, 3, colors::Black},
-      {command7_, 15, 72, 3, 7, 8, colors::Black},
-      {command6_, 18, 72, 3, 7, 7, colors::Black},
-      {command1_, 21, 72, 3, 7, 2, colors::Black},
+      {first, 0, 1, 4, 10, 1},
+      {command4_, 2, 72, 3, 7, 5},
+      {command5_, 5, 72, 3, 7, 6},
+      {command3_, 8, 72, 3, 7, 4},
+      {command2_, 12, 72, 3, 7, 3},
+      {command7_, 15, 72, 3, 7, 8},
+      {command6_, 18, 72, 3, 7, 7},
+      {command1_, 21, 72, 3, 7, 2},
   };
-  for (const Design& d : design) {
-    d.c.top = d.top;
-    d.c.left = d.left;
-    d.c.height = d.height;
-    d.c.width = d.width;
-    d.c.tabIndex = d.tabIndex;
-    d.c.backColor = colors::LightGrey;
-    d.c.foreColor = d.fore;
-  }
+  applyDesign(design);
 }
 
 CommandButton& MonthView::button(int n) {
@@ -85,9 +73,11 @@ CommandButton& MonthView::button(int n) {
 }
 
 void MonthView::wireEvents() {
-  picture1_.onClick = [this](int i) {
-    if (hooks.openNotepad) hooks.openNotepad(i);
+  picture1_.onMouseDown = [this](int i, int, int, int x, int y) {
+    pressedCell_ = i;
+    pressedAt_ = {x, y};
   };
+  picture1_.onClick = [this](int i) { onCellClick(i); };
   picture1_.onKeyDown = [this](int i, int& code, int) { onCellKeyDown(i, code); };
   picture1_.onGotFocus = [this](int i) { setCellStop(i); };
 
@@ -185,19 +175,19 @@ void MonthView::drawSharedCell(int cell, int earlier, int later, int todayDay) {
   PictureBox& box = picture1_[cell];
   const std::string& laterLabel = state_.holidays.label(state_.curMonth, later);
   box.cls();
-  box.foreColor = state_.holidays.label(state_.curMonth, earlier).empty() ? colors::Black
-                                                                          : colors::LightBlue;
-  const DayNotes& notes = dayNotes_[static_cast<size_t>(earlier)];
-  if (notes.lastMatch >= 0) box.foreColor = colors::LightCyan;
-  if (todayDay == earlier) box.foreColor = colors::LightRed;
+  box.foreColor = dayColor(earlier, todayDay);
   box.print(numberText(earlier), false);
   box.foreColor = colors::Black;
   box.print("/", false);
-  box.foreColor = laterLabel.empty() ? colors::Black : colors::LightBlue;
-  if (todayDay == later) box.foreColor = colors::LightRed;
+  // The later day chosen by the keyboard shows in reverse.
+  bool chosen = laterSelected_ == cell && !state_.mousePresent;
+  box.foreColor = chosen ? colors::White : dayColor(later, todayDay);
+  if (chosen) box.printBackColor = colors::Black;
   box.print(std::to_string(later));
+  box.printBackColor.reset();
   box.foreColor = laterLabel.empty() ? colors::Black : colors::LightBlue;
   if (!laterLabel.empty()) box.print(laterLabel);
+  const DayNotes& notes = dayNotes_[static_cast<size_t>(earlier)];
   if (notes.lastMatch >= 0) {
     const core::NoteEntry& e = state_.notes.entries()[static_cast<size_t>(notes.lastMatch)];
     if (e.shown()) {
@@ -208,10 +198,24 @@ void MonthView::drawSharedCell(int cell, int earlier, int later, int todayDay) {
   box.foreColor = colors::Black;
 }
 
+// The number's colour in a shared cell: today, else a day with a note, else a
+// holiday, else black.
+Color MonthView::dayColor(int day, int todayDay) const {
+  if (day == todayDay) return colors::LightRed;
+  if (dayNotes_[static_cast<size_t>(day)].lastMatch >= 0) return colors::LightCyan;
+  return state_.holidays.label(state_.curMonth, day).empty() ? colors::Black : colors::LightBlue;
+}
+
 int MonthView::cellOfDay(int day) const {
   if (day < 1 || day > state_.daysInMonth) return 0;
   int cell = state_.firstWeekday + day - 1;
   return cell > kVisibleCells ? cell - 7 : cell;
+}
+
+int MonthView::laterDayOf(int cell) const {
+  if (cell < kSharedFirst || cell > kVisibleCells) return 0;
+  int later = cell + 7 - state_.firstWeekday + 1;
+  return later <= state_.daysInMonth ? later : 0;
 }
 
 void MonthView::drawMonth() {
@@ -232,6 +236,8 @@ void MonthView::drawMonth() {
   int todayCell = todayShown ? cellOfDay(todayDay) : 0;
 
   collectNotes();
+  // A redraw that does not keep the selection takes it off the later day.
+  if (!s.keepSelection || laterDayOf(laterSelected_) == 0) laterSelected_ = 0;
 
   int day = 0;
   int cell = 1;
@@ -324,6 +330,7 @@ void MonthView::placeSelection() {
   core::Today t = core::today(clock_);
   if (t.known && t.month == state_.curMonth && t.year == state_.curYear) return;
   if (state_.mousePresent) return;
+  laterSelected_ = 0;
   picture1_[18].backColor = colors::White;
   picture1_[18].setFocus();
   redrawKeepingSelection();
@@ -356,6 +363,7 @@ void MonthView::moveSelection(int i, int key) {
       break;
   }
   if (target == 0) return;
+  laterSelected_ = 0;
   picture1_[i].backColor = colors::LightGrey;
   picture1_[target].backColor = colors::White;
   picture1_[target].setFocus();
@@ -364,13 +372,40 @@ void MonthView::moveSelection(int i, int key) {
 
 void MonthView::onCellKeyDown(int cell, int code) {
   if (!state_.mousePresent) {
+    bool onLater = laterSelected_ == cell;
+    // Down on a shared cell chooses its later day, Up the earlier one again.
+    if (code == keys::Down && !onLater && laterDayOf(cell) != 0) {
+      selectLaterDay(cell, true);
+      return;
+    }
+    if (code == keys::Up && onLater) {
+      selectLaterDay(cell, false);
+      return;
+    }
     if (code == keys::Up || code == keys::Down || code == keys::Left || code == keys::Right) {
       moveSelection(cell, code);
       return;
     }
-    if (code == keys::Enter && hooks.openNotepad) hooks.openNotepad(cell);
+    if (code == keys::Enter && hooks.openNotepad) hooks.openNotepad(onLater ? cell + 7 : cell);
   }
   onCommonKey(code);
+}
+
+void MonthView::selectLaterDay(int cell, bool later) {
+  laterSelected_ = later ? cell : 0;
+  redrawKeepingSelection();
+}
+
+void MonthView::onCellClick(int cell) {
+  // A click on the later number of a shared cell is the later day's.
+  int later = laterDayOf(cell);
+  int index = cell;
+  if (later != 0 && pressedCell_ == cell && pressedAt_.y == 0) {
+    int from = static_cast<int>(numberText(later - 7).size()) + 1;  // after "/"
+    int to = from + static_cast<int>(std::to_string(later).size());
+    if (pressedAt_.x >= from && pressedAt_.x < to) index = cell + 7;
+  }
+  if (hooks.openNotepad) hooks.openNotepad(index);
 }
 
 void MonthView::onCommonKey(int code) {

@@ -27,6 +27,9 @@ class MonthView final : public core::MainWindow, public core::MonthDisplay {
  public:
   // What the commands hand over to other windows. Empty ones do nothing.
   struct Hooks {
+    // OpenNotepad with the cell index of the day: day = cell - FirstWeekday + 1, so
+    // the later day of a shared cell (the 30th or 31st) comes as its own index past
+    // 35, the shared cell's index + 7.
     std::function<void(int cell)> openNotepad;
     std::function<void()> openYearView;
     std::function<void()> printMonthView;
@@ -66,6 +69,11 @@ class MonthView final : public core::MainWindow, public core::MonthDisplay {
   // The day cell holding day `day` of the month on display (a shared cell for the
   // 30th and 31st of a six-week month); 0 when there is none.
   int cellOfDay(int day) const;
+  // The later day of a shared cell (30 or 31), 0 for any other cell.
+  int laterDayOf(int cell) const;
+  // Without a mouse: the shared cell whose later day is the selection (Down on the
+  // cell chose it), 0 when the selection is an ordinary day.
+  int laterSelected() const { return laterSelected_; }
 
  private:
   struct DayNotes {
@@ -76,12 +84,15 @@ class MonthView final : public core::MainWindow, public core::MonthDisplay {
   void layOut();
   void wireEvents();
   void onCellKeyDown(int cell, int keyCode);
+  void onCellClick(int cell);
+  void selectLaterDay(int cell, bool later);
   void onCommonKey(int keyCode);  // F1, Esc, PgDn, PgUp
   void collectNotes();
   void drawDayCell(int cell, int day);
   void drawSharedCell(int cell, int earlier, int later, int todayDay);
   void drawToday(int todayCell, int todayDay);
   void printNoteWords(tk::PictureBox& box, const core::NoteEntry& e);
+  tk::Color dayColor(int day, int todayDay) const;
   void setCellStop(int cell);
   void armMidnightTimer();
   void onMidnightTimer();
@@ -105,6 +116,9 @@ class MonthView final : public core::MainWindow, public core::MonthDisplay {
   std::array<DayNotes, 32> dayNotes_{};  // by day of the month on display
   core::Today drawnToday_{};             // today as of the last drawing
   int stopCell_ = 18;                    // the day cell that is the grid's Tab stop
+  int laterSelected_ = 0;                // see laterSelected()
+  tk::Point pressedAt_{-1, -1};          // where the last press on a day cell was,
+  int pressedCell_ = 0;                  // and on which
   bool drawnOnce_ = false;
 };
 

@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "core/startup.h"
+#include "month/print_and_shell.h"
 
 namespace daylo::program {
 
@@ -20,7 +21,9 @@ std::string shownReason(const char* what) {
 
 Program::Program(tk::App& app, Platform platform)
     : app_(app), platform_(std::move(platform)), month_(app, state_, platform_.clock),
-      help_(app), year_(app, state_, platform_.clock, month_) {
+      help_(app), year_(app, state_, platform_.clock, month_),
+      notepad_(app, state_, month_, platform_.printer),
+      files_(app, platform_.fileSystem ? *platform_.fileSystem : disk_) {
   wireHooks();
 }
 
@@ -28,7 +31,16 @@ void Program::wireHooks() {
   // The month view's commands that open other windows are joined here.
   month_.hooks.showMonthHelp = [this] { help_.showMonthHelp(); };
   month_.hooks.openYearView = [this] { year_.openYearView(); };
+  if (tk::Printer* printer = platform_.printer)
+    month_.hooks.printMonthView = [this, printer] { month::printMonthView(month_, app_, *printer); };
+  if (core::CommandRunner* shell = platform_.commandRunner)
+    month_.hooks.shellToSystem = [this, shell] { month::shellToSystem(month_, app_, *shell); };
+  month_.hooks.openNotepad = [this](int cell) { notepad_.openNotepad(cell); };
+  notepad_.hooks.showNotepadHelp = [this] { help_.showNotepadHelp(); };
+  notepad_.hooks.openFileAccess = [this] { openFileAccess(notepad_.text1()); };
 }
+
+void Program::openFileAccess(tk::TextBox& notepadText) { files_.open(notepadText); }
 
 void Program::holdNotesLock(core::NotesLock lock) { state_.notes.holdLock(std::move(lock)); }
 
@@ -66,6 +78,9 @@ Ending Program::run() {
   return ending;
 }
 
-std::optional<std::string> Program::terminateSave() { return month_.terminateSave(); }
+std::optional<std::string> Program::terminateSave() {
+  notepad_.storeBeforeEnding();
+  return month_.terminateSave();
+}
 
 }  // namespace daylo::program

@@ -10,9 +10,12 @@
 #include "core/command_runner.h"
 #include "core/dates.h"
 #include "core/state.h"
+#include "files/file_access.h"
 #include "help/help_windows.h"
 #include "month/month_view.h"
+#include "notepad/notepad.h"
 #include "toolkit/app.h"
+#include "toolkit/file_system.h"
 #include "toolkit/printer.h"
 #include "year/year_view.h"
 
@@ -29,6 +32,9 @@ struct Platform {
   // without them.
   tk::Printer* printer = nullptr;
   core::CommandRunner* commandRunner = nullptr;
+  // The files the notepad's file window reads and writes; the machine's own when
+  // none is given.
+  const tk::FileSystem* fileSystem = nullptr;
 };
 
 // How the program ended: its exit status and what it has to say on standard error
@@ -62,13 +68,20 @@ class Program {
   Ending run();
 
   // The save when the terminal goes away or a stop signal came: no message box;
-  // the line for standard error when the save failed.
+  // the line for standard error when the save failed. A note being typed in the
+  // open notepad is stored first, as its OK would store it, when it was edited
+  // since the notepad opened and is not empty.
   std::optional<std::string> terminateSave();
 
   core::CalendarState& state() { return state_; }
   month::MonthView& monthView() { return month_; }
   help::HelpWindows& helpWindows() { return help_; }
   year::YearView& yearView() { return year_; }
+  notepad::Notepad& notepad() { return notepad_; }
+  files::FileAccess& fileAccess() { return files_; }
+
+  // The notepad's "&File": Form7 over the notepad, on the notepad's text.
+  void openFileAccess(tk::TextBox& notepadText);
 
  private:
   void wireHooks();
@@ -79,6 +92,9 @@ class Program {
   month::MonthView month_;
   help::HelpWindows help_;
   year::YearView year_;
+  notepad::Notepad notepad_;
+  tk::DiskFileSystem disk_;
+  files::FileAccess files_;
 };
 
 }  // namespace daylo::program

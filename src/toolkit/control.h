@@ -2,8 +2,8 @@
 // events the windows handle, and the input each kind of control owns.
 //
 // A key reaches the focused control in this order (App::dispatchKey):
-//   1. the form's navigation: Tab / Shift+Tab move the focus, Alt+letter presses an
-//      access key, unless the control wantsKey() it;
+//   1. the form's navigation: Tab / Shift+Tab move the focus, Alt with a character
+//      presses the access key of that character, unless the control wantsKey() it;
 //   2. interceptKey(): what the control does with a key instead of raising events
 //      (a command button's Enter is its Click, with no KeyDown);
 //   3. KeyDown (onKeyDown), when the key has a code;
@@ -118,7 +118,7 @@ class Control {
 
   // --- input the control owns (see the order above) -----------------------------
   // True for a key the control keeps from the form's navigation (Tab, Shift+Tab,
-  // Alt+letter); it then goes on to interceptKey, KeyDown, KeyPress and handleKey.
+  // Alt+character); it then goes on to interceptKey, KeyDown, KeyPress and handleKey.
   virtual bool wantsKey(const KeyEvent&) const { return false; }
   // A key the control acts on instead of raising KeyDown and KeyPress; true when it
   // did.

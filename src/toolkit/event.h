@@ -24,8 +24,10 @@ struct KeyEvent {
   int code = 0;      // key code (keys::...), 0 for a character with no key code
   int shift = 0;     // shift::... bits
   std::string text;  // UTF-8 of the character typed; empty for keys without one
-                     // (arrows, function keys, Alt+letter). Enter is "\r", Tab "\t",
-                     // Backspace "\b", Esc "\x1b".
+                     // (arrows, function keys). Enter is "\r", Tab "\t", Backspace
+                     // "\b", Esc "\x1b". With Alt a character keeps its text ("-"
+                     // for Alt+'-', which has no code) but types nothing; Alt+Enter
+                     // and such have none.
   bool operator==(const KeyEvent&) const = default;
 };
 

@@ -124,7 +124,21 @@ bool Form::navigate(const KeyEvent& k) {
     focusNext((k.shift & shift::Shift) ? -1 : +1);
     return true;
   }
-  return (k.shift & shift::Alt) && k.code != 0 && pressAccessKey(static_cast<char>(k.code));
+  if ((k.shift & shift::Alt) == 0) return false;
+  char letter = accessCharacter(k);
+  return letter != 0 && pressAccessKey(letter);
+}
+
+// The character an Alt key stands for, upper case: its text (Alt+'-' is '-'), else a
+// letter's or digit's key code; 0 for other keys (Alt+Insert is no '-').
+char accessCharacter(const KeyEvent& k) {
+  if (!k.text.empty()) {
+    char ch = k.text[0];
+    if (k.text.size() != 1 || ch <= ' ' || ch > '~') return 0;
+    return (ch >= 'a' && ch <= 'z') ? static_cast<char>(ch - 'a' + 'A') : ch;
+  }
+  bool letterOrDigit = (k.code >= 'A' && k.code <= 'Z') || (k.code >= '0' && k.code <= '9');
+  return letterOrDigit ? static_cast<char>(k.code) : 0;
 }
 
 void Form::paint(Canvas& c) const {

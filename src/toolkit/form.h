@@ -6,6 +6,9 @@
 
 namespace daylo::tk {
 
+// The character an Alt key presses as an access key, upper case; 0 when none.
+char accessCharacter(const KeyEvent& k);
+
 class Form : public PrintableControl {
  public:
   Form(App& app, std::string name);
@@ -37,8 +40,9 @@ class Form : public PrintableControl {
   // take the focus (hidden or disabled meanwhile).
   void restoreFocus();
   bool pressAccessKey(char letter);  // true when a control took it
-  // The form's own keys: Tab and Shift+Tab move the focus, Alt+letter presses an
-  // access key. True when the key was used.
+  // The form's own keys: Tab and Shift+Tab move the focus, Alt with a character
+  // presses its access key (matched by the character, see accessCharacter). True
+  // when the key was used.
   bool navigate(const KeyEvent& k);
 
   Rect clientRect() const override;

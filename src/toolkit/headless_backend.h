@@ -49,6 +49,7 @@ class HeadlessBackend final : public Backend {
   std::optional<Point> cursor() const { return cursor_; }
   int presents() const { return presents_; }
   int suspends() const { return suspends_; }
+  int resumes() const { return resumes_; }
 
  private:
   bool mouse_;

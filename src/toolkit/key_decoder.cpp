@@ -54,16 +54,20 @@ std::optional<Event> controlKey(unsigned char b) {
   }
 }
 
-// The same key with Alt held: Alt keys type nothing. A key with no code is dropped.
+// The same key with Alt held. A character keeps its text (Alt+'-' has no key code,
+// and access keys are matched by character), though with Alt it types nothing; a
+// control key (Enter, Tab...) loses its text.
 std::optional<Event> withAlt(std::optional<Event> e) {
   if (!e) return e;
   if (e->type == Event::Type::Mouse) {
     e->mouse.shift |= shift::Alt;
     return e;
   }
-  if (e->type != Event::Type::Key || e->key.code == 0) return std::nullopt;
+  if (e->type != Event::Type::Key) return std::nullopt;
+  auto first = static_cast<unsigned char>(e->key.text.empty() ? 0 : e->key.text[0]);
+  if (first < 0x20 || first == 0x7F) e->key.text.clear();
+  if (e->key.code == 0 && e->key.text.empty()) return std::nullopt;
   e->key.shift |= shift::Alt;
-  e->key.text.clear();
   return e;
 }
 
@@ -331,11 +335,15 @@ KeyDecoder::Step KeyDecoder::decodeEscape(std::string_view in, bool final) {
   }
   if (c < 0x20 || c == 0x7F) return {2, withAlt(controlKey(c))};
   if (c < 0x80) return {2, withAlt(charKey(c, std::string_view(&text, 1)))};
-  // Alt with a non-ASCII character has no key: the pair is dropped.
+  // Alt with a non-ASCII character: its text, no key code.
   char32_t cp = 0;
   int n = decodeUtf8(in.substr(1), cp);
   if (n == 0 && !final) return incomplete();
-  if (n > 0) return {1 + static_cast<std::size_t>(n)};
+  if (n > 0) {
+    auto len = static_cast<std::size_t>(n);
+    if (isC1(cp)) return {1 + len};
+    return {1 + len, withAlt(charKey(cp, in.substr(1, len)))};
+  }
   return {1, controlKey(0x1B)};
 }
 

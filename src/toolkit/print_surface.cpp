@@ -24,14 +24,14 @@ void PrintSurface::resize(int w, int h) {
   cells_ = std::move(cells);
 }
 
-void PrintSurface::put(int x, int y, char32_t ch, Color fg) {
+void PrintSurface::put(int x, int y, char32_t ch, Color fg, std::optional<Color> bg) {
   if (!inside(x, y)) return;
   Printed& p = cells_[idx(x, y)];
   // Overwriting half of a wide character blanks its other half.
   if (ch != kWideTail && p.ch == kWideTail && x > 0) cells_[idx(x - 1, y)].ch = U' ';
   if (p.ch != kWideTail && x + 1 < w_ && cells_[idx(x + 1, y)].ch == kWideTail)
     cells_[idx(x + 1, y)].ch = U' ';
-  p = Printed{ch, fg};
+  p = Printed{ch, fg, bg};
 }
 
 void PrintSurface::newLine() {
@@ -39,7 +39,7 @@ void PrintSurface::newLine() {
   ++currentY;
 }
 
-void PrintSurface::print(std::string_view text, Color fg, bool endLine) {
+void PrintSurface::print(std::string_view text, Color fg, bool endLine, std::optional<Color> bg) {
   size_t i = 0;
   while (i < text.size()) {
     if (size_t br = lineBreakAt(text, i)) {
@@ -57,14 +57,14 @@ void PrintSurface::print(std::string_view text, Color fg, bool endLine) {
     if (g.width == 0) continue;
     if (g.width == 2) {
       if (currentX >= 0 && currentX + 1 < w_) {
-        put(currentX, currentY, g.ch, fg);
-        put(currentX + 1, currentY, kWideTail, fg);
+        put(currentX, currentY, g.ch, fg, bg);
+        put(currentX + 1, currentY, kWideTail, fg, bg);
       } else {  // half of it would be outside: blank the half that is inside
-        put(currentX, currentY, U' ', fg);
-        put(currentX + 1, currentY, U' ', fg);
+        put(currentX, currentY, U' ', fg, bg);
+        put(currentX + 1, currentY, U' ', fg, bg);
       }
     } else {
-      put(currentX, currentY, g.ch, fg);
+      put(currentX, currentY, g.ch, fg, bg);
     }
     currentX += g.width;
   }
@@ -94,7 +94,7 @@ void PrintSurface::paint(Canvas& c, Point origin, Color bg) const {
       bool head = ch != kWideTail && x + 1 < w_ && cells_[idx(x + 1, y)].ch == kWideTail;
       if (head && !c.clip().contains({at.x + 1, at.y})) ch = U' ';
       if (ch == kWideTail && !c.clip().contains({at.x - 1, at.y})) ch = U' ';
-      c.put(at.x, at.y, ch, p.fg, bg);
+      c.put(at.x, at.y, ch, p.fg, p.bg.value_or(bg));
     }
 }
 

@@ -2,6 +2,7 @@
 // in ForeColor stays until Cls, whether the owner is shown, hidden or covered.
 #pragma once
 
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -21,8 +22,10 @@ class PrintSurface {
   // Prints text: CR (with a following LF) or LF starts a new line, TAB moves to
   // the next multiple of 8, other bytes show as glyphs. With `endLine` the print
   // position moves to column 0 of the next row afterwards (no ";" in the print).
-  // Nothing scrolls; what falls outside is clipped.
-  void print(std::string_view text, Color fg, bool endLine = true);
+  // Nothing scrolls; what falls outside is clipped. The text is on `bg`, or on the
+  // owner's background when none is given.
+  void print(std::string_view text, Color fg, bool endLine = true,
+             std::optional<Color> bg = std::nullopt);
   // A number prints with a leading blank (or minus sign) and one trailing blank.
   void printNumber(long long n, Color fg, bool endLine = true);
   void newLine();
@@ -34,17 +37,19 @@ class PrintSurface {
   char32_t charAt(int x, int y) const { return inside(x, y) ? cells_[idx(x, y)].ch : U' '; }
   Color colorAt(int x, int y) const { return inside(x, y) ? cells_[idx(x, y)].fg : 0; }
 
-  // Draws the surface at `origin` on the canvas with background `bg`.
+  // Draws the surface at `origin` on the canvas with background `bg` (where the
+  // text was not printed on a background of its own).
   void paint(Canvas& c, Point origin, Color bg) const;
 
  private:
   struct Printed {
     char32_t ch = U' ';
     Color fg = 0;
+    std::optional<Color> bg;
   };
   size_t idx(int x, int y) const { return static_cast<size_t>(y * w_ + x); }
   bool inside(int x, int y) const { return x >= 0 && y >= 0 && x < w_ && y < h_; }
-  void put(int x, int y, char32_t ch, Color fg);
+  void put(int x, int y, char32_t ch, Color fg, std::optional<Color> bg);
 
   int w_ = 0, h_ = 0;
   std::vector<Printed> cells_;

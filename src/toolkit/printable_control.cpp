@@ -9,12 +9,12 @@ void PrintableControl::sync() {
 
 void PrintableControl::print(std::string_view text, bool endLine) {
   sync();
-  surface_.print(text, foreColor, endLine);
+  surface_.print(text, foreColor, endLine, printBackColor);
 }
 
 void PrintableControl::printNumber(long long n, bool endLine) {
   sync();
-  surface_.printNumber(n, foreColor, endLine);
+  surface_.print(numberText(n) + " ", foreColor, endLine, printBackColor);
 }
 
 void PrintableControl::cls() {

@@ -11,6 +11,10 @@ class PrintableControl : public Control {
  public:
   using Control::Control;
 
+  // The background that printed text gets: none for BackColor (whatever it is
+  // when the control is drawn), or a colour of its own, kept by what is printed.
+  std::optional<Color> printBackColor;
+
   void print(std::string_view text, bool endLine = true);
   void printNumber(long long n, bool endLine = true);
   void cls();

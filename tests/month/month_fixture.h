@@ -141,13 +141,29 @@ struct MonthFixture {
   }
 
   // The background of every shown column of a cell when it is uniform, else -1.
+  // The later day of a shared cell chosen by the keyboard, white on black in the
+  // first line, does not count.
   int cellBackground(int i) { return cellBackground(h.screen(), i); }
   static int cellBackground(const tk::Screen& screen, int i) {
     int bg = screen.at(cellX(i), cellY(i)).bg;
     for (int r = 0; r < 4; ++r)
-      for (int c = 0; c < cellShownWidth(i); ++c)
-        if (screen.at(cellX(i) + c, cellY(i) + r).bg != bg) return -1;
+      for (int c = 0; c < cellShownWidth(i); ++c) {
+        const tk::Cell& cell = screen.at(cellX(i) + c, cellY(i) + r);
+        if (r == 0 && isReversed(cell)) continue;
+        if (cell.bg != bg) return -1;
+      }
     return bg;
+  }
+  static bool isReversed(const tk::Cell& c) {
+    return c.bg == tk::colors::Black && c.fg == tk::colors::White;
+  }
+  // The columns of a cell's first line drawn white on black, as "  xx" marks.
+  std::string reversedColumns(int i) {
+    std::string out;
+    for (int c = 0; c < cellShownWidth(i); ++c)
+      out += isReversed(h.screen().at(cellX(i) + c, cellY(i))) ? 'x' : ' ';
+    while (!out.empty() && out.back() == ' ') out.pop_back();
+    return out;
   }
 
   // Day cells (1-42) shown on screen.

@@ -422,7 +422,7 @@ const std::vector<std::string>& noteRecords() {
       record(1995, 7, 25, '*', "Not this year"),                // once, in 1995
       record(1996, 8, 1, '*', "August"),                        // another month
       record(2025, 3, 23, '*', "Spring fair today"),            // earlier day of 23/30
-      record(2025, 3, 30, '*', "Later day note"),               // later day: not looked at
+      record(2025, 3, 30, '*', "Later day note"),               // later day: light cyan, no words
       record(2025, 3, 24, '^', "quiet"),                        // earlier day of 24/31, hidden
       record(2005, 10, 23, '*', "Under the label"),             // words after a 3-line label
   };
@@ -453,7 +453,7 @@ TEST(MonthGrid, NotesFromTheTable) {
       {"March 2025: notes on the days of shared cells", 2025, 3, 7, 35,
        {{15, labelled(9, 9, {"Start", "Daylight", "Savings"}, 9)},
         {23, labelled(17, 9, {"St.", "Patrick's", "Day"}, 9)},
-        {29, {shared(23, 30, 'B', '0'), line("Spring", 8), line("fair", 8), line("today", 8)}},
+        {29, {shared(23, 30, 'B', 'B'), line("Spring", 8), line("fair", 8), line("today", 8)}},
         {30, {shared(24, 31, 'B', '0')}}}},
       {"October 2005: the later day's label comes before the words", 2005, 10, 7, 35,
        {{16, labelled(10, 9, {"Columbus", "Day"}, 9)},
@@ -537,7 +537,7 @@ TEST(MonthGrid, TodayInOrdinaryAndSharedCells) {
       {"16 July 1996: hidden, then shown", 1996y / July / 16d, 17, labelled(16, 12, {"last", "wins"}, 12)},
       {"20 July 1996: an empty first word prints no words", 1996y / July / 20d, 21, labelled(20, 12, {}, 12)},
       {"23 March 2025: the earlier day of a shared cell", 2025y / March / 23d, 29,
-       {shared(23, 30, 'C', '0'), line("Spring", 8), line("fair", 8), line("today", 8)}},
+       {shared(23, 30, 'C', 'B'), line("Spring", 8), line("fair", 8), line("today", 8)}},
       {"30 March 2025: the later day of a shared cell", 2025y / March / 30d, 29,
        {shared(23, 30, 'B', 'C'), line("Spring", 8), line("fair", 8), line("today", 8)}},
       {"31 October 2022: the later day, Halloween kept", 2022y / October / 31d, 30,
@@ -666,7 +666,7 @@ TEST(MonthKeys, MoveSelectionAtTheEdges) {
       {2025, 1, 4, keys::Up, 4},      {2025, 1, 4, keys::Right, 5},  {2025, 1, 4, keys::Down, 11},
       {2025, 1, 8, keys::Left, 7},    {2025, 1, 7, keys::Right, 8},  {2025, 1, 34, keys::Right, 34},
       {2025, 1, 27, keys::Down, 34},  {2025, 1, 28, keys::Down, 28}, {2025, 1, 34, keys::Left, 33},
-      {2025, 3, 35, keys::Right, 35}, {2025, 3, 28, keys::Down, 35}, {2025, 3, 29, keys::Down, 29},
+      {2025, 3, 35, keys::Right, 35}, {2025, 3, 28, keys::Down, 35}, {2025, 3, 31, keys::Down, 31},
       {2025, 3, 29, keys::Up, 22},    {2025, 3, 7, keys::Left, 7},   {2025, 3, 13, keys::Up, 13},
       {2025, 3, 14, keys::Up, 7},     {2025, 3, 35, keys::Down, 35}, {2025, 3, 30, keys::Right, 31},
   };
@@ -932,6 +932,82 @@ TEST(MonthKeys, ClickingADayCellOpensItsNotepad) {
   EXPECT_EQ(opened, (std::vector<int>{18, 29, 7}));
   EXPECT_EQ(f.focusedCell(), 7);
   EXPECT_TRUE(f.whiteCells().empty());
+}
+
+// The later day of a shared cell: light cyan with a note, reached with Down and left
+// with Up in keyboard mode, with a click on its number with a mouse.
+TEST(MonthSharedCell, TheLaterDaysNumberIsLightCyanWithANote) {
+  const std::string notes = calDat({record(2025, 3, 31, '*', "once"), record(2024, 3, 30, '^', "yearly")});
+  MonthFixture f(kElsewhere, true, notes);
+  f.showMonth(2025, 3);
+  EXPECT_EQ(f.cellLines(29), (CellPicture{shared(23, 30, '0', 'B')}));  // the yearly note
+  EXPECT_EQ(f.cellLines(30), (CellPicture{shared(24, 31, '0', 'B')}));  // this year's
+  f.showMonth(2024, 3);  // March 2024 starts on Friday: 24/31 only, 31 without a note
+  EXPECT_EQ(f.cellLines(29), (CellPicture{shared(24, 31, '0', '9'), line("Easter", 9)}));
+  EXPECT_EQ(f.cellLines(35), (CellPicture{line(dayNumber(30), 11)}));
+}
+
+TEST(MonthSharedCell, DownChoosesTheLaterDayUpTheEarlierEnterOpensTheChosenOne) {
+  struct Case {
+    const char* what;
+    std::vector<int> keys;  // after the selection was walked to cell 29 of March 2025
+    int focused;
+    std::string reversed;   // the first line of cell 29: "    xx" is the 30 in reverse
+    std::vector<int> opened;
+  };
+  const int D = keys::Down, U = keys::Up, E = keys::Enter;
+  const Case cases[] = {
+      {"Enter on the cell opens the earlier day", {E}, 29, "", {29}},
+      {"Down chooses the later day", {D}, 29, "    xx", {}},
+      {"and Enter opens it", {D, E}, 29, "    xx", {36}},
+      {"a second Down does nothing more", {D, D, E}, 29, "    xx", {36}},
+      {"Up goes back to the earlier day", {D, U, E}, 29, "", {29}},
+      {"Up from the earlier day moves up a row", {U}, 22, "", {}},
+      {"Left leaves the cell as before", {D, keys::Left, E}, 28, "", {28}},
+      {"Right too, and coming back is the earlier day", {D, keys::Right, keys::Left, E}, 29, "", {29}},
+      {"a change of month forgets it", {D, keys::PgDn, keys::PgUp}, 18, "", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MonthFixture f(kElsewhere, false);
+    f.showMonth(2025, 3);
+    std::vector<int> opened;
+    f.view.hooks.openNotepad = [&](int cell) { opened.push_back(cell); };
+    selectCell(f, 29);
+    for (int k : c.keys) f.h.key(k);
+    EXPECT_EQ(f.focusedCell(), c.focused);
+    EXPECT_EQ(f.whiteCells(), std::vector<int>{c.focused});
+    EXPECT_EQ(f.reversedColumns(29), c.reversed);
+    EXPECT_EQ(opened, c.opened);
+    EXPECT_EQ(f.cellLines(29).front().text, " 23/30");
+  }
+}
+
+TEST(MonthSharedCell, TheChoiceOutlivesARedrawThatKeepsTheSelection) {
+  MonthFixture f(kElsewhere, false);
+  f.showMonth(2025, 3);
+  selectCell(f, 30);
+  f.h.key(keys::Down);
+  ASSERT_EQ(f.reversedColumns(30), "    xx");
+  f.view.redrawKeepingSelection();  // as the notepad's OK does
+  EXPECT_EQ(f.reversedColumns(30), "    xx");
+  EXPECT_EQ(f.whiteCells(), std::vector<int>{30});
+  f.view.drawMonth();  // a redraw that puts the selection on today
+  EXPECT_EQ(f.reversedColumns(30), "");
+}
+
+TEST(MonthSharedCell, AClickOnTheLaterNumberOpensTheLaterDay) {
+  MonthFixture f(kElsewhere, true);
+  f.showMonth(2025, 3);
+  std::vector<int> opened;
+  f.view.hooks.openNotepad = [&](int cell) { opened.push_back(cell); };
+  const std::pair<int, int> clicks[] = {
+      {29, 1}, {29, 3}, {29, 4}, {29, 5}, {29, 6}, {30, 5}, {30, 0}};
+  for (auto [cell, column] : clicks) f.h.click(cellX(cell) + column, cellY(cell));
+  f.h.click(cellX(29) + 4, cellY(29) + 1);  // under the later number: the cell's day
+  EXPECT_EQ(opened, (std::vector<int>{29, 29, 36, 36, 29, 37, 30, 29}));
+  EXPECT_TRUE(f.whiteCells().empty());
+  EXPECT_EQ(f.reversedColumns(29), "");
 }
 
 }  // namespace

@@ -7,7 +7,9 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "file_tree.h"
 #include "month/month_fixture.h"
+#include "toolkit/text_box.h"
 
 namespace daylo::test {
 namespace {
@@ -94,6 +96,31 @@ TEST(Program, AnExceptionWhenTheNotesCannotBeSavedSaysSo) {
   EXPECT_EQ(end.message,
             "daylo: stopped by an internal error (bad).\n"
             "daylo: the notes could not be saved to /nonexistent-daylo-dir/CAL.DAT: Path not found\n");
+}
+
+TEST(Program, TheNotepadsFileWindowWorksOnTheFileSystemItIsGiven) {
+  FileTree tree;
+  tree.dir("/home/me");
+  tree.file("/home/me/todo.txt", "milk");
+  tk::RootedFileSystem files(tree.root().string(), "/home/me");
+  TempDir dir;
+  core::FixedClock clock(local_days{2001y / March / 9d});
+  Harness h{false};
+  program::Program calendar(h.app, {.clock = clock, .mouseReset = [] { return 0; },
+                                    .programPath = dir.path + "/daylo", .fileSystem = &files});
+  calendar.startUp();
+  tk::Form notepad(h.app, "Form2");
+  tk::TextBox text("Text1", true);
+  notepad.adopt(text);
+  notepad.show();
+  calendar.openFileAccess(text);
+  files::FileAccess& window = calendar.fileAccess();
+  ASSERT_TRUE(window.form().visible());
+  EXPECT_EQ(window.file1().path(), "/home/me");
+  window.file1().setListIndex(0);
+  window.addFileToNotepad(files::FileAccess::Trigger::Button);
+  EXPECT_EQ(text.text(), "milk");
+  EXPECT_FALSE(window.form().visible());
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <deque>
 #include <string>
 
+#include "probe_text.h"
 #include "toolkit/terminal_backend.h"
 
 namespace {
@@ -33,15 +34,7 @@ void text(Screen& s, int x, int y, std::u32string_view t, Color fg, Color bg) {
 
 std::u32string widen(const std::string& s) { return {s.begin(), s.end()}; }
 
-std::string hexOf(const std::string& s) {
-  std::string hex;
-  for (unsigned char c : s) {
-    char h[4];
-    std::snprintf(h, sizeof h, "%02x", c);
-    hex += h;
-  }
-  return hex;
-}
+using daylo::probe::hexOf;
 
 std::string describe(const Event& e) {
   char buf[96];

@@ -184,7 +184,9 @@ class InputTest(unittest.TestCase):
              ["KEY 45 1 -", "KEY 45 2 -", "KEY 46 1 -", "KEY 9 1 -", "KEY 9 0 09", "KEY 13 0 0d",
               "KEY 8 0 08", "KEY 67 2 -"]),
             (["M-n", "M-N", "a", "Z", "7"],
-             ["KEY 78 4 -", "KEY 78 5 -", "KEY 65 0 61", "KEY 90 1 5a", "KEY 55 0 37"]),
+             ["KEY 78 4 6e", "KEY 78 5 4e", "KEY 65 0 61", "KEY 90 1 5a", "KEY 55 0 37"]),
+            # Alt with a character that has no key code keeps its text.
+            (["M--", "M-+"], ["KEY 0 4 2d", "KEY 0 4 2b"]),
         ]
         with Probe() as t:
             for keys, want in cases:
@@ -200,7 +202,7 @@ class InputTest(unittest.TestCase):
     def test_lone_esc_is_recognised_and_ends_the_probe(self):
         with Probe() as t:
             t.send_keys("M-x")
-            wait_events(t, ["KEY 88 4 -"])
+            wait_events(t, ["KEY 88 4 78"])
             t.send_keys("Escape")
             self.assertEqual(t.exit_status(), 0)
 
@@ -343,15 +345,7 @@ class LifecycleTest(unittest.TestCase):
 
 def main():
     global PROBE
-    PROBE = os.environ.get("BACKEND_PROBE")
-    if not PROBE and len(sys.argv) > 1:
-        PROBE = os.path.join(os.path.dirname(os.path.abspath(sys.argv[1])), "tests", "backend_probe")
-    if not PROBE or not os.access(PROBE, os.X_OK):
-        sys.exit(f"backend_probe not found (looked for {PROBE}); pass the daylo path or set BACKEND_PROBE")
-    PROBE = os.path.abspath(PROBE)
-    missing = tmuxlib.require_tools()
-    if missing:
-        sys.exit(f"missing tools: {missing}")
+    PROBE = tmuxlib.find_probe("backend_probe", "BACKEND_PROBE")
     unittest.main(argv=[sys.argv[0]] + sys.argv[2:], verbosity=2)
 
 

@@ -139,7 +139,10 @@ class MonthViewTest(ScreenAssertions, unittest.TestCase):
             t.wait_for_text("December  2026")
             before = t.text()
             x, y = cell_of_december(15)
-            click(t, x + 3, y + 1)         # a day cell: nothing may break
+            click(t, x + 3, y + 1)         # a day cell: its notepad, left with Esc
+            t.wait_for_text("Tuesday December 15, 2026")
+            t.send_keys("Escape")
+            t.wait_for(lambda ls: not any("December 15, 2026" in l for l in ls), what="the notepad closed")
             t.send_keys("Right")           # arrows do nothing with a mouse
             # Markers handled after both: a month on and back, and all is as it was.
             t.send_keys("PageDown")

@@ -1,12 +1,14 @@
 """The notes file in a real terminal: --notes FILE in place of CAL.DAT, a second
-copy on the same notes, the leftovers of killed saves, and a user who may not
-write the program's directory."""
+copy on the same notes, the leftovers of killed saves, a user who may not write
+the program's directory, and a save at quit that fails."""
 
 import os
+import shutil
+import signal
 import unittest
 
 import tmuxlib
-from daylo_session import DayloDir, cell_origin, main, start
+from daylo_session import DayloDir, cell_origin, click, main, program_pid, start
 
 EE = b"\xee"
 NOTES = b"35250*Dentist 3pm" + EE + b"35251@Fireworks" + EE
@@ -99,6 +101,125 @@ class NotesFileTest(unittest.TestCase):
             self.assertTrue(t.restored())
         self.assertEqual(self.home.read_caldat(), NOTES)
         self.assertEqual(os.stat(self.home.caldat).st_mode & 0o777, 0o444)
+
+
+    def test_as_nobody_in_a_directory_only_root_may_write(self):
+        # The program's directory is root's; the notes are nobody's: a plain file, one
+        # with a second hard link, and a symbolic link into another such directory.
+        def plain(home):
+            os.chown(home.caldat, NOBODY, NOBODY)
+            return home.caldat
+
+        def hard_link(home):
+            os.chown(home.caldat, NOBODY, NOBODY)
+            os.link(home.caldat, os.path.join(home.path, "backup.dat"))
+            return home.caldat
+
+        def symbolic_link(home):
+            data = os.path.join(home.path, "data")
+            os.mkdir(data, 0o755)
+            os.rename(home.caldat, os.path.join(data, "notes.dat"))
+            os.chown(os.path.join(data, "notes.dat"), NOBODY, NOBODY)
+            os.symlink("data/notes.dat", home.caldat)
+            return os.path.join(data, "notes.dat")
+
+        for layout in (plain, hard_link, symbolic_link):
+            with self.subTest(layout.__name__):
+                home = DayloDir(NOTES)
+                try:
+                    os.chmod(home.path, 0o755)
+                    target = layout(home)
+                    before = os.stat(target)
+                    names = sorted(os.listdir(home.path))
+                    with start(home, "1996-07-03 12:00:00", prefix=as_nobody()) as t:
+                        t.wait_for_text("July  1996")
+                        x, y = cell_origin(5)
+                        self.assertEqual(t.row(y + 1)[x:x + 7], "Dentist")
+                        # The lock holds in a directory this user may not write.
+                        with start(home, "1996-07-03 12:00:00", prefix=as_nobody()) as second:
+                            self.assertEqual(second.exit_status(), 1)
+                            self.assertIn("are in use by another copy of DAYLO", "".join(second.text()))
+                        os.kill(program_pid(home), signal.SIGTERM)
+                        self.assertEqual(t.exit_status(), 0)
+                        self.assertTrue(t.restored())
+                    with open(target, "rb") as f:
+                        self.assertEqual(f.read(), NOTES)
+                    after = os.stat(target)
+                    self.assertEqual((after.st_ino, after.st_nlink, after.st_uid, after.st_mtime_ns),
+                                     (before.st_ino, before.st_nlink, NOBODY, before.st_mtime_ns))
+                    self.assertEqual(sorted(os.listdir(home.path)), names)
+                finally:
+                    home.remove()
+    def test_a_failed_save_at_quit_is_a_centred_message_box_and_ok_ends(self):
+        # A note typed and stored with OK, then the quit's save cannot be done: the
+        # system's text in a message box in the middle of the screen, its OK button
+        # under it; OK ends the program, and what was on disk is left as it was.
+        def read_only_to_nobody(home):
+            os.chmod(home.path, 0o755)
+            os.chmod(home.caldat, 0o644)      # root's: nobody may read, not write
+            return as_nobody(), lambda: None
+
+        def directory_in_its_place(home):
+            def replace():
+                os.unlink(home.caldat)
+                os.mkdir(home.caldat)
+            return (), replace
+
+        def directory_removed(home):
+            return (), lambda: shutil.rmtree(home.path)
+
+        cases = [
+            (read_only_to_nobody, "Permission denied", NOTES),
+            (directory_in_its_place, "Path/File access error", None),
+            (directory_removed, "Path not found", None),
+        ]
+        for layout, text, left_as in cases:
+            with self.subTest(layout.__name__):
+                home = DayloDir(NOTES)
+                try:
+                    prefix, spoil = layout(home)
+                    names = sorted(os.listdir(home.path))
+                    x, y = cell_origin(4)          # 3 July 1996
+                    with start(home, "1996-07-03 12:00:00", prefix=prefix) as t:
+                        t.wait_for_text("July  1996")
+                        click(t, x + 3, y + 1)
+                        t.wait_for(lambda ls: " Wednesday July 3, 1996 " in ls[2], what="the notepad")
+                        t.send_bytes(b"Picnic")
+                        t.wait_for(lambda ls: ls[3][14:20] == "Picnic", what="the text typed")
+                        t.send_keys("M-o")
+                        t.wait_for(lambda ls: ls[y + 1][x:x + 6] == "Picnic", what="the note in the grid")
+                        spoil()
+                        t.send_keys("Escape")
+                        lines = t.wait_for_text(text)
+                        row = next(i for i, l in enumerate(lines) if text in l)
+                        # A box of seven rows from row 9: the text on its third, OK on
+                        # its fifth, both in the middle of it and of the screen.
+                        self.assertEqual(row, 11, "\n".join(lines))
+                        self.assertEqual(sum(l.count(text) for l in lines), 1)
+                        self.assertEqual(lines[row].index(text), (80 - len(text)) // 2)
+                        left = lines[9].index("\u250c")
+                        right = lines[9].index("\u2510", left)
+                        self.assertEqual(lines[15][left], "\u2514")
+                        self.assertLessEqual(abs((left + right) - (80 - 1)), 1)
+                        ok = lines[row + 2]
+                        self.assertEqual(ok[left + 1:right].strip(), "\u25ba  OK  \u25c4")
+                        self.assertLessEqual(abs(2 * ok.index("OK") + 1 - (left + right)), 1)
+                        # The month view is still under the box until it is answered.
+                        self.assertIn("July  1996", lines[0])
+                        t.send_keys("Enter")
+                        self.assertEqual(t.exit_status(), 0)
+                        self.assertTrue(t.restored())
+                    if left_as is not None:
+                        self.assertEqual(home.read_caldat(), left_as)
+                        self.assertEqual(sorted(os.listdir(home.path)), names)
+                    elif os.path.exists(home.path):
+                        self.assertTrue(os.path.isdir(home.caldat))
+                        self.assertEqual(os.listdir(home.caldat), [])
+                        self.assertEqual(sorted(os.listdir(home.path)), names)
+                    else:
+                        self.assertFalse(os.path.exists(home.path))
+                finally:
+                    home.remove()
 
 
 if __name__ == "__main__":

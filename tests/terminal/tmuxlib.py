@@ -15,6 +15,7 @@ import re
 import shlex
 import shutil
 import subprocess
+import sys
 import tempfile
 import time
 import uuid
@@ -241,3 +242,18 @@ def require_tools():
     """Names the missing tools, or returns None."""
     missing = [t for t in ("tmux", "infocmp", "tic") if shutil.which(t) is None]
     return ", ".join(missing) if missing else None
+
+
+def find_probe(name, env_var):
+    """The path of the probe program `name` of a test: from `env_var`, else beside the
+    daylo binary named on the command line (<build>/tests/<name>). Ends the test with
+    a message when it or a tool is missing."""
+    probe = os.environ.get(env_var)
+    if not probe and len(sys.argv) > 1:
+        probe = os.path.join(os.path.dirname(os.path.abspath(sys.argv[1])), "tests", name)
+    if not probe or not os.access(probe, os.X_OK):
+        sys.exit(f"{name} not found (looked for {probe}); pass the daylo path or set {env_var}")
+    missing = require_tools()
+    if missing:
+        sys.exit(f"missing tools: {missing}")
+    return os.path.abspath(probe)

@@ -10,6 +10,7 @@
 #include "toolkit/command_button.h"
 #include "toolkit/frame.h"
 #include "toolkit/picture_box.h"
+#include "toolkit/text_box.h"
 
 namespace daylo::tk {
 namespace {
@@ -128,6 +129,46 @@ TEST(Keys, AnAccessKeyMovesTheFocusToItsButton) {
   TabFixture f;
   f.h.key('G', shift::Alt);
   EXPECT_EQ(f.focused(), "G");
+}
+
+// Access keys are matched by the character typed with Alt, so that captions like
+// "&-10" have theirs and keys that share a key code with one (Insert is 45, the
+// code of '-') press none. The keys come through the real decoder.
+TEST(Keys, AccessKeysAreMatchedByTheCharacterTypedWithAlt) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::string log;
+  };
+  const Case cases[] = {
+      {"Alt+'-' as Esc -", "\x1b-", "-10 "},
+      {"Alt+'+' as Esc +", "\x1b+", "+10 "},
+      {"Alt+'-' with the meta bit", "\xad", "-10 "},
+      {"Alt+n", "\x1bn", "Next "},
+      {"Alt+N", "\x1bN", "Next "},
+      {"Alt+Insert presses no '-'", "\x1b[2;3~", ""},
+      {"Alt+Delete presses no '.'", "\x1b[3;3~", ""},
+      {"Alt+'=' has no access key", "\x1b=", ""},
+  };
+  for (const Case& c : cases) {
+    FormFixture f;
+    std::string log;
+    CommandButton minus("Command6", "&-10"), plus("Command5", "&+10"), next("Command1", "&Next");
+    TextBox box("Text1");
+    int x = 0;
+    for (CommandButton* b : {&minus, &plus, &next}) {
+      place(*b, x, 0, 8, 1);
+      x += 10;
+      b->onClick = [&log, b] { log += showCaption(b->caption()).text + " "; };
+      f.form.adopt(*b);
+    }
+    place(box, 0, 2, 20, 1);
+    f.form.adopt(box);
+    box.setFocus();
+    f.h.type(c.bytes);
+    EXPECT_EQ(log, c.log) << c.what;
+    EXPECT_EQ(box.text(), "") << c.what;  // an Alt key types nothing
+  }
 }
 
 // A picture box that records its key events.

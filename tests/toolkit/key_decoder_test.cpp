@@ -208,21 +208,22 @@ TEST(KeyDecoder, SingleBytesAndCharacters) {
 TEST(KeyDecoder, AltAsEscPrefixAndMetaBit) {
   checkCases(
       {
-          {"\x1bn", {K('N', A)}},
-          {"\x1bN", {K('N', A | S)}},
-          {"\x1b" "5", {K('5', A)}},
+          {"\x1bn", {K('N', A, "n")}},
+          {"\x1bN", {K('N', A | S, "N")}},
+          {"\x1b" "5", {K('5', A, "5")}},
           {"\x1b\r", {K(keys::Enter, A)}},
           {"\x1b\x7f", {K(keys::Backspace, A)}},
-          {"\x1b.", {}},                   // Alt with a key that has no code
-          {"\x1b\xc3\xa9", {}},            // Alt with a non-ASCII character
-          {"\xee-", {K('N', A), K(0, 0, "-")}},  // 0x80 | 'n', not followed by UTF-8
-          {"\xc1", {K('A', A | S)}},       // 0x80 | 'A': never a UTF-8 lead byte
-          {"\xb1", {K('1', A)}},           // a stray continuation byte
-          {"\xe1" "a", {K('A', A), Ch('a')}},
+          {"\x1b.", {K(0, A, ".")}},       // Alt with a character that has no code
+          {"\x1b\xc3\xa9", {K(0, A, "\xc3\xa9")}},  // Alt with a non-ASCII character
+          {"\x1b\xc2\x85", {}},          // ... but a C1 control is none
+          {"\xee-", {K('N', A, "n"), K(0, 0, "-")}},  // 0x80 | 'n', not followed by UTF-8
+          {"\xc1", {K('A', A | S, "A")}},       // 0x80 | 'A': never a UTF-8 lead byte
+          {"\xb1", {K('1', A, "1")}},           // a stray continuation byte
+          {"\xe1" "a", {K('A', A, "a"), Ch('a')}},
       },
       true);
   // A valid UTF-8 lead byte with nothing after it: meta once the timeout has passed.
-  checkCases({{"\xc3", {K('C', A | S)}}, {"\xee", {K('N', A)}}}, false);
+  checkCases({{"\xc3", {K('C', A | S, "C")}}, {"\xee", {K('N', A, "n")}}}, false);
 }
 
 TEST(KeyDecoder, LoneEscWaitsForTheTimeout) {
@@ -242,7 +243,7 @@ TEST(KeyDecoder, EscThenLetterWithinTimeoutIsAlt) {
   d.feed("\x1b", milliseconds(0));
   EXPECT_FALSE(d.next(milliseconds(10)));
   d.feed("x", milliseconds(10));
-  EXPECT_EQ(show(drain(d, milliseconds(10))), show({K('X', A)}));
+  EXPECT_EQ(show(drain(d, milliseconds(10))), show({K('X', A, "x")}));
 }
 
 TEST(KeyDecoder, EscThenLetterAfterTimeoutIsEscAndLetter) {
@@ -255,7 +256,7 @@ TEST(KeyDecoder, EscThenLetterAfterTimeoutIsEscAndLetter) {
 
 TEST(KeyDecoder, TwoEscsAreTwoEscKeys) {
   EXPECT_EQ(show(decodeAll("\x1b\x1b")), show({kEsc, kEsc}));
-  EXPECT_EQ(show(decodeAll("\x1b\x1bx")), show({kEsc, K('X', A)}));
+  EXPECT_EQ(show(decodeAll("\x1b\x1bx")), show({kEsc, K('X', A, "x")}));
 }
 
 TEST(KeyDecoder, SequenceSplitAcrossFeeds) {
@@ -381,8 +382,8 @@ TEST(KeyDecoder, UnknownSequencesAreSwallowedWhole) {
       true);
   // Unfinished at the timeout: dropped, never typed.
   checkCases({{"\x1b[1;2", {}}, {"\x1b]0;abc", {}}, {"\x1b[M\x20", {}}}, false);
-  // Introducers alone are Alt keys at the timeout (those with a key code).
-  checkCases({{"\x1b[", {}}, {"\x1b]", {}}, {"\x1bO", {K('O', A | S)}}, {"\x1bP", {K('P', A | S)}}},
+  // Introducers alone are Alt keys at the timeout, never typed.
+  checkCases({{"\x1b[", {K(0, A, "[")}}, {"\x1b]", {K(0, A, "]")}}, {"\x1bO", {K('O', A | S, "O")}}, {"\x1bP", {K('P', A | S, "P")}}},
              false);
 }
 

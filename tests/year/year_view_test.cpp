@@ -235,6 +235,17 @@ TEST(YearViewWindows, AccessKeysSwitchStepAndLeave) {
   EXPECT_EQ(f.title(), "January  1996");
 }
 
+TEST(YearViewWindows, AltMinusAndAltPlusPressTheTenYearButtons) {
+  YearFixture f(kMay1995);
+  f.h.key('Y', tk::shift::Alt);
+  f.h.type("\x1b+");  // Alt+'+': "&+10"
+  EXPECT_EQ(f.state().curYear, 2005);
+  f.h.type("\x1b-\x1b-");  // Alt+'-': "&-10"
+  EXPECT_EQ(f.state().curYear, 1985);
+  f.h.type("\x1b[2;3~");  // Alt+Insert shares '-''s key code but is no '-'
+  EXPECT_EQ(f.state().curYear, 1985);
+}
+
 // --- year buttons -------------------------------------------------------------
 
 TEST(YearViewYearButtons, StepsAndTheLimitsOfTheRange) {

@@ -1,0 +1,56 @@
+// What a key typed into a text box costs from the key to the screen: the event loop
+// handles the key (the box edits its text and lays out again only the paragraph it
+// changed) and draws the screen, for notes of 1,000 to 100,000 characters in the
+// notepad's box (55 x 16, a scroll bar), typed at the end and in the middle. Each
+// iteration types one character and takes it out with Backspace, two keys and two
+// screens, so that every iteration edits the same text.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "note_text.h"
+#include "toolkit/app.h"
+#include "toolkit/form.h"
+#include "toolkit/headless_backend.h"
+#include "toolkit/text_box.h"
+
+namespace {
+
+using namespace daylo::tk;
+
+void typeOne(benchmark::State& st, double where, bool oneLine = false) {
+  HeadlessBackend backend;
+  App app(backend);
+  Form form(app, "Form2");
+  form.borderStyle = 3;
+  form.left = 13, form.top = 2, form.width = 57, form.height = 24;
+  TextBox box("Text1", true);
+  box.scrollBar = true;
+  box.width = 55, box.height = 16;
+  form.adopt(box);
+  form.show();
+  box.setFocus();
+  box.setText(daylo::bench::noteText(static_cast<std::size_t>(st.range(0)), oneLine));
+  box.setSelStart(static_cast<std::size_t>(static_cast<double>(box.text().size()) * where));
+  app.step(Millis{0});  // the first screen, with the text laid out
+  for (auto _ : st) {
+    backend.pushKey('X', 0, "x");
+    app.step(Millis{0});
+    backend.pushKey(keys::Backspace, 0, "\b");
+    app.step(Millis{0});
+  }
+  app.step(Millis{0});
+  benchmark::DoNotOptimize(backend.shown());
+  st.counters["rows"] = box.rowCount();
+  st.SetLabel("2 keys and 2 screens per iteration");
+}
+
+void BM_TextBoxTypeAtTheEnd(benchmark::State& st) { typeOne(st, 1.0); }
+void BM_TextBoxTypeInTheMiddle(benchmark::State& st) { typeOne(st, 0.5); }
+void BM_TextBoxTypeInTheMiddleOfOneLine(benchmark::State& st) { typeOne(st, 0.5, true); }
+
+}  // namespace
+
+BENCHMARK(BM_TextBoxTypeAtTheEnd)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TextBoxTypeInTheMiddle)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TextBoxTypeInTheMiddleOfOneLine)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);

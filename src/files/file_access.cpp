@@ -1,0 +1,287 @@
+#include "files/file_access.h"
+
+#include <array>
+#include <string_view>
+
+namespace daylo::files {
+
+using namespace daylo::tk;
+
+namespace {
+
+constexpr std::uint64_t kLargestFile = 30000;
+constexpr std::size_t kPreviewBytes = 500;
+constexpr int kSavedNoticeMs = 2000;
+constexpr char kEndOfFile = '\x1A';
+constexpr std::string_view kSampleCaption = "Sample Contents of Selected File";
+
+constexpr std::array<std::string_view, 6> kHelpLines = {
+    "",
+    "  * Use TAB or mouse to move between controls.",
+    "  * Use the ARROW KEYS to move within the list boxes.",
+    "  * ENTER (or double-click with mouse) selects a new directory.",
+    "  * ENTER in File List (or click) loads selected file into Notepad.",
+    "  * ESC exits.",
+};
+
+constexpr std::array<std::string_view, 5> kNotForNotepad = {"com", "exe", "gif", "tif", "pcx"};
+
+// A file's size in words: its bytes divided by 6, as a number with a leading blank.
+std::string words(std::uint64_t bytes) { return " " + std::to_string(bytes / 6); }
+
+std::string lowerAscii(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  return out;
+}
+
+void place(Control& c, int top, int left, int height, int width, int tabIndex) {
+  c.top = top;
+  c.left = left;
+  c.height = height;
+  c.width = width;
+  c.tabIndex = tabIndex;
+  c.backColor = colors::LightGrey;
+  c.foreColor = colors::Black;
+}
+
+}  // namespace
+
+FileAccess::FileAccess(App& app, const FileSystem& fs)
+    : app_(app), fs_(fs), form7_(app, "Form7"), dir1_("Dir1", fs), file1_("File1", fs),
+      drive1_("Drive1", fs), timer1_(app) {
+  layOut();
+  wireEvents();
+}
+
+void FileAccess::layOut() {
+  form7_.top = 2;
+  form7_.left = 1;
+  form7_.height = 25;
+  form7_.width = 79;
+  form7_.borderStyle = 0;
+  form7_.setCaption("NOTEPAD Disk File Access");
+  form7_.backColor = colors::LightGrey;
+  form7_.foreColor = colors::Black;
+  place(dir1_, 7, 2, 18, 17, 0);
+  place(file1_, 6, 20, 19, 22, 1);
+  place(drive1_, 6, 2, 1, 18, 2);
+  place(command1_, 19, 43, 3, 22, 3);
+  place(command2_, 22, 43, 3, 22, 4);
+  place(command3_, 19, 65, 6, 13, 5);
+  place(text1_, 8, 43, 11, 35, 6);
+  place(label1_, 6, 44, 2, 33, 7);
+  place(text2_, 8, 43, 3, 34, 8);
+  label1_.backColor = colors::LightBlue;
+  label1_.wordWrap = true;
+  text1_.scrollBar = true;
+  text1_.borderStyle = 1;
+  // The preview shows a file; what is typed there would be lost.
+  text1_.locked = true;
+  text2_.borderStyle = 1;
+  text2_.setVisible(false);
+  file1_.setPattern("*.*");
+  for (Control* c : std::initializer_list<Control*>{&dir1_, &file1_, &drive1_, &command1_, &command2_,
+                                                    &command3_, &text1_, &label1_, &text2_})
+    form7_.adopt(*c);
+}
+
+void FileAccess::wireEvents() {
+  form7_.onLoad = [this] { load(); };
+  auto hideOnEsc = [this](int& code, int) {
+    if (code == keys::Esc) hide();
+  };
+
+  drive1_.onChange = [this] {
+    if (core::Status s = dir1_.setPath(drive1_.drive()); !s) app_.messageBox(s.error().text());
+  };
+  drive1_.onKeyDown = [this](int& code, int) {
+    if (code == keys::Left || code == keys::Right) dir1_.setFocus();
+    else if (code == keys::Up || code == keys::Down) previewSelectedFile();
+    else if (code == keys::Esc) hide();
+  };
+
+  dir1_.onChange = [this] { directoryChanged(); };
+  // Enter opens the highlighted directory in the list itself.
+  dir1_.onKeyDown = [this](int& code, int) {
+    if (code == keys::Left || code == keys::Right) file1_.setFocus();
+    else if (code == keys::Up || code == keys::Down) previewSelectedFile();
+    else if (code == keys::Esc) hide();
+  };
+
+  file1_.onClick = [this] { previewSelectedFile(); };
+  file1_.onDblClick = [this] { addFileToNotepad(Trigger::DoubleClick); };
+  file1_.onKeyDown = [this](int& code, int) {
+    if (savePromptUp()) return;
+    if (code == keys::Enter) addFileToNotepad(Trigger::Enter);
+    else if (code == keys::Left || code == keys::Right) dir1_.setFocus();
+    else if (code == keys::Up || code == keys::Down) previewSelectedFile();
+    else if (code == keys::Esc) hide();
+  };
+
+  command1_.onClick = [this] { openSavePrompt(); };
+  command1_.onKeyDown = hideOnEsc;
+  command2_.onClick = [this] { addFileToNotepad(Trigger::Button); };
+  command2_.onKeyDown = hideOnEsc;
+  command3_.onClick = [this] { hide(); };
+  // Every key on "&Exit" leaves, a character without a key code too.
+  command3_.onKeyDown = [this](int&, int) { hide(); };
+  command3_.onKeyPress = [this](KeyPress&) { hide(); };
+  text1_.onKeyDown = hideOnEsc;
+  text2_.onKeyDown = [this](int& code, int) {
+    if (code == keys::Enter) saveNotepadToFile();
+    else if (code == keys::Esc) hide();
+  };
+
+  timer1_.onTimer = [this] {
+    label1_.setCaption(std::string(kSampleCaption));
+    timer1_.setInterval(0);
+  };
+}
+
+void FileAccess::open(TextBox& notepadText) {
+  notepadText_ = &notepadText;
+  form7_.show();
+}
+
+void FileAccess::load() {
+  form7_.setWindowState(2);
+  form7_.show();
+  for (std::string_view line : kHelpLines) form7_.print(line);
+  std::string start = fs_.workingDirectory();
+  drive1_.refresh(start);
+  if (core::Status s = dir1_.setPath(start); !s) {
+    app_.messageBox(s.error().text());
+    if (!dir1_.setPath(drive1_.drive())) dir1_.setPath("/");
+  }
+  if (file1_.path().empty()) directoryChanged();
+  previewSelectedFile();
+}
+
+// Dir1 Change: the file list follows, with no file highlighted and the preview
+// emptied, so that it never shows a file of another directory. A proposed save name
+// the user has not edited follows too.
+void FileAccess::directoryChanged() {
+  if (core::Status s = file1_.setPath(dir1_.path()); !s) {
+    app_.messageBox(s.error().text());
+    return;
+  }
+  text1_.setText("");
+  if (savePromptUp() && text2_.text() == proposedName_) {
+    proposedName_ = joinPath(file1_.path(), "NOTES.TXT");
+    text2_.setText(proposedName_);
+  }
+}
+
+std::string FileAccess::selectedFile() const { return joinPath(file1_.path(), file1_.fileName()); }
+
+void FileAccess::previewSelectedFile() {
+  std::string full = selectedFile();
+  if (full.size() >= 3) {
+    std::string ext = lowerAscii(std::string_view(full).substr(full.size() - 3));
+    for (std::string_view bad : kNotForNotepad) {
+      if (ext == bad) {
+        text1_.setText(full + " is an ." + ext + " file.  Inappropriate for Notepad.");
+        return;
+      }
+    }
+  }
+  if (file1_.fileName().empty()) return;
+  auto file = fs_.openForReading(full);
+  if (!file) return;
+  OpenFile f = std::move(file).value();
+  if (f.size() > kLargestFile) {
+    text1_.setText(full + " is over " + words(f.size()) + " words long.  It's too big for Notepad.");
+    return;
+  }
+  auto bytes = f.read(static_cast<std::size_t>(std::min<std::uint64_t>(f.size(), kPreviewBytes)));
+  f.close();
+  if (!bytes || bytes->find(kEndOfFile) != std::string::npos) text1_.setText("");
+  else text1_.setText(*bytes);
+}
+
+void FileAccess::addFileToNotepad(Trigger how) {
+  if (savePromptUp() || !notepadText_) return;
+  std::string full = selectedFile();
+  auto opened = fs_.openForReading(full);
+  std::uint64_t n = opened ? opened->size() : 0;
+  if (how != Trigger::Enter && n == 0) {
+    app_.messageBox(full + " has nothing in it. It is not being loaded into Notepad.");
+    return;
+  }
+  if (n > kLargestFile) {
+    app_.messageBox(full + " is over " + words(n) + " words long.  It's too big for Notepad to absorb.");
+    return;
+  }
+  core::Error failed{};
+  std::string bytes;
+  if (!opened) {
+    failed = opened.error();
+  } else {
+    OpenFile f = std::move(opened).value();
+    auto read = f.read(static_cast<std::size_t>(n));
+    core::Status closed = f.close();
+    if (!read) failed = read.error();
+    else if (read->find(kEndOfFile) != std::string::npos) failed = core::Error{core::kInputPastEnd};
+    else if (!closed) failed = closed.error();
+    else bytes = std::move(read).value();
+  }
+  if (failed.number != 0) {
+    switch (how) {
+      case Trigger::Enter:
+        app_.messageBox(std::string(failed.text()) + ".  We are not able to load " + full + " into Notepad.");
+        break;
+      case Trigger::Button:
+        app_.messageBox(full + " is not text. It is not being loaded into Notepad.");
+        break;
+      case Trigger::DoubleClick:
+        app_.messageBox(full + " is not a text file.  It is not being added to Notepad.");
+        break;
+    }
+    return;
+  }
+  notepadText_->setText(notepadText_->text() + bytes);
+  hide();
+  if (how == Trigger::Enter) notepadText_->setFocus();
+}
+
+void FileAccess::openSavePrompt() {
+  text1_.setVisible(false);
+  label1_.setCaption("Type filename to Save As...then press ENTER.");
+  text2_.setVisible(true);
+  // The directory as it is spelled: the file system tells upper from lower case.
+  proposedName_ = joinPath(file1_.path(), "NOTES.TXT");
+  text2_.setText(proposedName_);
+  text2_.setFocus();
+}
+
+void FileAccess::saveNotepadToFile() {
+  if (!notepadText_ || notepadText_->text().empty()) {
+    app_.messageBox("There is nothing in the Notepad.");
+    return;
+  }
+  // A name typed without a directory goes into the one the lists show.
+  const std::string& typed = text2_.text();
+  std::string name = typed.starts_with('/') ? typed : joinPath(file1_.path(), typed);
+  auto opened = fs_.openForWriting(name);
+  if (!opened) {
+    app_.messageBox(opened.error().text());
+    return;
+  }
+  OpenFile f = std::move(opened).value();
+  core::Status written = f.write(notepadText_->text() + "\r\n");
+  core::Status closed = f.close();
+  if (!written || !closed) {
+    app_.messageBox((!written ? written : closed).error().text());
+    return;
+  }
+  file1_.refresh();  // the file written shows in the list
+  text1_.setVisible(true);
+  label1_.setCaption("SAVED...");
+  timer1_.setInterval(kSavedNoticeMs);
+  text2_.setVisible(false);
+  command3_.setFocus();
+}
+
+}  // namespace daylo::files

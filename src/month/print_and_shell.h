@@ -1,0 +1,28 @@
+// The two month view commands that leave the calendar for a moment: "&Print" puts
+// the month view's image on the printer, "&Shell" runs the user's shell in the
+// terminal and comes back to the month view as it was.
+#pragma once
+
+#include "core/command_runner.h"
+#include "month/month_view.h"
+#include "toolkit/app.h"
+#include "toolkit/printer.h"
+
+namespace daylo::month {
+
+inline constexpr std::string_view kPrinterNotResponding =
+    "The printer is not responding.  Is it connected and turned on?";
+
+// PrintMonthView: the seven buttons hidden, Form1's image printed, the buttons shown
+// again whatever happened. A printer that does not answer (error 25) gets the
+// message box and nothing more; after any other result a new page and the end of
+// the document are sent, their errors passed over.
+void printMonthView(MonthView& view, tk::App& app, tk::Printer& printer);
+
+// ShellToSystem: Form1 hidden and the terminal handed to the shell until it ends;
+// then Form1 cleared, its title and header printed again and shown (the day cells
+// keep their text; the terminal is repainted whole). A shell that cannot be started
+// leaves the month view as it was and shows the error's text in a message box.
+void shellToSystem(MonthView& view, tk::App& app, core::CommandRunner& shell);
+
+}  // namespace daylo::month

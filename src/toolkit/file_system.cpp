@@ -1,0 +1,299 @@
+#include "toolkit/file_system.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <set>
+
+namespace daylo::tk {
+
+namespace {
+
+core::Error lastError(bool directoryMissing = false) {
+  return core::errorFromErrno(errno, directoryMissing);
+}
+
+FileInfo infoOf(const struct stat& st) {
+  FileInfo info;
+  info.kind = S_ISREG(st.st_mode)   ? FileInfo::Kind::Regular
+              : S_ISDIR(st.st_mode) ? FileInfo::Kind::Directory
+                                    : FileInfo::Kind::Other;
+  info.size = S_ISREG(st.st_mode) ? static_cast<std::uint64_t>(st.st_size) : 0;
+  return info;
+}
+
+// What refuses a name that is not a regular file: a directory has the system's
+// own error, the rest the program's.
+core::Error notRegular(FileInfo::Kind kind) {
+  return kind == FileInfo::Kind::Directory ? core::errorFromErrno(EISDIR)
+                                           : core::Error{core::kNotRegularFile};
+}
+
+// An fd just opened, checked to be a regular file; closed otherwise.
+core::Result<OpenFile> regularFile(int fd) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    core::Error e = lastError();
+    ::close(fd);
+    return e;
+  }
+  FileInfo info = infoOf(st);
+  if (info.kind != FileInfo::Kind::Regular) {
+    ::close(fd);
+    return notRegular(info.kind);
+  }
+  return OpenFile(fd, info.size);
+}
+
+// A mountinfo field with its octal escapes (\040 for a blank) turned back.
+std::string unescape(std::string_view field) {
+  std::string out;
+  for (size_t i = 0; i < field.size(); ++i) {
+    if (field[i] == '\\' && i + 3 < field.size() &&
+        std::all_of(field.begin() + static_cast<long>(i) + 1, field.begin() + static_cast<long>(i) + 4,
+                    [](char c) { return c >= '0' && c <= '7'; })) {
+      out += static_cast<char>((field[i + 1] - '0') * 64 + (field[i + 2] - '0') * 8 + (field[i + 3] - '0'));
+      i += 3;
+    } else {
+      out += field[i];
+    }
+  }
+  return out;
+}
+
+bool under(std::string_view path, std::string_view dir) {
+  return path == dir || (path.size() > dir.size() && path.substr(0, dir.size()) == dir &&
+                         path[dir.size()] == '/');
+}
+
+// Pseudo file systems, and the network and automount ones whose first access can
+// hang.
+const std::set<std::string, std::less<>> kLeftOut = {
+    "proc",       "sysfs",      "cgroup",     "cgroup2",     "devpts",     "devtmpfs",
+    "mqueue",     "debugfs",    "tracefs",    "securityfs",  "pstore",     "bpf",
+    "configfs",   "fusectl",    "hugetlbfs",  "binfmt_misc", "efivarfs",   "selinuxfs",
+    "rpc_pipefs", "nsfs",       "autofs",     "nfs",         "nfs4",       "cifs",
+    "smb3",       "smbfs",      "ncpfs",      "afs",         "ceph",       "fuse.sshfs",
+    "fuse.glusterfs", "fuse.gvfsd-fuse", "fuse.rclone", "fuse.s3fs", "davfs",
+};
+
+}  // namespace
+
+// --- OpenFile ---------------------------------------------------------------------
+
+OpenFile::~OpenFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+OpenFile& OpenFile::operator=(OpenFile&& o) noexcept {
+  if (this != &o) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = o.fd_;
+    size_ = o.size_;
+    o.fd_ = -1;
+  }
+  return *this;
+}
+
+core::Result<std::string> OpenFile::read(std::size_t n) {
+  if (fd_ < 0) return core::errorFromErrno(EBADF);
+  std::string out(n, '\0');
+  std::size_t got = 0;
+  while (got < n) {
+    ssize_t r = ::read(fd_, out.data() + got, n - got);
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) return lastError();
+    if (r == 0) break;
+    got += static_cast<std::size_t>(r);
+  }
+  out.resize(got);
+  return out;
+}
+
+core::Status OpenFile::write(std::string_view bytes) {
+  if (fd_ < 0) return core::errorFromErrno(EBADF);
+  while (!bytes.empty()) {
+    ssize_t w = ::write(fd_, bytes.data(), bytes.size());
+    if (w < 0 && errno == EINTR) continue;
+    if (w < 0) return lastError();
+    bytes.remove_prefix(static_cast<std::size_t>(w));
+  }
+  return {};
+}
+
+core::Status OpenFile::close() {
+  if (fd_ < 0) return {};
+  int fd = fd_;
+  fd_ = -1;
+  if (::close(fd) != 0 && errno != EINTR) return lastError();
+  return {};
+}
+
+// --- paths ------------------------------------------------------------------------
+
+std::string normalPath(std::string_view path, std::string_view base) {
+  std::string whole = path.starts_with('/') ? std::string(path) : std::string(base) + "/" + std::string(path);
+  std::vector<std::string_view> parts;
+  std::string_view rest = whole;
+  while (!rest.empty()) {
+    size_t slash = rest.find('/');
+    std::string_view part = rest.substr(0, slash);
+    rest = slash == std::string_view::npos ? std::string_view{} : rest.substr(slash + 1);
+    if (part.empty() || part == ".") continue;
+    if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+      continue;
+    }
+    parts.push_back(part);
+  }
+  std::string out;
+  for (std::string_view p : parts) {
+    out += '/';
+    out += p;
+  }
+  return out.empty() ? "/" : out;
+}
+
+std::string joinPath(std::string_view dir, std::string_view name) {
+  std::string out(dir);
+  if (!out.ends_with('/')) out += '/';
+  out += name;
+  return out;
+}
+
+// --- mount points -------------------------------------------------------------------
+
+std::vector<std::string> mountPointsFromMountinfo(std::string_view text) {
+  std::set<std::string> found;
+  while (!text.empty()) {
+    size_t nl = text.find('\n');
+    std::string_view line = text.substr(0, nl);
+    text = nl == std::string_view::npos ? std::string_view{} : text.substr(nl + 1);
+    // ID PARENT MAJ:MIN ROOT MOUNTPOINT OPTIONS [OPTIONAL...] - FSTYPE SOURCE SUPER
+    std::vector<std::string_view> fields;
+    while (!line.empty()) {
+      size_t sp = line.find(' ');
+      if (sp != 0) fields.push_back(line.substr(0, sp));
+      line = sp == std::string_view::npos ? std::string_view{} : line.substr(sp + 1);
+    }
+    auto dash = std::find(fields.begin(), fields.end(), "-");
+    if (fields.size() < 5 || dash == fields.end() || dash + 1 == fields.end() ||
+        dash - fields.begin() < 6)
+      continue;
+    std::string point = unescape(fields[4]);
+    std::string_view type = *(dash + 1);
+    if (!point.starts_with('/') || kLeftOut.contains(type)) continue;
+    if (type == "tmpfs" && (under(point, "/dev") || under(point, "/proc") ||
+                            under(point, "/sys") || under(point, "/run")))
+      continue;
+    found.insert(point);
+  }
+  std::vector<std::string> out;
+  if (found.erase("/")) out.push_back("/");
+  out.insert(out.end(), found.begin(), found.end());
+  return out;
+}
+
+// --- the machine's file system ----------------------------------------------------------
+
+std::string DiskFileSystem::workingDirectory() const {
+  std::string buf(PATH_MAX, '\0');
+  if (::getcwd(buf.data(), buf.size()) == nullptr || buf[0] != '/') return "/";
+  buf.resize(std::char_traits<char>::length(buf.c_str()));
+  return buf;
+}
+
+std::vector<std::string> DiskFileSystem::mountPoints() const {
+  std::string text;
+  int fd = ::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
+  if (fd >= 0) {
+    OpenFile f(fd, 0);
+    for (;;) {
+      auto chunk = f.read(65536);
+      if (!chunk || chunk->empty()) break;
+      text += *chunk;
+    }
+  }
+  std::vector<std::string> out;
+  for (const std::string& p : mountPointsFromMountinfo(text)) {
+    auto info = stat(p);  // a file bound over a file (/etc/hosts in a container) is no drive
+    if (info && info->kind == FileInfo::Kind::Directory) out.push_back(p);
+  }
+  if (out.empty() || out.front() != "/") out.insert(out.begin(), "/");
+  return out;
+}
+
+core::Result<std::vector<DirEntry>> DiskFileSystem::list(const std::string& dir) const {
+  std::string host = hostPath(dir);
+  int fd = ::open(host.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return lastError(true);
+  DIR* d = ::fdopendir(fd);
+  if (!d) {
+    core::Error e = lastError();
+    ::close(fd);
+    return e;
+  }
+  std::vector<DirEntry> out;
+  errno = 0;
+  while (dirent* e = ::readdir(d)) {
+    std::string_view name = e->d_name;
+    if (name == "." || name == "..") continue;
+    struct stat st {};
+    bool isDir = ::fstatat(::dirfd(d), e->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode);
+    out.push_back({std::string(name), isDir});
+    errno = 0;
+  }
+  int err = errno;
+  ::closedir(d);
+  if (err != 0) return core::errorFromErrno(err);
+  return out;
+}
+
+core::Result<FileInfo> DiskFileSystem::stat(const std::string& path) const {
+  struct stat st {};
+  if (::stat(hostPath(path).c_str(), &st) != 0) return lastError();
+  return infoOf(st);
+}
+
+core::Result<OpenFile> DiskFileSystem::openForReading(const std::string& path) const {
+  int fd = ::open(hostPath(path).c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return lastError();
+  return regularFile(fd);
+}
+
+core::Result<OpenFile> DiskFileSystem::openForWriting(const std::string& path) const {
+  std::string host = hostPath(path);
+  struct stat st {};
+  if (::stat(host.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return notRegular(infoOf(st).kind);
+  // The check again on what was opened: a FIFO put there meanwhile is closed
+  // unwritten (with no reader it is not opened at all).
+  int fd = ::open(host.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+  if (fd < 0) return lastError(errno == ENOENT);
+  auto f = regularFile(fd);
+  if (!f) return f;
+  if (::ftruncate(fd, 0) != 0) return lastError();
+  return f;
+}
+
+// --- a tree confined to a directory ----------------------------------------------------------
+
+RootedFileSystem::RootedFileSystem(std::string root, std::string workingDirectory,
+                                   std::vector<std::string> mountPoints)
+    : root_(std::move(root)), workingDirectory_(normalPath(workingDirectory)),
+      mountPoints_(std::move(mountPoints)) {
+  while (root_.size() > 1 && root_.ends_with('/')) root_.pop_back();
+}
+
+std::string RootedFileSystem::hostPath(const std::string& path) const {
+  std::string inside = normalPath(path);
+  // A path that ends in "/" keeps it: "/dir/" names a directory.
+  if (path.ends_with('/') && inside != "/") inside += '/';
+  return root_ + inside;
+}
+
+}  // namespace daylo::tk

@@ -1,0 +1,518 @@
+// Form7 on a tree of fixture files made by each test, confined to it: layout and
+// help lines, the preview, the three ways of adding a file, the save prompt and the
+// save, the key table, the "SAVED..." notice and its timer, and the lists' errors.
+#include "files/file_access.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/notes_fixture.h"
+#include "file_tree.h"
+#include "harness.h"
+
+namespace daylo::files {
+namespace {
+
+using namespace daylo::tk;
+using test::FileTree;
+using Trigger = FileAccess::Trigger;
+namespace fs = std::filesystem;
+
+// Form7 opened from a stand-in for the notepad: a form with a multi-line text box.
+// Every message box is answered with Enter.
+struct WindowFixture {
+  explicit WindowFixture(std::string start = "/docs", std::vector<std::string> drives = {"/"})
+      : files(tree.root().string(), start, std::move(drives)) {
+    tree.dir("/docs");
+    form2.left = 12;
+    form2.top = 1;
+    form2.width = 57;
+    form2.height = 20;
+    notepad.width = 55;
+    notepad.height = 16;
+    form2.adopt(notepad);
+    notepad.setText("Note:");
+    form2.show();
+    h.backend.onIdle = [this] {
+      if (h.app.messageLog().size() > answered) {
+        ++answered;
+        h.backend.pushKey(keys::Enter, 0, "\r");
+      }
+    };
+  }
+  void open() {
+    window.open(notepad);
+    h.run();
+  }
+  // Highlights `name` in File1 as a click on it does (File1 Click follows).
+  void highlight(const std::string& name) {
+    for (int i = 0; i < window.file1().listCount(); ++i)
+      if (window.file1().list(i) == name) window.file1().setListIndex(i);
+    ASSERT_EQ(window.file1().fileName(), name);
+  }
+  std::vector<std::string> messages() const { return h.app.messageLog(); }
+  std::string lastMessage() const {
+    return h.app.messageLog().empty() ? "" : h.app.messageLog().back();
+  }
+  bool shown() { return window.form().visible(); }
+  void clickOn(const Control& c) {
+    Rect r = c.screenRect();
+    h.click(r.x + r.w / 2, r.y + r.h / 2);
+    h.elapse(Millis{1000});  // the next click is no double click
+  }
+
+  FileTree tree;
+  RootedFileSystem files;
+  test::Harness h;
+  Form form2{h.app, "Form2"};
+  TextBox notepad{"Text1", true};
+  FileAccess window{h.app, files};
+  size_t answered = 0;
+};
+
+std::string bytes(size_t n, char fill = 'x') { return std::string(n, fill); }
+
+TEST(FileAccess, LaidOutWithItsHelpLinesInTheWorkingDirectory) {
+  WindowFixture f;
+  f.tree.file("/docs/letter.txt", "Dear");
+  f.tree.dir("/docs/old");
+  f.open();
+  EXPECT_EQ(f.window.form().screenRect(), (Rect{0, 0, 80, 25}));
+  EXPECT_EQ(f.h.row(0), std::string(80, ' '));
+  EXPECT_EQ(f.h.text(0, 1, 48), "  * Use TAB or mouse to move between controls.  ");
+  EXPECT_EQ(f.h.text(0, 2, 53), "  * Use the ARROW KEYS to move within the list boxes.");
+  EXPECT_EQ(f.h.text(0, 3, 63), "  * ENTER (or double-click with mouse) selects a new directory.");
+  EXPECT_EQ(f.h.text(0, 4, 67), "  * ENTER in File List (or click) loads selected file into Notepad.");
+  EXPECT_EQ(f.h.text(0, 5, 14), "  * ESC exits.");
+  EXPECT_EQ(f.h.text(44, 6, 33), "Sample Contents of Selected File ");
+  EXPECT_EQ(f.h.cell(44, 6).bg, colors::LightBlue);
+  EXPECT_EQ(f.h.text(2, 6, 18), "/                ▼");
+  EXPECT_EQ(f.h.text(3, 8, 8), "/       ");
+  EXPECT_EQ(f.h.text(3, 9, 8), " docs   ");
+  EXPECT_EQ(f.h.text(3, 11, 8), "  old   ");
+  EXPECT_EQ(f.h.text(21, 7, 12), "letter.txt  ");
+  EXPECT_EQ(f.h.text(43, 20, 22), "│Save Notepad to file│");
+  EXPECT_EQ(f.h.text(43, 23, 22), "│Add file to Notepad │");
+  EXPECT_EQ(f.h.text(65, 21, 13), "│   Exit    │");
+  // The directory list has the focus; no file is highlighted, the preview is empty.
+  EXPECT_TRUE(f.window.dir1().hasFocus());
+  EXPECT_EQ(f.window.file1().listIndex(), -1);
+  EXPECT_EQ(f.window.text1().text(), "");
+  EXPECT_FALSE(f.window.text2().visible());
+  EXPECT_EQ(f.window.dir1().path(), "/docs");
+}
+
+TEST(FileAccess, PreviewShowsTheFirst500BytesAndAddAppendsTheWholeFile) {
+  WindowFixture f;
+  std::string text;
+  for (int i = 0; text.size() < 1200; ++i) text += "line " + std::to_string(i) + "\r\n";
+  text.resize(1200);
+  f.tree.file("/docs/LETTER.TXT", text);
+  f.open();
+  // Right to the file list, Down: the Click after the move previews the file now
+  // highlighted.
+  f.h.key(keys::Right);
+  ASSERT_TRUE(f.window.file1().hasFocus());
+  f.h.key(keys::Down);
+  EXPECT_EQ(f.window.text1().text(), text.substr(0, 500));
+  EXPECT_EQ(f.h.text(44, 9, 7), "line 0 ");
+  f.clickOn(f.window.command2());
+  EXPECT_EQ(f.notepad.text(), "Note:" + text);
+  EXPECT_FALSE(f.shown());
+  EXPECT_TRUE(f.messages().empty());
+}
+
+TEST(FileAccess, SizesAtTheLimit) {
+  struct Case {
+    size_t size;
+    std::string preview;  // after the name
+    std::string message;  // of Add, after the name; empty when added
+  } cases[] = {
+      {30000, "", ""},
+      {30001, " is over  5000 words long.  It's too big for Notepad.",
+       " is over  5000 words long.  It's too big for Notepad to absorb."},
+      {30006, " is over  5001 words long.  It's too big for Notepad.",
+       " is over  5001 words long.  It's too big for Notepad to absorb."},
+  };
+  for (const auto& c : cases) {
+    WindowFixture f;
+    f.tree.file("/docs/big", bytes(c.size));
+    f.open();
+    f.highlight("big");
+    EXPECT_EQ(f.window.text1().text(), c.preview.empty() ? bytes(500) : "/docs/big" + c.preview) << c.size;
+    for (Trigger how : {Trigger::Button, Trigger::DoubleClick, Trigger::Enter}) {
+      f.notepad.setText("");
+      f.window.open(f.notepad);
+      f.window.addFileToNotepad(how);
+      if (c.message.empty()) {
+        EXPECT_EQ(f.notepad.text().size(), c.size);
+        EXPECT_FALSE(f.shown());
+      } else {
+        EXPECT_EQ(f.lastMessage(), "/docs/big" + c.message) << c.size;
+        EXPECT_EQ(f.notepad.text(), "");
+        EXPECT_TRUE(f.shown());
+      }
+    }
+  }
+}
+
+TEST(FileAccess, TheEndOfFileByteMakesAFileNoText) {
+  WindowFixture f;
+  f.tree.file("/docs/eof", "ab\x1A" "cd");
+  f.tree.file("/docs/late", bytes(600) + "\x1A");
+  f.open();
+  f.window.text1().setText("before");
+  f.highlight("eof");
+  EXPECT_EQ(f.window.text1().text(), "");
+  f.window.addFileToNotepad(Trigger::Enter);
+  f.window.addFileToNotepad(Trigger::Button);
+  f.window.addFileToNotepad(Trigger::DoubleClick);
+  EXPECT_EQ(f.messages(),
+            (std::vector<std::string>{
+                "Input past end of file.  We are not able to load /docs/eof into Notepad.",
+                "/docs/eof is not text. It is not being loaded into Notepad.",
+                "/docs/eof is not a text file.  It is not being added to Notepad."}));
+  // Past the 500 bytes of the preview it shows; Add still refuses.
+  f.highlight("late");
+  EXPECT_EQ(f.window.text1().text(), bytes(500));
+  f.window.addFileToNotepad(Trigger::Button);
+  EXPECT_EQ(f.lastMessage(), "/docs/late is not text. It is not being loaded into Notepad.");
+  EXPECT_EQ(f.notepad.text(), "Note:");
+  EXPECT_TRUE(f.shown());
+}
+
+TEST(FileAccess, AnEmptyFileInTheThreeWays) {
+  WindowFixture f;
+  f.tree.file("/docs/empty", "");
+  f.open();
+  f.highlight("empty");
+  f.clickOn(f.window.command2());
+  // The double click on the highlighted row.
+  Rect r = f.window.file1().clientRect();
+  f.h.click(r.x + 1, r.y);
+  f.h.click(r.x + 1, r.y);
+  EXPECT_EQ(f.messages(), (std::vector<std::string>(2, "/docs/empty has nothing in it. It is not being loaded into Notepad.")));
+  EXPECT_TRUE(f.shown());
+  // Enter in the file list: nothing added, the window closes, the notepad's text
+  // has the focus.
+  f.h.elapse(Millis{1000});
+  f.window.command1().setFocus();
+  f.window.file1().setFocus();
+  f.h.key(keys::Enter);
+  EXPECT_FALSE(f.shown());
+  EXPECT_EQ(f.notepad.text(), "Note:");
+  EXPECT_TRUE(f.notepad.hasFocus());
+  EXPECT_EQ(f.messages().size(), 2u);
+}
+
+TEST(FileAccess, ExcludedExtensionsArePreviewedAsSuchButStillAdded) {
+  const char* names[] = {"FORMAT.COM", "setup.exe", "photo.Gif", "scan.tif", "paint.PCX", "xcom"};
+  for (const char* name : names) {
+    WindowFixture f;
+    f.tree.file(std::string("/docs/") + name, "MZ");
+    f.open();
+    f.highlight(name);
+    std::string ext = std::string(name).substr(std::string(name).size() - 3);
+    for (char& ch : ext) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    EXPECT_EQ(f.window.text1().text(),
+              std::string("/docs/") + name + " is an ." + ext + " file.  Inappropriate for Notepad.");
+    f.window.addFileToNotepad(Trigger::Button);
+    EXPECT_EQ(f.notepad.text(), "Note:MZ") << name;
+  }
+}
+
+TEST(FileAccess, InTheRootDirectoryOneSeparator) {
+  WindowFixture f("/");
+  f.tree.file("/r.txt", "root file");
+  f.open();
+  f.highlight("r.txt");
+  EXPECT_EQ(f.window.selectedFile(), "/r.txt");
+  f.window.openSavePrompt();
+  EXPECT_EQ(f.window.text2().text(), "/NOTES.TXT");
+}
+
+TEST(FileAccess, TheSavePromptBlocksAdding) {
+  WindowFixture f;
+  f.tree.file("/docs/a.txt", "AAA");
+  f.open();
+  f.highlight("a.txt");
+  f.clickOn(f.window.command1());
+  ASSERT_TRUE(f.window.savePromptUp());
+  EXPECT_FALSE(f.window.text1().visible());
+  EXPECT_TRUE(f.window.text2().hasFocus());
+  EXPECT_EQ(f.h.text(44, 6, 33), "Type filename to Save As...then  ");
+  EXPECT_EQ(f.h.text(44, 7, 33), "press ENTER.                     ");
+  f.clickOn(f.window.command2());
+  f.window.addFileToNotepad(Trigger::DoubleClick);
+  f.window.file1().setFocus();
+  f.h.key(keys::Enter);
+  EXPECT_EQ(f.notepad.text(), "Note:");
+  EXPECT_TRUE(f.messages().empty());
+  EXPECT_TRUE(f.shown());
+  // Hidden and shown again, the prompt is still up.
+  f.window.hide();
+  f.open();
+  EXPECT_TRUE(f.window.savePromptUp());
+}
+
+TEST(FileAccess, SaveWritesTheTextAndOneLineEndAndSaysSoFor2000Ms) {
+  WindowFixture f;
+  f.tree.dir("/docs/Letters");
+  f.open();
+  f.notepad.setText("Dear Sir\r\nYours");
+  f.window.dir1().setPath("/docs/Letters");
+  // Enter on the button opens the prompt as a click does; the proposed name keeps
+  // the directory as it is spelled.
+  f.window.command1().setFocus();
+  f.h.key(keys::Enter);
+  ASSERT_TRUE(f.window.savePromptUp());
+  EXPECT_EQ(f.window.text2().text(), "/docs/Letters/NOTES.TXT");
+  f.h.key(keys::Enter);
+  EXPECT_EQ(f.tree.read("/docs/Letters/NOTES.TXT"), "Dear Sir\r\nYours\r\n");
+  EXPECT_FALSE(f.window.savePromptUp());
+  EXPECT_TRUE(f.window.text1().visible());
+  EXPECT_TRUE(f.window.command3().hasFocus());
+  EXPECT_EQ(f.window.label1().caption(), "SAVED...");
+  EXPECT_EQ(f.notepad.text(), "Dear Sir\r\nYours");
+  // The file written is in the list.
+  EXPECT_EQ(f.window.file1().list(0), "NOTES.TXT");
+  f.h.elapse(Millis{1999});
+  EXPECT_EQ(f.window.label1().caption(), "SAVED...");
+  f.h.elapse(Millis{1});
+  EXPECT_EQ(f.window.label1().caption(), "Sample Contents of Selected File");
+  EXPECT_FALSE(f.window.timer1().running());
+  // Saved again: the same file.
+  f.window.openSavePrompt();
+  f.h.key(keys::Enter);
+  EXPECT_EQ(f.tree.read("/docs/Letters/NOTES.TXT"), "Dear Sir\r\nYours\r\n");
+  EXPECT_TRUE(f.messages().empty());
+  // A name typed without a directory goes into the one shown.
+  f.window.openSavePrompt();
+  f.window.text2().setText("out.txt");
+  f.h.key(keys::Enter);
+  EXPECT_EQ(f.tree.read("/docs/Letters/out.txt"), "Dear Sir\r\nYours\r\n");
+}
+
+TEST(FileAccess, SaveRefusals) {
+  WindowFixture f;
+  f.tree.fifo("/docs/pipe");
+  f.tree.dir("/docs/sub");
+  f.open();
+  f.notepad.setText("");
+  f.window.openSavePrompt();
+  f.h.key(keys::Enter);
+  EXPECT_EQ(f.lastMessage(), "There is nothing in the Notepad.");
+  EXPECT_EQ(f.window.text2().text(), "/docs/NOTES.TXT");
+  EXPECT_FALSE(f.tree.exists("/docs/NOTES.TXT"));
+  f.notepad.setText("text");
+  struct Case {
+    const char* name;
+    const char* message;
+  } cases[] = {
+      {"/docs/pipe", "Not a regular file"},  // a FIFO with no reader: nothing waits
+      {"/docs/sub", "Path/File access error"},
+      {"/docs/sub/", "Path/File access error"},
+      {"/nowhere/x.txt", "Path not found"},
+  };
+  for (const auto& c : cases) {
+    f.window.text2().setText(c.name);
+    f.h.key(keys::Enter);
+    EXPECT_EQ(f.lastMessage(), c.message) << c.name;
+    EXPECT_TRUE(f.window.savePromptUp()) << c.name;
+  }
+}
+
+TEST(FileAccess, SaveRefusesADevice) {
+  test::Harness h;
+  h.backend.onIdle = [&] {
+    if (h.app.messageLog().size() == 1) h.backend.pushKey(keys::Enter, 0, "\r");
+  };
+  DiskFileSystem disk;
+  Form form2{h.app, "Form2"};
+  TextBox notepad{"Text1", true};
+  form2.adopt(notepad);
+  form2.show();
+  notepad.setText("text");
+  FileAccess window{h.app, disk};
+  window.open(notepad);
+  window.openSavePrompt();
+  window.text2().setText("/dev/null");
+  window.saveNotepadToFile();
+  ASSERT_EQ(h.app.messageLog().size(), 1u);
+  EXPECT_EQ(h.app.messageLog()[0], "Not a regular file");
+}
+
+TEST(FileAccess, SaveIntoADirectoryWithoutWritePermission) {
+  std::string got = core::test::inChild(
+      [] {
+        WindowFixture f;
+        f.tree.dir("/docs/ro", fs::perms(0555));
+        f.open();
+        f.window.dir1().setPath("/docs/ro");
+        f.window.openSavePrompt();
+        f.h.key(keys::Enter);
+        return f.lastMessage() + "|" + (f.window.savePromptUp() ? "up" : "down");
+      },
+      true);
+  EXPECT_EQ(got, "Permission denied|up");
+}
+
+TEST(FileAccess, AFifoInTheListIsNeitherPreviewedNorAdded) {
+  WindowFixture f;
+  f.tree.fifo("/docs/pipe");
+  f.open();
+  f.window.text1().setText("previous");
+  f.highlight("pipe");
+  EXPECT_EQ(f.window.text1().text(), "previous");
+  f.window.addFileToNotepad(Trigger::Button);
+  f.window.addFileToNotepad(Trigger::DoubleClick);
+  f.window.addFileToNotepad(Trigger::Enter);
+  EXPECT_EQ(f.messages(),
+            (std::vector<std::string>{
+                "/docs/pipe has nothing in it. It is not being loaded into Notepad.",
+                "/docs/pipe has nothing in it. It is not being loaded into Notepad.",
+                "Not a regular file.  We are not able to load /docs/pipe into Notepad."}));
+  EXPECT_EQ(f.notepad.text(), "Note:");
+}
+
+TEST(FileAccess, AChangeOfDirectoryEmptiesThePreview) {
+  WindowFixture f("/docs", {"/", "/mnt"});
+  f.tree.dir("/mnt");
+  f.tree.file("/docs/a.txt", "AAA");
+  f.tree.dir("/docs/sub");
+  f.tree.file("/docs/sub/b.txt", "BBB");
+  f.open();
+  f.highlight("a.txt");
+  EXPECT_EQ(f.window.text1().text(), "AAA");
+  // Enter on "sub" in the directory list.
+  f.window.dir1().setFocus();
+  f.h.type("s");
+  f.h.key(keys::Enter);
+  EXPECT_EQ(f.window.file1().path(), "/docs/sub");
+  EXPECT_EQ(f.window.file1().listIndex(), -1);
+  EXPECT_EQ(f.window.text1().text(), "");
+  f.highlight("b.txt");
+  EXPECT_EQ(f.window.text1().text(), "BBB");
+  // The drive: Drive1 Change sets Dir1's path, Dir1 Change File1's.
+  f.window.drive1().setFocus();
+  f.h.key(keys::Down);
+  EXPECT_EQ(f.window.drive1().drive(), "/mnt");
+  EXPECT_EQ(f.window.dir1().path(), "/mnt");
+  EXPECT_EQ(f.window.file1().path(), "/mnt");
+  EXPECT_EQ(f.window.text1().text(), "");
+}
+
+TEST(FileAccess, TheProposedNameFollowsTheDirectoryUntilEdited) {
+  WindowFixture f;
+  f.tree.dir("/docs/A");
+  f.tree.dir("/docs/B");
+  f.open();
+  f.window.openSavePrompt();
+  f.window.dir1().setPath("/docs/A");
+  EXPECT_EQ(f.window.text2().text(), "/docs/A/NOTES.TXT");
+  f.window.text2().setFocus();
+  f.h.type("X");
+  std::string typed = f.window.text2().text();
+  EXPECT_NE(typed, "/docs/A/NOTES.TXT");
+  f.window.dir1().setPath("/docs/B");
+  EXPECT_EQ(f.window.text2().text(), typed);
+}
+
+TEST(FileAccess, ADirectoryThatCannotBeReadKeepsTheListsWhereTheyWere) {
+  std::string got = core::test::inChild(
+      [] {
+        WindowFixture f;
+        f.tree.dir("/docs/locked", fs::perms::none);
+        f.tree.file("/docs/a.txt", "A");
+        f.open();
+        f.window.dir1().setFocus();
+        f.h.type("l");
+        f.h.key(keys::Enter);
+        return f.lastMessage() + "|" + f.window.dir1().path() + "|" + f.window.file1().path();
+      },
+      true);
+  EXPECT_EQ(got, "Permission denied|/docs|/docs");
+  WindowFixture f;
+  f.tree.dir("/docs/gone");
+  f.open();
+  fs::remove(f.tree.host("/docs/gone"));
+  f.window.dir1().setFocus();
+  f.h.type("g");
+  f.h.key(keys::Enter);
+  EXPECT_EQ(f.lastMessage(), "Path not found");
+  EXPECT_EQ(f.window.dir1().path(), "/docs");
+}
+
+TEST(FileAccess, KeysThatLeaveAndMoveTheFocus) {
+  struct Case {
+    const char* what;
+    Control& (*control)(FileAccess&);
+    int code;
+  } leaves[] = {
+      {"Esc in Drive1", [](FileAccess& w) -> Control& { return w.drive1(); }, keys::Esc},
+      {"Esc in Dir1", [](FileAccess& w) -> Control& { return w.dir1(); }, keys::Esc},
+      {"Esc in File1", [](FileAccess& w) -> Control& { return w.file1(); }, keys::Esc},
+      {"Esc on Command1", [](FileAccess& w) -> Control& { return w.command1(); }, keys::Esc},
+      {"Esc on Command2", [](FileAccess& w) -> Control& { return w.command2(); }, keys::Esc},
+      {"Esc in Text1", [](FileAccess& w) -> Control& { return w.text1(); }, keys::Esc},
+      {"Esc on Exit", [](FileAccess& w) -> Control& { return w.command3(); }, keys::Esc},
+      {"Enter on Exit", [](FileAccess& w) -> Control& { return w.command3(); }, keys::Enter},
+      {"a letter on Exit", [](FileAccess& w) -> Control& { return w.command3(); }, 'Q'},
+      {"Left on Exit", [](FileAccess& w) -> Control& { return w.command3(); }, keys::Left},
+  };
+  for (const auto& c : leaves) {
+    WindowFixture f;
+    f.open();
+    ASSERT_TRUE(c.control(f.window).setFocus()) << c.what;
+    f.h.key(c.code);
+    EXPECT_FALSE(f.shown()) << c.what;
+    EXPECT_TRUE(f.notepad.hasFocus()) << c.what;
+  }
+  WindowFixture f;
+  f.tree.file("/docs/a.txt", "A");
+  f.open();
+  f.window.drive1().setFocus();
+  f.h.key(keys::Right);
+  EXPECT_TRUE(f.window.dir1().hasFocus());
+  f.h.key(keys::Left);
+  EXPECT_TRUE(f.window.file1().hasFocus());
+  f.h.key(keys::Right);
+  EXPECT_TRUE(f.window.dir1().hasFocus());
+  // Tab follows the tab order: Dir1, File1, Drive1, the three buttons, Text1.
+  std::vector<const Control*> order;
+  for (int i = 0; i < 8; ++i) {
+    order.push_back(f.h.app.focusedControl());
+    f.h.key(keys::Tab);
+  }
+  EXPECT_EQ(order, (std::vector<const Control*>{&f.window.dir1(), &f.window.file1(), &f.window.drive1(),
+                                                &f.window.command1(), &f.window.command2(),
+                                                &f.window.command3(), &f.window.text1(),
+                                                &f.window.dir1()}));
+  // Shown again, the window is not loaded again: the help lines are printed once.
+  f.window.hide();
+  f.open();
+  EXPECT_EQ(f.window.form().currentY(), 6);
+  // While the save prompt is up, no key does anything in File1; Esc in Text2 leaves.
+  f.window.openSavePrompt();
+  f.window.file1().setFocus();
+  f.h.key(keys::Right);
+  f.h.key(keys::Esc);
+  EXPECT_TRUE(f.window.file1().hasFocus());
+  f.window.text2().setFocus();
+  f.h.key(keys::Esc);
+  EXPECT_FALSE(f.shown()) << "Esc in Text2";
+}
+
+TEST(FileAccess, PreviewShowsEveryByteSafely) {
+  WindowFixture f;
+  f.tree.file("/docs/raw", "a\x1b[2J\x07\x9b" "b");
+  f.open();
+  f.highlight("raw");
+  for (int x = 44; x < 77; ++x) EXPECT_GE(f.h.cell(x, 9).ch, U' ') << x;
+  EXPECT_EQ(f.h.text(44, 9, 8), "a←[2J•¢b");
+}
+
+}  // namespace
+}  // namespace daylo::files

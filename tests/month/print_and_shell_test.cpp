@@ -1,0 +1,160 @@
+// "&Print" and "&Shell" of the month view on the headless screen: what reaches the
+// printer and when the message comes, and the month view as it was after the shell.
+#include "month/print_and_shell.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "month/month_fixture.h"
+#include "toolkit/headless_printer.h"
+
+namespace daylo::test {
+namespace {
+
+using namespace std::chrono;
+
+// A month view with a note and a holiday, and the two commands joined to a printer
+// and a shell of the test's own.
+struct CommandsFixture : MonthFixture {
+  CommandsFixture()
+      : MonthFixture(2001y / July / 4d, false, calDat({record(2001, 7, 20, '@', "Dentist at ten")})) {
+    view.hooks.printMonthView = [this] { month::printMonthView(view, h.app, printer); };
+    view.hooks.shellToSystem = [this] { month::shellToSystem(view, h.app, shell); };
+    // A message box that waits is closed with Enter, as the user would.
+    h.backend.onIdle = [this] {
+      if (h.app.messageLog().size() > answered) {
+        ++answered;
+        h.backend.pushKey(tk::keys::Enter, 0, "\r");
+      }
+    };
+  }
+  std::size_t answered = 0;
+
+  // The button's access key, as the user presses it.
+  void press(char letter) { h.key(letter, tk::shift::Alt); }
+
+  std::vector<bool> buttonsVisible() {
+    std::vector<bool> out;
+    for (int n = 1; n <= 7; ++n) out.push_back(view.button(n).visible());
+    return out;
+  }
+
+  struct Shell final : core::CommandRunner {
+    std::function<core::Status()> run;
+    core::Status runInteractiveShell() override { return run(); }
+  };
+
+  tk::HeadlessPrinter printer;
+  Shell shell;
+};
+
+const std::vector<bool> kAllVisible(7, true);
+
+// The rows and cells where two screens differ, for a failure message.
+std::string differences(const tk::Screen& got, const tk::Screen& want) {
+  std::string out;
+  for (int y = 0; y < tk::Screen::kHeight; ++y) {
+    if (got.rowText(y) != want.rowText(y))
+      out += "\n  row " + std::to_string(y) + ": [" + got.rowText(y) + "] not [" + want.rowText(y) + "]";
+    for (int x = 0; x < tk::Screen::kWidth; ++x)
+      if (got.at(x, y).fg != want.at(x, y).fg || got.at(x, y).bg != want.at(x, y).bg) {
+        out += "\n  colours differ from " + std::to_string(x) + "," + std::to_string(y);
+        break;
+      }
+  }
+  return out;
+}
+
+TEST(PrintMonthView, TheWindowWithoutItsButtonsThenAFormFeedInOneDocument) {
+  CommandsFixture f;
+  ASSERT_TRUE(f.view.button(2).setFocus());  // where Alt+P puts it
+  tk::Screen before = f.h.screen();
+  f.press('P');
+
+  // The image is the window's as the screen shows it, the buttons left out.
+  for (int n = 1; n <= 7; ++n) f.view.button(n).setVisible(false);
+  std::string want;
+  for (const std::string& line : tk::formImage(f.view.form1())) want += line + "\r\n";
+  for (int n = 1; n <= 7; ++n) f.view.button(n).setVisible(true);
+  want += "\f";
+  EXPECT_EQ(f.printer.output, want);
+  EXPECT_NE(want.find("July  2001"), std::string::npos);
+  EXPECT_NE(want.find("Dentist"), std::string::npos);
+  for (const char* caption : {"Next", "Back", "Year", "Print", "Shell", "Help", "Quit"})
+    EXPECT_EQ(want.find(caption), std::string::npos) << caption;
+  EXPECT_EQ(f.printer.pages, 1);
+  EXPECT_EQ(f.printer.documents, 1);
+  EXPECT_TRUE(f.h.app.messageLog().empty());
+  EXPECT_EQ(f.buttonsVisible(), kAllVisible);
+  EXPECT_TRUE(f.h.screen() == before) << differences(f.h.screen(), before);
+  EXPECT_TRUE(f.view.button(2).hasFocus());
+}
+
+TEST(PrintMonthView, OnlyAPrinterThatDoesNotAnswerGetsTheMessage) {
+  struct Case {
+    const char* what;
+    int error, failFrom;
+    bool message;
+    int calls;  // print, new page and end of document calls made
+  };
+  const Case cases[] = {
+      {"no printer at the first line", 25, 0, true, 1},
+      {"the printer stops answering in the grid", 25, 5, true, 6},
+      {"out of paper: the page is still ejected and the document ended", 27, 3, false, 6},
+      {"a timeout at the first line", 24, 0, false, 3},
+      {"an error at the form feed only", 57, 25, false, 27},
+  };
+  for (const Case& c : cases) {
+    CommandsFixture f;
+    f.printer.failure = core::Error{c.error};
+    f.printer.failFrom = c.failFrom;
+    f.press('P');
+    std::vector<std::string> messages;
+    if (c.message) messages.push_back("The printer is not responding.  Is it connected and turned on?");
+    EXPECT_EQ(f.h.app.messageLog(), messages) << c.what;
+    EXPECT_EQ(f.printer.calls, c.calls) << c.what;
+    EXPECT_EQ(f.buttonsVisible(), kAllVisible) << c.what;
+    EXPECT_TRUE(f.view.button(2).hasFocus()) << c.what;
+    EXPECT_FALSE(f.h.app.quitting()) << c.what;
+  }
+}
+
+TEST(ShellToSystem, TheTerminalIsTheShellsThenTheMonthViewIsBackAsItWas) {
+  CommandsFixture f;
+  f.h.key(tk::keys::Right);  // the keyboard selection off today
+  ASSERT_TRUE(f.view.button(7).setFocus());  // where Alt+S puts it
+  tk::Screen before = f.h.screen();
+  bool hiddenAndSuspended = false;
+  f.shell.run = [&] {
+    hiddenAndSuspended = !f.view.form1().visible() && f.h.backend.suspends() == 1 &&
+                         f.h.backend.resumes() == 0;
+    f.view.form1().print("written while the shell ran");  // Cls must take this away
+    return core::Status{};
+  };
+  f.press('S');
+  EXPECT_TRUE(hiddenAndSuspended);
+  EXPECT_EQ(f.h.backend.resumes(), 1);
+  EXPECT_TRUE(f.h.app.messageLog().empty());
+  EXPECT_TRUE(f.h.screen() == before) << differences(f.h.screen(), before);
+  EXPECT_TRUE(f.view.button(7).hasFocus());
+  EXPECT_FALSE(f.h.app.quitting());
+}
+
+TEST(ShellToSystem, AShellThatCannotStartIsAMessageAndTheMonthViewStays) {
+  CommandsFixture f;
+  ASSERT_TRUE(f.view.button(7).setFocus());
+  tk::Screen before = f.h.screen();
+  f.shell.run = [] { return core::Status{core::errorFromErrno(ENOENT)}; };
+  f.press('S');
+  EXPECT_EQ(f.h.app.messageLog(), std::vector<std::string>{"File not found"});
+  EXPECT_FALSE(f.h.app.quitting());
+  EXPECT_EQ(f.h.backend.resumes(), 1);
+  EXPECT_TRUE(f.h.screen() == before) << differences(f.h.screen(), before);
+}
+
+}  // namespace
+}  // namespace daylo::test

@@ -1,0 +1,364 @@
+// The day notepad: opening a day (its own note, the yearly ones, the options),
+// Clear, Undo, Cancel, OK with every outcome of the store, Print, the keys, and
+// the notepad over the real month view: re-targeting, the selection after OK, the
+// later day of a shared cell, help, and the end of the program while it is open.
+#include "notepad/notepad.h"
+
+#include <gtest/gtest.h>
+
+#include "notepad_fixture.h"
+
+namespace daylo::test {
+namespace {
+
+using tk::keys::Esc;
+using tk::keys::F1;
+
+// July 1996 starts on Monday.
+const std::string kLunch = record(1996, 7, 4, '*', "Lunch");
+
+TEST(NotepadLayout, TheWindowAsDesignedWithItsLowerBorderBelowTheScreen) {
+  NotepadFixture f;
+  f.open(4);
+  const char* rows[] = {
+      "┌──────────────── Thursday July 4, 1996 ────────────────┐",
+      "│                                                      ▲│",
+  };
+  EXPECT_EQ(f.h.text(13, 2, 57), rows[0]);
+  EXPECT_EQ(f.h.text(13, 3, 57), rows[1]);
+  EXPECT_EQ(f.h.text(13, 19, 57), "│┌ Only for current year? ─┐ ┌───── Display Note? ─────┐│");
+  EXPECT_EQ(f.h.text(13, 20, 57), "││ (•) Yes    ( ) No       │ │(•) Yes    ( ) No        ││");
+  EXPECT_EQ(f.h.text(13, 23, 57), "│ │CLear││Undo ││Print│ │  File  │ │Help ││Cancel││ OK ││");
+  EXPECT_EQ(f.h.text(13, 24, 57), "│ └─────┘└─────┘└─────┘ └────────┘ └─────┘└──────┘└────┘│");
+  EXPECT_EQ(f.h.cell(14, 3).bg, tk::colors::LightGrey);
+  EXPECT_EQ(f.h.cell(14, 19).fg, tk::colors::Black);
+  EXPECT_EQ(f.h.app.focusedControl(), &f.np().text1());
+}
+
+// --- opening a day ------------------------------------------------------------
+
+TEST(NotepadOpen, TheFirstOpeningIsEmptyWithYesAndYes) {
+  NotepadFixture f;
+  f.open(12);
+  EXPECT_TRUE(f.shown());
+  EXPECT_EQ(f.text(), "");
+  EXPECT_EQ(f.caption(), "Friday July 12, 1996");
+  EXPECT_EQ(f.options(), "YY");
+  EXPECT_EQ(f.np().notepadDay(), 12);
+  EXPECT_EQ(f.np().notepadDate(), *core::dateFromParts(1996, 7, 12));
+}
+
+TEST(NotepadOpen, AnExactNoteAndItsFlagSetTheOptions) {
+  struct Case {
+    char flag;
+    std::string options;  // after a notepad left at "NN"
+  };
+  const Case cases[] = {{'*', "YY"}, {'@', "NY"}, {' ', "YN"}, {'^', "NN"}, {'x', "NN"}};
+  for (const Case& c : cases) {
+    NotepadFixture f(calDat({record(1996, 7, 4, c.flag, "Lunch")}));
+    f.open(5);  // a day without a note, its options set to No and No
+    f.np().option(6).setValue(true);
+    f.np().option(8).setValue(true);
+    f.np().cancel();
+    f.open(4);
+    EXPECT_EQ(f.text(), "Lunch") << c.flag;
+    EXPECT_EQ(f.options(), c.options) << c.flag;
+    EXPECT_EQ(f.caption(), "Thursday July 4, 1996");
+  }
+}
+
+TEST(NotepadOpen, AYearlyNoteInAnotherYearAndWhatOkDoesThere) {
+  NotepadFixture f(calDat({record(1996, 7, 4, '@', "Picnic")}));
+  f.showMonth(2001, 7);
+  f.open(4);
+  EXPECT_EQ(f.text(), "Picnic");
+  EXPECT_EQ(f.options(), "NY");
+  EXPECT_EQ(f.caption(), "Wednesday July 4, 2001");
+  f.np().ok();  // not the day's own note: a second yearly note for 2001
+  EXPECT_EQ(f.records(), (std::vector<std::string>{record(1996, 7, 4, '@', "Picnic"),
+                                                   record(2001, 7, 4, '@', "Picnic")}));
+  EXPECT_EQ(f.month.redraws(), 1);
+
+  NotepadFixture g(calDat({record(1996, 7, 4, '@', "Picnic")}));
+  g.showMonth(2001, 7);
+  g.open(4);
+  g.np().clear();
+  g.np().ok();  // an empty text there deletes nothing
+  EXPECT_EQ(g.records(), std::vector<std::string>{record(1996, 7, 4, '@', "Picnic")});
+  EXPECT_FALSE(g.shown());
+  EXPECT_EQ(g.month.redraws(), 0);
+}
+
+TEST(NotepadOpen, TheLastYearlyNoteWinsOverTheDaysOwn) {
+  const std::string notes = calDat({record(1996, 7, 4, ' ', "own note"), record(1990, 7, 4, '^', "first yearly"),
+                                    record(1980, 7, 4, '@', "last yearly"), record(1996, 7, 5, '@', "next day")});
+  NotepadFixture f(notes);
+  f.open(4);
+  EXPECT_EQ(f.text(), "last yearly");
+  EXPECT_EQ(f.options(), "NY");
+  f.np().ok();  // stored as the day's own note, in its place
+  EXPECT_EQ(f.records()[0], record(1996, 7, 4, '@', "last yearly"));
+  EXPECT_EQ(f.records().size(), 4u);
+}
+
+TEST(NotepadOpen, ADayWithoutANoteKeepsTheTextAndOptionsLeftInIt) {
+  NotepadFixture f(calDat({kLunch}));
+  f.open(4);
+  f.np().option(6).setValue(true);
+  f.open(9);  // another day while open: the text and options stay
+  EXPECT_EQ(f.text(), "Lunch");
+  EXPECT_EQ(f.options(), "NY");
+  EXPECT_EQ(f.caption(), "Tuesday July 9, 1996");
+}
+
+// --- Clear, Undo, Cancel ------------------------------------------------------
+
+TEST(NotepadButtons, ClearUndoAndCancel) {
+  struct Case {
+    const char* what;
+    std::function<void(NotepadFixture&)> steps;
+    std::string text;
+    std::string undo;
+  };
+  const Case cases[] = {
+      {"Undo before any Clear empties the notepad", [](NotepadFixture& f) { f.np().undo(); }, "", ""},
+      {"Clear then Undo restores the text",
+       [](NotepadFixture& f) { f.np().clear(); f.np().undo(); }, "Lunch", "Lunch"},
+      {"a second Undo restores it again",
+       [](NotepadFixture& f) { f.np().clear(); f.np().undo(); f.np().undo(); }, "Lunch", "Lunch"},
+      {"Clear, Cancel, another day, Undo: the first day's text",
+       [](NotepadFixture& f) {
+         f.np().clear();
+         f.np().cancel();
+         f.open(10);
+         f.np().undo();
+       },
+       "Lunch", "Lunch"},
+      {"Cancel drops the text and keeps UndoText",
+       [](NotepadFixture& f) { f.np().clear(); f.np().undo(); f.np().cancel(); }, "", "Lunch"},
+      {"OK empties UndoText", [](NotepadFixture& f) { f.np().clear(); f.np().undo(); f.np().ok(); f.open(4); },
+       "Lunch", ""},
+  };
+  for (const Case& c : cases) {
+    NotepadFixture f(calDat({kLunch}));
+    f.open(4);
+    c.steps(f);
+    EXPECT_EQ(f.text(), c.text) << c.what;
+    EXPECT_EQ(f.np().undoText(), c.undo) << c.what;
+    EXPECT_EQ(f.records(), std::vector<std::string>{kLunch}) << c.what;
+  }
+}
+
+TEST(NotepadButtons, ClearAndUndoGiveTheTextBoxTheFocus) {
+  NotepadFixture f(calDat({kLunch}));
+  f.open(4);
+  f.click(f.np().button(2));  // "C&Lear"
+  EXPECT_EQ(f.h.app.focusedControl(), &f.np().text1());
+  f.click(f.np().button(3));  // "&Undo"
+  EXPECT_EQ(f.h.app.focusedControl(), &f.np().text1());
+  EXPECT_EQ(f.text(), "Lunch");
+}
+
+// --- OK -----------------------------------------------------------------------
+
+TEST(NotepadOk, EveryOutcomeOfTheStore) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> before;
+    std::string typed;  // replaces the text of 4 July
+    char flagFrom;      // options set as for this flag before OK
+    std::vector<std::string> after;
+    int redraws;
+  };
+  const Case cases[] = {
+      {"a note replaced", {kLunch}, "Dinner", '^', {record(1996, 7, 4, '^', "Dinner")}, 1},
+      {"a note deleted", {kLunch, record(1996, 7, 5, '*', "x")}, "", '*', {record(1996, 7, 5, '*', "x")}, 1},
+      {"no note, empty text: only hidden", {}, "", '*', {}, 0},
+      {"a note appended", {record(1996, 7, 5, '*', "x")}, "Two\r\nlines", ' ',
+       {record(1996, 7, 5, '*', "x"), record(1996, 7, 4, ' ', "Two\r\nlines")}, 1},
+  };
+  for (const Case& c : cases) {
+    NotepadFixture f(calDat(c.before));
+    f.open(4);
+    f.np().text1().setText(c.typed);
+    f.np().option(c.flagFrom == '*' || c.flagFrom == ' ' ? 5 : 6).setValue(true);
+    f.np().option(c.flagFrom == '*' || c.flagFrom == '@' ? 7 : 8).setValue(true);
+    EXPECT_EQ(f.np().flag(), c.flagFrom);
+    f.click(f.np().button(5));  // "&OK"
+    EXPECT_EQ(f.records(), c.after) << c.what;
+    EXPECT_FALSE(f.shown()) << c.what;
+    EXPECT_EQ(f.text(), "") << c.what;
+    EXPECT_EQ(f.month.redraws(), c.redraws) << c.what;
+    EXPECT_TRUE(f.h.app.messageLog().empty()) << c.what;
+  }
+}
+
+TEST(NotepadOk, WithoutAMouseTheRedrawKeepsTheSelection) {
+  for (bool mouse : {true, false}) {
+    NotepadFixture f({}, mouse);
+    f.open(4);
+    f.np().text1().setText("Lunch");
+    f.np().ok();
+    EXPECT_EQ(f.month.draws, mouse ? 1 : 0);
+    EXPECT_EQ(f.month.keptDraws, mouse ? 0 : 1);
+  }
+}
+
+// The store cannot take the new note (no memory); the emergency save writes the
+// table without it, or cannot open the file either.
+TEST(NotepadOk, AFailedStore) {
+  for (bool canSave : {true, false}) {
+    SCOPED_TRACE(canSave ? "the emergency save works" : "the emergency save fails too");
+    NotepadFixture f(calDat({kLunch}));
+    int stores = 0;
+    f.state.notes = core::NoteStore([&](size_t) -> core::Status {
+      return ++stores > 1 ? core::Status(core::Error{core::kOutOfMemory}) : core::Status();
+    });
+    f.state.notes.parse(calDat({kLunch}));
+    if (!canSave) f.state.notesPath = f.dir.path + "/missing/CAL.DAT";
+    f.open(4);
+    f.np().text1().setText("Supper");  // a change the emergency save has to write
+    f.np().ok();
+    f.open(5);
+    f.np().text1().setText("Typed with care");
+    std::vector<std::string> messages = {"Out of memory Error.   We will save your work up to this point to disk."};
+    if (!canSave) messages.push_back("Path not found Problem opening CAL.DAT.");
+    for (size_t i = 0; i < messages.size(); ++i) f.h.backend.pushKey(tk::keys::Enter);  // each box's OK
+    f.np().ok();
+    EXPECT_EQ(f.h.app.messageLog(), messages);
+    EXPECT_FALSE(f.h.backend.pending());
+    EXPECT_FALSE(f.h.app.quitting());
+    EXPECT_EQ(f.records(), std::vector<std::string>{record(1996, 7, 4, '*', "Supper")});
+    if (canSave) {
+      EXPECT_EQ(readFile(f.state.notesPath), calDat({record(1996, 7, 4, '*', "Supper")}));
+      EXPECT_FALSE(f.shown());
+      EXPECT_EQ(f.month.redraws(), 2);
+    } else {
+      // The text typed stays, to be saved to a file or stored again.
+      EXPECT_TRUE(f.shown());
+      EXPECT_EQ(f.text(), "Typed with care");
+      EXPECT_EQ(f.month.redraws(), 1);
+    }
+  }
+}
+
+// --- Print --------------------------------------------------------------------
+
+TEST(NotepadPrint, TheLongDateTwoEmptyLinesTheTextAndAFormFeed) {
+  NotepadFixture f(calDat({record(1996, 7, 4, '*', "Lunch\r\nat one")}));
+  f.open(4);
+  f.click(f.np().button(4));  // "&Print"
+  EXPECT_EQ(f.printer.output, "Thursday July 4, 1996\r\n\r\n\r\nLunch\r\nat one\r\n\f");
+  EXPECT_EQ(f.printer.documents, 1);
+  EXPECT_TRUE(f.shown());
+  EXPECT_EQ(f.text(), "Lunch\r\nat one");
+}
+
+TEST(NotepadPrint, PrinterErrors) {
+  struct Case {
+    const char* what;
+    int error, failFrom;
+    std::vector<std::string> messages;
+    int calls;
+  };
+  const std::vector<std::string> noAnswer = {std::string(notepad::kPrinterNotResponding)};
+  const Case cases[] = {
+      {"no answer at the first line: the message, nothing more", core::kDeviceFault, 0, noAnswer, 1},
+      {"out of paper at the first line: passed over", 27, 0, {}, 6},
+      {"no answer later: passed over", core::kDeviceFault, 1, {}, 6},
+  };
+  for (const Case& c : cases) {
+    NotepadFixture f(calDat({kLunch}));
+    f.printer.failure = core::Error{c.error};
+    f.printer.failFrom = c.failFrom;
+    f.open(4);
+    f.h.backend.pushKey(tk::keys::Enter);  // the message box's OK, when there is one
+    f.np().printNote();
+    EXPECT_EQ(f.h.app.messageLog(), c.messages) << c.what;
+    EXPECT_EQ(f.h.backend.pending(), c.messages.empty()) << c.what;
+    EXPECT_FALSE(f.h.app.quitting()) << c.what;
+    EXPECT_EQ(f.printer.calls, c.calls) << c.what;
+    EXPECT_TRUE(f.shown()) << c.what;
+    EXPECT_EQ(f.text(), "Lunch") << c.what;
+  }
+}
+
+TEST(NotepadPrint, WithoutAPrinterNothingHappens) {
+  TempDir dir;
+  Harness h;
+  core::CalendarState state;
+  CountingMonth month;
+  notepad::Notepad np(h.app, state, month, nullptr);
+  state.curYear = 1996;
+  state.curMonth = 7;
+  state.firstWeekday = 2;
+  np.openNotepad(5);
+  np.printNote();
+  EXPECT_TRUE(h.app.messageLog().empty());
+  EXPECT_TRUE(np.isOpen());
+}
+
+// --- keys -----------------------------------------------------------------------
+
+TEST(NotepadKeys, EscAndF1OnTheTextBoxAndTheButtonsNotOnTheOptions) {
+  struct Place {
+    const char* name;
+    std::function<tk::Control&(notepad::Notepad&)> control;
+    bool keysWork;
+  };
+  const Place places[] = {
+      {"Text1", [](notepad::Notepad& n) -> tk::Control& { return n.text1(); }, true},
+      {"Command1", [](notepad::Notepad& n) -> tk::Control& { return n.button(1); }, true},
+      {"Command4", [](notepad::Notepad& n) -> tk::Control& { return n.button(4); }, true},
+      {"Command7", [](notepad::Notepad& n) -> tk::Control& { return n.button(7); }, true},
+      {"Option5", [](notepad::Notepad& n) -> tk::Control& { return n.option(5); }, false},
+      {"Option8", [](notepad::Notepad& n) -> tk::Control& { return n.option(8); }, false},
+  };
+  for (const Place& p : places) {
+    NotepadFixture f(calDat({kLunch}));
+    int helps = 0;
+    f.np().hooks.showNotepadHelp = [&] { ++helps; };
+    f.open(4);
+    if (p.name == std::string("Option8")) f.np().option(8).setValue(true);
+    ASSERT_TRUE(p.control(f.np()).setFocus()) << p.name;
+    f.h.key(F1);
+    EXPECT_EQ(helps, p.keysWork ? 1 : 0) << p.name;
+    f.h.key(Esc, 0);
+    EXPECT_EQ(f.shown(), !p.keysWork) << p.name;
+    EXPECT_EQ(f.text(), p.keysWork ? "" : "Lunch") << p.name;  // Esc is Cancel
+    EXPECT_EQ(f.records(), std::vector<std::string>{kLunch}) << p.name;
+  }
+}
+
+TEST(NotepadKeys, TypingTabOrderAndOptionsFromTheKeyboard) {
+  NotepadFixture f;
+  f.open(4);
+  f.typeText("Dentist at\rnine");
+  EXPECT_EQ(f.text(), "Dentist at\r\nnine");
+  f.h.key(tk::keys::Tab);  // Text1 -> the selected option of Frame1
+  EXPECT_EQ(f.h.app.focusedControl(), &f.np().option(5));
+  f.h.key(tk::keys::Right);  // "No"
+  EXPECT_EQ(f.options(), "NY");
+  f.h.key(tk::keys::Tab);  // the selected option of Frame2
+  EXPECT_EQ(f.h.app.focusedControl(), &f.np().option(7));
+  f.h.key(tk::keys::Tab);  // OK, then Help, File, and round to Cancel
+  EXPECT_EQ(f.h.app.focusedControl(), &f.np().button(5));
+  f.h.key('O', tk::shift::Alt);  // "&OK"
+  EXPECT_EQ(f.records(), std::vector<std::string>{record(1996, 7, 4, '@', "Dentist at\r\nnine")});
+}
+
+TEST(NotepadKeys, FileAndHelpButtonsCallTheirHooks) {
+  NotepadFixture f;
+  int files = 0, helps = 0;
+  f.np().hooks.openFileAccess = [&] { ++files; };
+  f.np().hooks.showNotepadHelp = [&] { ++helps; };
+  f.open(4);
+  f.h.key('F', tk::shift::Alt);
+  f.click(f.np().button(6));
+  EXPECT_EQ(files, 1);
+  EXPECT_EQ(helps, 1);
+  EXPECT_TRUE(f.shown());
+}
+
+}  // namespace
+}  // namespace daylo::test
