@@ -11,7 +11,9 @@
 // another month. After every session: it ended with status 0 and nothing to say,
 // CAL.DAT holds what the program's table serialises to (or, when the run changed
 // nothing, what it held before), and that file loaded and saved again gives the
-// same bytes.
+// same bytes. The file window sees only a tree of its own in the temporary
+// directory, through a file system rooted there: the names typed to save under
+// land in it too.
 //
 // DAYLO_RANDOM_EVENTS sets the number of events (the test command runs a few
 // thousand; `make random-input` a hundred thousand), DAYLO_RANDOM_SEED the seed. A
@@ -22,11 +24,14 @@
 #include <cstdlib>
 #include <deque>
 #include <initializer_list>
+#include <map>
 #include <random>
 #include <sstream>
 
+#include "file_tree.h"
 #include "month/month_fixture.h"
 #include "program/program.h"
+#include "toolkit/file_system.h"
 #include "toolkit/headless_printer.h"
 
 namespace daylo::test {
@@ -101,14 +106,16 @@ class Generator {
 
 // What one session's program is given, and what it was given to change.
 struct Session {
-  Session(const std::string& dir, local_seconds start, bool mouse, bool keyboardOption)
+  Session(const std::string& dir, local_seconds start, bool mouse, bool keyboardOption,
+          const tk::FileSystem& files)
       : backend(mouse), app(backend), clock(start, backend),
         calendar(app, {.clock = clock,
                        .mouseReset = [mouse] { return mouse ? -1 : 0; },
                        .programPath = dir + "/daylo",
                        .keyboardOnly = keyboardOption,
                        .printer = &printer,
-                       .commandRunner = &shell}) {}
+                       .commandRunner = &shell,
+                       .fileSystem = &files}) {}
 
   tk::HeadlessBackend backend;
   tk::App app;
@@ -120,7 +127,20 @@ struct Session {
 
 class RandomInput {
  public:
-  RandomInput(std::uint64_t seed, long events) : seed_(seed), budget_(events), gen_(seed) {}
+  RandomInput(std::uint64_t seed, long events)
+      : seed_(seed), budget_(events), gen_(seed), files_(tree_.root().string(), "/home/me", {"/", "/home"}) {
+    // What the file window browses: text, a file too big, an empty one, one with
+    // the end-of-file byte, a directory, a FIFO that must never be opened blocking.
+    tree_.dir("/home/me/docs");
+    tree_.dir("/tmp");
+    tree_.file("/home/me/todo.txt", "milk\r\neggs\r\n");
+    tree_.file("/home/me/letter.txt", std::string(1200, 'l'));
+    tree_.file("/home/me/big.txt", std::string(30001, 'b'));
+    tree_.file("/home/me/empty.txt", "");
+    tree_.file("/home/me/FORMAT.COM", std::string("MZ\x1a\x00\xff", 5));
+    tree_.file("/home/me/docs/caf\xc3\xa9 \xff.txt", "caf\xc3\xa9");
+    tree_.fifo("/home/me/pipe");
+  }
 
   void run() {
     // The first session starts on a damaged file now and then: garbage, bytes after
@@ -137,8 +157,10 @@ class RandomInput {
       writeFile(calDatPath(), bytes);
     }
     while (used_ < budget_ && !::testing::Test::HasFatalFailure()) runSession();
-    std::printf("%ld events in %d sessions (%d saved CAL.DAT), seed %llu\n", used_, sessions_, saves_,
-                static_cast<unsigned long long>(seed_));
+    std::printf("%ld events in %d sessions (%d saved CAL.DAT), seed %llu; events by the window on top:",
+                used_, sessions_, saves_, static_cast<unsigned long long>(seed_));
+    for (const auto& [name, n] : onTop_) std::printf(" %s %ld", name.c_str(), n);
+    std::printf("\n");
   }
 
  private:
@@ -160,7 +182,7 @@ class RandomInput {
                      gen_.number(0, 23), gen_.number(0, 59));
     }
     const std::string before = readFile(calDatPath());
-    Session s(dir_.path, start, mouse, keyboardOption);
+    Session s(dir_.path, start, mouse, keyboardOption, files_);
     session_ = &s;
     lastEvents_.clear();
     started_ = false;
@@ -314,7 +336,9 @@ class RandomInput {
     Observed o;
     o.month = p.state().curMonth;
     o.year = p.state().curYear;
-    o.monthOnTop = session_->app.topForm() == &p.monthView().form1();
+    const tk::Form* top = session_->app.topForm();
+    o.monthOnTop = top == &p.monthView().form1();
+    ++onTop_[top ? top->name() : "none"];
     // On top, the screen tells which cells are white; under another window, the
     // cells' own colours do.
     const tk::Screen& shown = session_->backend.shown();
@@ -394,6 +418,8 @@ class RandomInput {
   int saves_ = 0;
   Generator gen_;
   TempDir dir_;
+  FileTree tree_;
+  tk::RootedFileSystem files_;
   Session* session_ = nullptr;
   bool mouse_ = false;
   bool started_ = false;
@@ -401,6 +427,7 @@ class RandomInput {
   int lastKey_ = 0;
   std::string pending_;
   std::deque<std::string> lastEvents_;
+  std::map<std::string, long> onTop_;
 };
 
 TEST(RandomInput, EveryWindowSurvivesASeededStreamOfEvents) {
