@@ -4,9 +4,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <cstring>
 #include <limits>
 #include <new>
+
+#include "core/month_layout.h"
 
 namespace daylo::core {
 
@@ -52,6 +57,17 @@ const std::string kOpenProblem = " Problem opening CAL.DAT.";
 
 // ---- records and keys ----
 
+namespace {
+
+char recordFlag(std::string_view r) { return r.size() > kKeyLength ? r[kKeyLength] : '\0'; }
+std::string_view recordText(std::string_view r) {
+  return r.size() > kKeyLength + 1 ? r.substr(kKeyLength + 1) : std::string_view{};
+}
+bool shownFlag(char f) { return f == kOnceShown || f == kYearlyShown; }
+bool yearlyFlag(char f) { return f == kYearlyShown || f == kYearlyHidden; }
+
+}  // namespace
+
 NoteEntry NoteEntry::fromRecord(std::string record) {
   NoteEntry e;
   e.record = std::move(record);
@@ -64,15 +80,15 @@ NoteEntry NoteEntry::fromRecord(std::string record) {
   return e;
 }
 
-char NoteEntry::flag() const { return record.size() > kKeyLength ? record[kKeyLength] : '\0'; }
+char NoteEntry::flag() const { return recordFlag(record); }
+std::string_view NoteEntry::text() const { return recordText(record); }
+bool NoteEntry::shown() const { return shownFlag(flag()); }
+bool NoteEntry::yearly() const { return yearlyFlag(flag()); }
 
-std::string_view NoteEntry::text() const {
-  std::string_view r = record;
-  return r.size() > kKeyLength + 1 ? r.substr(kKeyLength + 1) : std::string_view{};
-}
-
-bool NoteEntry::shown() const { return flag() == kOnceShown || flag() == kYearlyShown; }
-bool NoteEntry::yearly() const { return flag() == kYearlyShown || flag() == kYearlyHidden; }
+char NoteView::flag() const { return recordFlag(record); }
+std::string_view NoteView::text() const { return recordText(record); }
+bool NoteView::shown() const { return shownFlag(flag()); }
+bool NoteView::yearly() const { return yearlyFlag(flag()); }
 
 bool noteMatchesDay(const NoteEntry& e, int year, int month, int day) {
   if (e.yearly()) return e.month == month && e.day == day;
@@ -107,6 +123,9 @@ std::string dayKey(Serial s) {
 
 Serial keySerial(std::string_view record) {
   std::string_view k = record.substr(0, std::min(record.size(), kKeyLength));
+  if (k.size() == kKeyLength && isDigit(k[0]) && isDigit(k[1]) && isDigit(k[2]) && isDigit(k[3]) &&
+      isDigit(k[4]))  // the usual key: five digits
+    return (((k[0] - '0') * 10 + (k[1] - '0')) * 10 + (k[2] - '0')) * 100 + (k[3] - '0') * 10 + (k[4] - '0');
   if (k.size() == kKeyLength && k[0] >= kFirstLongKeyLetter && k[0] <= kFirstLongKeyLetter + 4 &&
       isDigit(k[1]) && isDigit(k[2]) && isDigit(k[3]) && isDigit(k[4])) {
     int ten = k[0] - kFirstLongKeyLetter + 1;
@@ -132,11 +151,298 @@ std::string withoutRecordEnd(std::string_view text) {
 
 std::string calDatPath(const std::string& programDir) { return programDir + "/CAL.DAT"; }
 
+// ---- the buffers and the index ----
+
+namespace {
+
+constexpr std::uint32_t kMarkEvery = 16;  // a record start kept for every 16 records
+constexpr std::uint32_t kShownBit = 0x80000000u;
+constexpr std::uint32_t kEntryMask = ~kShownBit;
+constexpr std::uint32_t kMaxEntries = kEntryMask;
+
+// Buckets of the index: once-only notes by blocks of 32 days (a month lies in at
+// most two), yearly notes by month and day, and the notes whose key names no day
+// of the calendar (only ever found).
+constexpr int kBlockShift = 5;
+constexpr std::size_t kOnceBuckets = static_cast<std::size_t>((kLastSerial - kFirstSerial) >> kBlockShift) + 1;
+constexpr std::size_t kYearlyBuckets = 12 * 31;
+constexpr std::size_t kOtherBucket = kOnceBuckets + kYearlyBuckets;
+constexpr std::size_t kBuckets = kOtherBucket + 1;
+
+// A record shorter than a key reads as a serial of at most four characters.
+constexpr Serial kKeylessFirst = -999;
+constexpr Serial kKeylessLast = 9999;
+
+std::size_t onceBucket(Serial s) { return static_cast<std::size_t>((s - kFirstSerial) >> kBlockShift); }
+std::size_t yearlyBucket(int month, int day) {
+  return kOnceBuckets + static_cast<std::size_t>(month - 1) * 31 + static_cast<std::size_t>(day - 1);
+}
+std::size_t yearlyBucket(Serial s) {
+  std::chrono::year_month_day d{toSysDays(s)};
+  return yearlyBucket(static_cast<int>(unsigned(d.month())), static_cast<int>(unsigned(d.day())));
+}
+
+// The buckets that can hold a record whose key reads as `s`: once-only and yearly.
+std::array<std::size_t, 2> bucketsOfDay(Serial s) {
+  if (!inRange(s)) return {kOtherBucket, kOtherBucket};
+  return {onceBucket(s), yearlyBucket(s)};
+}
+
+// The bucket of a keyed record.
+std::size_t bucketOf(Serial s, char flag) {
+  if (!inRange(s)) return kOtherBucket;
+  return yearlyFlag(flag) ? yearlyBucket(s) : onceBucket(s);
+}
+
+bool keyless(std::string_view record, Serial s) {
+  return record.size() < kKeyLength && s >= kKeylessFirst && s <= kKeylessLast;
+}
+
+// The number of bytes 0xEE from `pos` on, at most `max`: each is an empty record.
+std::size_t recordEndsAt(const std::string& b, std::size_t pos, std::size_t max) {
+  std::size_t n = 0;
+  const std::size_t limit = std::min(b.size() - pos, max);
+  constexpr std::uint64_t kAll = 0xEEEEEEEEEEEEEEEEull;
+  for (std::uint64_t w; n + 8 <= limit; n += 8) {
+    std::memcpy(&w, b.data() + pos + n, 8);
+    if (w != kAll) break;
+  }
+  while (n < limit && b[pos + n] == kRecordEnd) ++n;
+  return n;
+}
+
+std::size_t nextEnd(const std::string& b, std::size_t pos) {
+  const void* e = std::memchr(b.data() + pos, static_cast<unsigned char>(kRecordEnd), b.size() - pos);
+  return e ? static_cast<std::size_t>(static_cast<const char*>(e) - b.data()) : std::string::npos;
+}
+
+// Room for `more` elements, growing by doubling, so that a push_back afterwards
+// cannot throw.
+template <class V>
+void reserveMore(V& v, std::size_t more) {
+  if (v.capacity() - v.size() >= more) return;
+  v.reserve(std::max(v.size() + more, 2 * v.capacity()));
+}
+
+}  // namespace
+
+std::string_view NoteStore::Records::at(std::uint32_t r) const {
+  std::size_t pos = marks[r / kMarkEvery];
+  for (std::uint32_t k = r % kMarkEvery; k > 0; --k) pos = nextEnd(bytes, pos) + 1;
+  return std::string_view(bytes).substr(pos, nextEnd(bytes, pos) - pos);
+}
+
+void NoteStore::Records::add(std::string_view record) {
+  if (count % kMarkEvery == 0) marks.push_back(static_cast<std::uint32_t>(bytes.size()));
+  bytes.append(record);
+  bytes.push_back(kRecordEnd);
+  ++count;
+}
+
+void NoteStore::clearTable() {
+  file_ = Records{};
+  added_ = Records{};
+  runs_.clear();
+  runStart_.clear();
+  count_ = 0;
+  items_.clear();
+  bucketEnd_.clear();
+  lastKeyless_.clear();
+}
+
+void NoteStore::allocateIndex() {
+  if (bucketEnd_.empty()) bucketEnd_.assign(kBuckets, 0);
+}
+
+void NoteStore::adopt(std::string bytes) {
+  clearTable();
+  file_.bytes = std::move(bytes);
+  const std::string& b = file_.bytes;
+  if (b.size() > kMaxNotesFileSize) throw std::bad_alloc();  // never: load refuses such files
+  const Serial emptySerial = keySerial({});
+  // Room for the items of records of 16 bytes and more, reserved, not touched.
+  std::vector<Item> items;
+  std::vector<std::uint16_t> buckets;
+  items.reserve(b.size() / 16);
+  buckets.reserve(b.size() / 16);
+  std::uint32_t n = 0;
+  auto markKeyless = [&](Serial s, std::uint32_t lastEntry) {
+    if (lastKeyless_.empty()) lastKeyless_.assign(kKeylessLast - kKeylessFirst + 1, 0);
+    lastKeyless_[static_cast<std::size_t>(s - kKeylessFirst)] = lastEntry + 1;
+  };
+  for (std::size_t pos = 0, end; pos < b.size() && (end = nextEnd(b, pos)) != std::string::npos;) {
+    if (n % kMarkEvery == 0) file_.marks.push_back(static_cast<std::uint32_t>(pos));
+    std::string_view r(b.data() + pos, end - pos);
+    Serial s = keySerial(r);
+    if (keyless(r, s)) {
+      markKeyless(s, n);
+    } else {
+      char flag = recordFlag(r);
+      items.push_back({s, n | (shownFlag(flag) ? kShownBit : 0)});
+      buckets.push_back(static_cast<std::uint16_t>(bucketOf(s, flag)));
+    }
+    ++n;
+    pos = end + 1;
+    // Bytes 0xEE one after another are empty records: counted, not looked at.
+    std::size_t empties = recordEndsAt(b, pos, b.size());
+    if (empties > 0) {
+      for (std::uint32_t k = n; k < n + empties; ++k)
+        if (k % kMarkEvery == 0) file_.marks.push_back(static_cast<std::uint32_t>(pos + (k - n)));
+      n += static_cast<std::uint32_t>(empties);
+      markKeyless(emptySerial, n - 1);
+      pos += empties;
+    }
+  }
+  file_.count = n;
+  count_ = n;
+  if (n > 0) {
+    runs_.push_back({0, n});
+    runStart_.push_back(0);
+    allocateIndex();
+  }
+  // Grouped by bucket, table order kept in each (a counting sort).
+  for (std::uint16_t k : buckets) ++bucketEnd_[k];
+  std::vector<std::uint32_t> next(bucketEnd_.size(), 0);
+  for (std::size_t k = 0, sum = 0; k < bucketEnd_.size(); ++k) {
+    next[k] = static_cast<std::uint32_t>(sum);
+    sum += bucketEnd_[k];
+    bucketEnd_[k] = static_cast<std::uint32_t>(sum);
+  }
+  items_ = ItemVector(items.size());  // not zeroed: every item is written below
+  for (std::size_t i = 0; i < items.size(); ++i) items_[next[buckets[i]]++] = items[i];
+}
+
+std::string_view NoteStore::stored(std::uint32_t r) const {
+  return r < file_.count ? file_.at(r) : added_.at(r - file_.count);
+}
+
+std::size_t NoteStore::runOf(std::uint32_t entry) const {
+  auto it = std::upper_bound(runStart_.begin(), runStart_.end(), entry);
+  return static_cast<std::size_t>(it - runStart_.begin()) - 1;
+}
+
+std::string_view NoteStore::record(std::uint32_t entry) const {
+  std::size_t k = runOf(entry);
+  return stored(runs_[k].first + (entry - runStart_[k]));
+}
+
+NoteView NoteStore::note(int i) const { return NoteView{record(static_cast<std::uint32_t>(i))}; }
+
+void NoteStore::recountRuns() {
+  runStart_.resize(runs_.size());
+  std::uint32_t sum = 0;
+  for (std::size_t k = 0; k < runs_.size(); ++k) {
+    runStart_[k] = sum;
+    sum += runs_[k].count;
+  }
+  count_ = sum;
+}
+
+std::pair<std::size_t, std::size_t> NoteStore::bucketSpan(std::size_t bucket) const {
+  if (bucketEnd_.empty()) return {0, 0};
+  return {bucket == 0 ? 0 : bucketEnd_[bucket - 1], bucketEnd_[bucket]};
+}
+
+std::size_t NoteStore::firstFrom(std::size_t from, std::size_t to, std::uint32_t entry) const {
+  auto it = std::lower_bound(items_.begin() + static_cast<std::ptrdiff_t>(from),
+                             items_.begin() + static_cast<std::ptrdiff_t>(to), entry,
+                             [](const Item& a, std::uint32_t e) { return (a.entry & kEntryMask) < e; });
+  return static_cast<std::size_t>(it - items_.begin());
+}
+
+std::size_t NoteStore::itemOf(std::uint32_t entry, Serial serial) const {
+  for (std::size_t bucket : bucketsOfDay(serial)) {
+    auto [from, to] = bucketSpan(bucket);
+    std::size_t at = firstFrom(from, to, entry);
+    if (at < to && (items_[at].entry & kEntryMask) == entry) return at;
+  }
+  return items_.size();
+}
+
+void NoteStore::insertItem(std::size_t bucket, Item item) {
+  auto [from, to] = bucketSpan(bucket);
+  items_.insert(items_.begin() + static_cast<std::ptrdiff_t>(firstFrom(from, to, item.entry & kEntryMask)), item);
+  for (std::size_t k = bucket; k < bucketEnd_.size(); ++k) ++bucketEnd_[k];
+}
+
+void NoteStore::eraseItem(std::size_t pos) {
+  items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(pos));
+  auto k = static_cast<std::size_t>(std::upper_bound(bucketEnd_.begin(), bucketEnd_.end(), pos) - bucketEnd_.begin());
+  for (; k < bucketEnd_.size(); ++k) --bucketEnd_[k];
+}
+
+// Everything a change of one record allocates, taken beforehand: the changes
+// themselves then cannot fail halfway.
+void NoteStore::reserveRecord(std::size_t bytes) {
+  allocateIndex();
+  reserveMore(added_.bytes, bytes + 1);
+  reserveMore(added_.marks, 1);
+  reserveMore(runs_, 2);
+  runStart_.reserve(runs_.capacity());
+  reserveMore(items_, 1);
+  if (bytes < kKeyLength && lastKeyless_.empty()) lastKeyless_.assign(kKeylessLast - kKeylessFirst + 1, 0);
+}
+
+void NoteStore::append(std::string_view record) {
+  auto r = static_cast<std::uint32_t>(file_.count + added_.count);
+  added_.add(record);
+  std::uint32_t entry = count_;
+  if (!runs_.empty() && runs_.back().first >= file_.count && runs_.back().first + runs_.back().count == r)
+    ++runs_.back().count;
+  else
+    runs_.push_back({r, 1});
+  recountRuns();
+  Serial s = keySerial(record);
+  if (keyless(record, s)) {
+    lastKeyless_[static_cast<std::size_t>(s - kKeylessFirst)] = entry + 1;
+    return;
+  }
+  char flag = recordFlag(record);
+  insertItem(bucketOf(s, flag), {s, entry | (shownFlag(flag) ? kShownBit : 0)});
+}
+
+// Only for an entry that find() gave: it has a key, never only a keyless count.
+void NoteStore::replace(std::uint32_t entry, std::string_view record) {
+  std::size_t pos = itemOf(entry, keySerial(this->record(entry)));
+  auto r = static_cast<std::uint32_t>(file_.count + added_.count);
+  added_.add(record);
+  std::size_t k = runOf(entry);
+  Run cur = runs_[k];
+  std::uint32_t before = entry - runStart_[k];
+  Run pieces[3] = {{cur.first, before}, {r, 1}, {cur.first + before + 1, cur.count - before - 1}};
+  runs_.erase(runs_.begin() + static_cast<std::ptrdiff_t>(k));
+  for (const Run& p : pieces)
+    if (p.count > 0) runs_.insert(runs_.begin() + static_cast<std::ptrdiff_t>(k++), p);
+  recountRuns();
+  if (pos < items_.size()) eraseItem(pos);
+  Serial s = keySerial(record);
+  char flag = recordFlag(record);
+  insertItem(bucketOf(s, flag), {s, entry | (shownFlag(flag) ? kShownBit : 0)});
+}
+
+// Only for an entry that find() gave (see replace).
+void NoteStore::erase(std::uint32_t entry) {
+  std::size_t pos = itemOf(entry, keySerial(record(entry)));
+  if (pos < items_.size()) eraseItem(pos);
+  std::size_t k = runOf(entry);
+  Run cur = runs_[k];
+  std::uint32_t before = entry - runStart_[k];
+  Run pieces[2] = {{cur.first, before}, {cur.first + before + 1, cur.count - before - 1}};
+  runs_.erase(runs_.begin() + static_cast<std::ptrdiff_t>(k));
+  for (const Run& p : pieces)
+    if (p.count > 0) runs_.insert(runs_.begin() + static_cast<std::ptrdiff_t>(k++), p);
+  recountRuns();
+  // The later entries move up one place.
+  for (Item& it : items_)
+    if ((it.entry & kEntryMask) > entry) --it.entry;
+  for (std::uint32_t& last : lastKeyless_)
+    if (last > entry + 1) --last;
+}
+
 // ---- the file ----
 
 void NoteStore::load(const std::string& path) {
-  entries_.clear();
-  firstOfKey_.clear();
+  clearTable();
   unread_ = Status{};
   changed_ = false;
   // O_NONBLOCK: a FIFO in the file's place must not hang the start.
@@ -154,10 +460,14 @@ void NoteStore::load(const std::string& path) {
       // table is never saved over it.
       const auto tooBig = [](std::uint64_t size) { return size > kMaxNotesFileSize; };
       if (tooBig(static_cast<std::uint64_t>(st.st_size))) unread_ = Error{kOutOfMemory};
-      else bytes.reserve(static_cast<std::size_t>(st.st_size));
-      char buf[1 << 16];
+      // Read straight into the buffer the table keeps; a file that grows meanwhile
+      // is read on to its end.
+      else bytes.resize(static_cast<std::size_t>(st.st_size));
+      std::size_t got = 0;
+      char more[4096];  // what lies past the size fstat gave
       while (unread_) {
-        ssize_t n = ::read(fd, buf, sizeof buf);
+        bool inside = got < bytes.size();
+        ssize_t n = inside ? ::read(fd, bytes.data() + got, bytes.size() - got) : ::read(fd, more, sizeof more);
         if (n < 0 && errno == EINTR) continue;
         if (n == 0) {
           ok = true;
@@ -167,40 +477,78 @@ void NoteStore::load(const std::string& path) {
           unread_ = errorFromErrno(errno);
           break;
         }
-        bytes.append(buf, static_cast<std::size_t>(n));
-        if (tooBig(bytes.size())) unread_ = Error{kOutOfMemory};  // it grew meanwhile
+        if (!inside) bytes.append(more, static_cast<std::size_t>(n));
+        got += static_cast<std::size_t>(n);
+        if (tooBig(got)) unread_ = Error{kOutOfMemory};  // it grew meanwhile
       }
+      bytes.resize(got);  // it shrank meanwhile
     }
   } catch (const std::bad_alloc&) {
     unread_ = Error{kOutOfMemory};
   }
   ::close(fd);
-  if (ok) parse(bytes);
+  if (ok) take(std::move(bytes));
 }
 
 void NoteStore::parse(std::string_view bytes) {
-  entries_.clear();
   changed_ = false;
   try {
-    for (std::size_t end; (end = bytes.find(kRecordEnd)) != std::string_view::npos;) {
-      entries_.push_back(NoteEntry::fromRecord(std::string(bytes.substr(0, end))));
-      bytes.remove_prefix(end + 1);
-    }
-    reindex();
+    take(std::string(bytes));
   } catch (const std::bad_alloc&) {
-    entries_.clear();
-    firstOfKey_.clear();
+    clearTable();
+    unread_ = Error{kOutOfMemory};  // the file's notes must not be written over
+  }
+}
+
+void NoteStore::take(std::string bytes) {
+  changed_ = false;
+  try {
+    adopt(std::move(bytes));
+  } catch (const std::bad_alloc&) {
+    clearTable();
     unread_ = Error{kOutOfMemory};  // the file's notes must not be written over
   }
 }
 
 std::string NoteStore::serialize() const {
+  // Records of more than key and flag, each with its 0xEE; records that follow each
+  // other in a buffer are copied as one piece.
+  auto walk = [this](auto&& piece) {
+    for (const Run& run : runs_) {
+      bool inFile = run.first < file_.count;
+      const Records& recs = inFile ? file_ : added_;
+      std::uint32_t r = inFile ? run.first : run.first - file_.count;
+      const std::string& b = recs.bytes;
+      std::size_t pos = recs.marks[r / kMarkEvery];
+      for (std::uint32_t k = r % kMarkEvery; k > 0; --k) pos = nextEnd(b, pos) + 1;
+      std::size_t from = pos, to = pos;  // the piece being gathered
+      for (std::uint32_t left = run.count; left > 0;) {
+        std::size_t empties = recordEndsAt(b, pos, left);
+        if (empties > 0) {
+          if (to > from) piece(b.data() + from, to - from);
+          pos += empties;
+          left -= static_cast<std::uint32_t>(empties);
+          from = to = pos;
+          continue;
+        }
+        std::size_t end = nextEnd(b, pos);
+        if (end - pos > kKeyLength + 1) {
+          to = end + 1;
+        } else {
+          if (to > from) piece(b.data() + from, to - from);
+          from = to = end + 1;
+        }
+        pos = end + 1;
+        --left;
+      }
+      if (to > from) piece(b.data() + from, to - from);
+    }
+  };
+  std::size_t size = 0;
+  walk([&size](const char*, std::size_t n) { size += n; });
   std::string out;
-  for (const NoteEntry& e : entries_) {
-    if (e.record.size() <= kKeyLength + 1) continue;  // key and flag alone: nothing to keep
-    out += e.record;
-    out += kRecordEnd;
-  }
+  out.reserve(size);
+  walk([&out](const char* p, std::size_t n) { out.append(p, n); });
   return out;
 }
 
@@ -225,62 +573,103 @@ Status NoteStore::saveChanges(const std::string& path) {
 
 // ---- the table ----
 
-void NoteStore::reindex() {
-  firstOfKey_.clear();
-  for (int i = 0; i < count(); ++i) {
-    const std::string& r = entries_[static_cast<std::size_t>(i)].record;
-    if (r.size() >= kKeyLength) firstOfKey_.emplace(r.substr(0, kKeyLength), i);
-  }
-}
-
 std::optional<int> NoteStore::find(Serial s) const {
-  auto it = firstOfKey_.find(dayKey(s));
-  if (it == firstOfKey_.end()) return std::nullopt;
-  return it->second;
+  std::string key = dayKey(s);
+  if (key.size() != kKeyLength) return std::nullopt;
+  std::optional<int> first;
+  for (std::size_t bucket : bucketsOfDay(s)) {
+    auto [from, to] = bucketSpan(bucket);
+    for (std::size_t i = from; i < to; ++i) {
+      if (items_[i].serial != s) continue;
+      auto entry = static_cast<int>(items_[i].entry & kEntryMask);
+      if (first && *first <= entry) break;
+      if (record(static_cast<std::uint32_t>(entry)).substr(0, kKeyLength) != key) continue;
+      first = entry;
+      break;
+    }
+  }
+  return first;
 }
 
-Status NoteStore::append(NoteEntry entry) {
-  if (count() == std::numeric_limits<int>::max()) return Error{kOutOfMemory};
-  std::string key = entry.record.substr(0, kKeyLength);
-  entries_.push_back(std::move(entry));
-  try {
-    if (key.size() == kKeyLength) firstOfKey_.emplace(std::move(key), count() - 1);
-  } catch (...) {
-    entries_.pop_back();
-    throw;
+MonthNotes NoteStore::monthNotes(int year, int month) const {
+  MonthNotes out{};
+  Result<Serial> first = dateFromParts(year, month, 1);
+  if (year < kFirstYear || year > kLastYear || month < 1 || month > 12 || !first || count_ == 0)
+    return out;
+  const Serial day1 = *first;
+  auto note = [&out](int day, std::uint32_t item) {
+    auto entry = static_cast<int>(item & kEntryMask);
+    DayNotes& d = out[static_cast<std::size_t>(day)];
+    d.lastMatch = std::max(d.lastMatch, entry);
+    if (item & kShownBit) d.lastShown = std::max(d.lastShown, entry);
+  };
+  const Serial dayLast = day1 + monthLayout(year, month).valueOr({}).days - 1;
+  if (!bucketEnd_.empty()) {
+    for (std::size_t b = onceBucket(day1); b <= onceBucket(dayLast); ++b) {
+      auto [from, to] = bucketSpan(b);
+      for (std::size_t i = from; i < to; ++i)
+        if (items_[i].serial >= day1 && items_[i].serial <= dayLast) note(items_[i].serial - day1 + 1, items_[i].entry);
+    }
+    for (int day = 1; day <= 31; ++day) {
+      auto [yfrom, yto] = bucketSpan(yearlyBucket(month, day));
+      for (std::size_t i = yto; i > yfrom; --i) {
+        note(day, items_[i - 1].entry);
+        if (items_[i - 1].entry & kShownBit) break;  // the last one shown is found too
+      }
+    }
   }
-  return {};
+  if (!lastKeyless_.empty()) {
+    for (Serial s = day1; s <= dayLast; ++s) {
+      int day = s - day1 + 1;
+      if (s < kKeylessFirst || s > kKeylessLast) continue;
+      std::uint32_t last = lastKeyless_[static_cast<std::size_t>(s - kKeylessFirst)];
+      if (last > 0) note(day, last - 1);  // never shown: no flag
+    }
+  }
+  return out;
+}
+
+std::optional<int> NoteStore::lastYearly(int month, int day) const {
+  if (month < 1 || month > 12 || day < 1 || day > 31) return std::nullopt;
+  auto [from, to] = bucketSpan(yearlyBucket(month, day));
+  if (from == to) return std::nullopt;
+  return static_cast<int>(items_[to - 1].entry & kEntryMask);
 }
 
 StoreOutcome NoteStore::store(Serial s, char flag, std::string_view text,
                               const std::string& path) {
   StoreOutcome out;
   std::optional<int> found = find(s);
-  if (text.empty()) {
-    if (found) {
-      if (entries_[static_cast<std::size_t>(*found)].record.size() > kKeyLength + 1) changed_ = true;
-      entries_.erase(entries_.begin() + *found);
-      reindex();
-      out.action = StoreAction::Deleted;
-    }
-    return out;
-  }
-  out.textReplaced = text.find(kRecordEnd) != std::string_view::npos;
   Status st;
   try {
+    if (text.empty()) {
+      if (found) {
+        reserveRecord(0);
+        if (record(static_cast<std::uint32_t>(*found)).size() > kKeyLength + 1) changed_ = true;
+        erase(static_cast<std::uint32_t>(*found));
+        out.action = StoreAction::Deleted;
+      }
+      return out;
+    }
+    out.textReplaced = text.find(kRecordEnd) != std::string_view::npos;
     std::string key = dayKey(s);
     std::size_t size = key.size() + 1 + text.size();
     if (check_) st = check_(size);
     if (st) {
       std::string record = key + flag + withoutRecordEnd(text);
       if (found) {
-        std::string& old = entries_[static_cast<std::size_t>(*found)].record;
-        if (old != record) changed_ = true;
-        old = std::move(record);
+        if (this->record(static_cast<std::uint32_t>(*found)) != record) {
+          reserveRecord(record.size());
+          replace(static_cast<std::uint32_t>(*found), record);
+          changed_ = true;
+        }
         out.action = StoreAction::Replaced;
+      } else if (count_ >= kMaxEntries) {
+        st = Error{kOutOfMemory};
       } else {
-        st = append(NoteEntry::fromRecord(std::move(record)));
-        if (st) changed_ = true;
+        reserveRecord(record.size());
+        append(record);
+        changed_ = true;
         out.action = StoreAction::Appended;
       }
     }
@@ -302,6 +691,16 @@ StoreOutcome NoteStore::store(Serial s, char flag, std::string_view text,
   }
   return out;
 }
+
+// ---- the entries as copies ----
+
+std::size_t NoteTable::size() const { return static_cast<std::size_t>(s_->count()); }
+
+NoteEntry NoteTable::operator[](std::size_t i) const {
+  return NoteEntry::fromRecord(std::string(s_->record(static_cast<std::uint32_t>(i))));
+}
+
+NoteEntry NoteTable::iterator::operator*() const { return NoteTable(*s_)[i_]; }
 
 bool StoreOutcome::redrawGrid() const {
   return action != StoreAction::Unchanged && action != StoreAction::FailedUnsaved;

@@ -6,12 +6,16 @@
 // a flag character and the note text, bytes untranslated.
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
+#include <iterator>
+#include <memory>
+#include <new>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -41,6 +45,17 @@ struct NoteEntry {
   std::string_view text() const; // from character 7 on (empty when shorter)
   bool shown() const;            // flag '*' or '@'
   bool yearly() const;           // flag '@' or '^'
+};
+
+// One note of the table as its bytes, without a copy: valid until the table
+// changes. What the drawing reads.
+struct NoteView {
+  std::string_view record;  // key (5 chars) + flag + text
+
+  char flag() const;
+  std::string_view text() const;
+  bool shown() const;
+  bool yearly() const;
 };
 
 // True when the note belongs to that day: yearly notes match their month and day
@@ -82,6 +97,70 @@ struct StoreOutcome {
   bool clearText() const;    // the notepad's text box is emptied
 };
 
+// The notes of one day of a month on display, as entry numbers (0-based, -1 for
+// none): the last entry of the table that belongs to the day (NoteMatchesDay), and
+// the last of those that is shown. Only the last match counts, as if every match
+// had been drawn in turn.
+struct DayNotes {
+  int lastMatch = -1;
+  int lastShown = -1;
+};
+using MonthNotes = std::array<DayNotes, 32>;  // by day of the month (index 0 unused)
+
+class NoteStore;
+
+// The entries in table order, as copies: what a caller that wants whole entries
+// walks or indexes. A view of the store; it stays valid while the store lives.
+class NoteTable {
+ public:
+  class iterator {
+   public:
+    using iterator_category = std::input_iterator_tag;
+    using value_type = NoteEntry;
+    using difference_type = std::ptrdiff_t;
+    using pointer = void;
+    using reference = NoteEntry;
+
+    iterator() = default;
+    NoteEntry operator*() const;
+    iterator& operator++() {
+      ++i_;
+      return *this;
+    }
+    iterator operator++(int) {
+      iterator old = *this;
+      ++i_;
+      return old;
+    }
+    bool operator==(const iterator& o) const { return i_ == o.i_; }
+
+   private:
+    friend class NoteTable;
+    iterator(const NoteStore* s, std::size_t i) : s_(s), i_(i) {}
+    const NoteStore* s_ = nullptr;
+    std::size_t i_ = 0;
+  };
+
+  explicit NoteTable(const NoteStore& s) : s_(&s) {}
+  std::size_t size() const;
+  bool empty() const { return size() == 0; }
+  NoteEntry operator[](std::size_t i) const;
+  NoteEntry front() const { return (*this)[0]; }
+  NoteEntry back() const { return (*this)[size() - 1]; }
+  iterator begin() const { return {s_, 0}; }
+  iterator end() const { return {s_, size()}; }
+
+ private:
+  const NoteStore* s_;
+};
+
+// The table is kept as the bytes of the file it was loaded from and views into
+// them: a note stored during the run goes to a second buffer, the table itself is
+// runs of records in those buffers. An index groups the entries by month (once-only
+// notes, by year and month) and by month and day (yearly notes), each group in table
+// order, so that finding a note or drawing a month looks only at the notes of that
+// month, and every "first match" or "last match" answer is the one a scan of the
+// table in its order gives.
 class NoteStore {
  public:
   // Asked before a new note takes memory, with the bytes it needs; an error stands
@@ -91,8 +170,10 @@ class NoteStore {
   NoteStore() = default;
   explicit NoteStore(AllocationCheck check) : check_(std::move(check)) {}
 
-  const std::vector<NoteEntry>& entries() const { return entries_; }
-  int count() const { return static_cast<int>(entries_.size()); }
+  NoteTable entries() const { return NoteTable(*this); }
+  int count() const { return static_cast<int>(count_); }
+  // Entry i (0-based, below count()) without a copy.
+  NoteView note(int i) const;
 
   // The lock on the notes file for the whole run (see claimNotes). A save that
   // replaces the file moves the lock to the new one.
@@ -124,19 +205,98 @@ class NoteStore {
   // FindNote: the first entry (0-based) whose key is the day's key.
   std::optional<int> find(Serial s) const;
 
+  // What DrawMonth finds for every day 1-31 of a month (1-12) of a year: the same
+  // as going through the whole table with noteMatchesDay, at the cost of the notes
+  // of that month.
+  MonthNotes monthNotes(int year, int month) const;
+
+  // The notepad's yearly lookup: the last entry with a yearly flag ('@', '^') whose
+  // month and day are these, in any year.
+  std::optional<int> lastYearly(int month, int day) const;
+
   // StoreNote for the open day `s`: replaces, deletes or appends its note. `flag`
   // is one of the four note flags. When the append fails, the table (without the
   // new note) is saved to `path` at once, and the messages say what happened.
   StoreOutcome store(Serial s, char flag, std::string_view text, const std::string& path);
 
  private:
-  Status append(NoteEntry entry);
-  void reindex();
+  friend class NoteTable;
 
-  std::vector<NoteEntry> entries_;
-  // First entry of each five-character key, so that finding a note does not scan
-  // a large table; kept equal to a scan in table order.
-  std::unordered_map<std::string, int> firstOfKey_;
+  // One entry of the index: the serial its key reads as, and the entry's number
+  // with the shown flag in the top bit.
+  struct Item {
+    Serial serial;
+    std::uint32_t entry;
+  };
+  // Items that a new vector leaves uninitialised, to be written at once.
+  template <class T>
+  struct Uninitialised : std::allocator<T> {
+    using value_type = T;
+    template <class U>
+    struct rebind {
+      using other = Uninitialised<U>;
+    };
+    Uninitialised() = default;
+    template <class U>
+    Uninitialised(const Uninitialised<U>&) noexcept {}
+    template <class U>
+    void construct(U* p) noexcept {
+      ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... A>
+    void construct(U* p, A&&... a) {
+      ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
+    }
+  };
+  using ItemVector = std::vector<Item, Uninitialised<Item>>;
+  // A run of records that follow each other in the buffers, by their numbers: the
+  // file's records are 0 .. fileRecords_ - 1, those stored since follow.
+  struct Run {
+    std::uint32_t first = 0;
+    std::uint32_t count = 0;
+  };
+  // The records of one buffer, each followed by 0xEE, with the start of every
+  // kMarkEvery-th one.
+  struct Records {
+    std::string bytes;
+    std::vector<std::uint32_t> marks;
+    std::uint32_t count = 0;
+    std::string_view at(std::uint32_t r) const;
+    void add(std::string_view record);  // room must have been reserved
+  };
+
+  void clearTable();
+  void adopt(std::string bytes);  // the table becomes the records of the bytes
+  void take(std::string bytes);   // adopt, a failure giving an empty table that is never saved
+  std::string_view record(std::uint32_t entry) const;
+  std::string_view stored(std::uint32_t r) const;
+  std::size_t runOf(std::uint32_t entry) const;
+  void recountRuns();
+  // Where an entry's item lies in items_ (items_.size() when it has none).
+  std::size_t itemOf(std::uint32_t entry, Serial serial) const;
+  std::pair<std::size_t, std::size_t> bucketSpan(std::size_t bucket) const;
+  // The first item in [from, to) of an entry number not below `entry`.
+  std::size_t firstFrom(std::size_t from, std::size_t to, std::uint32_t entry) const;
+  void insertItem(std::size_t bucket, Item item);
+  void eraseItem(std::size_t pos);
+  void allocateIndex();
+  void reserveRecord(std::size_t bytes);
+  void append(std::string_view record);
+  void replace(std::uint32_t entry, std::string_view record);
+  void erase(std::uint32_t entry);
+
+  Records file_;   // the bytes loaded or parsed
+  Records added_;  // records stored since
+  std::vector<Run> runs_;
+  std::vector<std::uint32_t> runStart_;  // the entry number of each run's first record
+  std::uint32_t count_ = 0;
+  // The index: items grouped by bucket, each group in table order; bucketEnd_[b]
+  // is where bucket b ends. Records shorter than a key (no flag, never found, never
+  // shown, never written) are only counted: the last of them for each serial they
+  // read as (1 + its entry number; 0 for none).
+  ItemVector items_;
+  std::vector<std::uint32_t> bucketEnd_;
+  std::vector<std::uint32_t> lastKeyless_;
   AllocationCheck check_;
   Status unread_;  // why the file that load() found could not be read
   // Set by every store that changes the serialised table (a record of 6 characters

@@ -133,28 +133,19 @@ void MonthView::createDayCells() {
 // --- drawing ----------------------------------------------------------------
 
 void MonthView::collectNotes() {
-  // One pass over the table in its order: the last match of a day decides what
-  // its cell shows, as if every matching note had been drawn in turn.
-  dayNotes_.fill(DayNotes{});
-  const auto& entries = state_.notes.entries();
-  for (int n = 0; n < static_cast<int>(entries.size()); ++n) {
-    const core::NoteEntry& e = entries[static_cast<size_t>(n)];
-    if (e.month != state_.curMonth || e.day < 1 || e.day > 31) continue;
-    if (!core::noteMatchesDay(e, state_.curYear, state_.curMonth, e.day)) continue;
-    DayNotes& d = dayNotes_[static_cast<size_t>(e.day)];
-    d.lastMatch = n;
-    if (e.shown()) d.lastShown = n;
-  }
+  // The last match of a day decides what its cell shows, as if every matching note
+  // had been drawn in turn.
+  dayNotes_ = state_.notes.monthNotes(state_.curYear, state_.curMonth);
 }
 
-void MonthView::printNoteWords(PictureBox& box, const core::NoteEntry& e) {
+void MonthView::printNoteWords(PictureBox& box, core::NoteView e) {
   for (std::string_view w : noteWords(e.text())) box.print(w);
 }
 
 void MonthView::drawDayCell(int cell, int day) {
   PictureBox& box = picture1_[cell];
   const std::string& label = state_.holidays.label(state_.curMonth, day);
-  const DayNotes& notes = dayNotes_[static_cast<size_t>(day)];
+  const core::DayNotes& notes = dayNotes_[static_cast<size_t>(day)];
   bool noted = notes.lastMatch >= 0;
   box.cls();
   if (!state_.keepSelection && !state_.mousePresent) box.backColor = colors::LightGrey;
@@ -163,7 +154,7 @@ void MonthView::drawDayCell(int cell, int day) {
   box.printNumber(day);
   if (noted) {
     // Only the day's last note counts: each one would start the cell afresh.
-    const core::NoteEntry& e = state_.notes.entries()[static_cast<size_t>(notes.lastMatch)];
+    core::NoteView e = state_.notes.note(notes.lastMatch);
     box.foreColor = colors::DarkGrey;
     if (e.shown()) printNoteWords(box, e);
   }
@@ -187,9 +178,9 @@ void MonthView::drawSharedCell(int cell, int earlier, int later, int todayDay) {
   box.printBackColor.reset();
   box.foreColor = laterLabel.empty() ? colors::Black : colors::LightBlue;
   if (!laterLabel.empty()) box.print(laterLabel);
-  const DayNotes& notes = dayNotes_[static_cast<size_t>(earlier)];
+  const core::DayNotes& notes = dayNotes_[static_cast<size_t>(earlier)];
   if (notes.lastMatch >= 0) {
-    const core::NoteEntry& e = state_.notes.entries()[static_cast<size_t>(notes.lastMatch)];
+    core::NoteView e = state_.notes.note(notes.lastMatch);
     if (e.shown()) {
       box.foreColor = colors::DarkGrey;
       printNoteWords(box, e);
@@ -288,9 +279,9 @@ void MonthView::drawToday(int todayCell, int todayDay) {
     if (!label.empty()) box.print(label);
     // The words of the day's last shown note, after the label; none when the
     // first word is empty (a text that starts with a blank).
-    const DayNotes& notes = dayNotes_[static_cast<size_t>(todayDay)];
+    const core::DayNotes& notes = dayNotes_[static_cast<size_t>(todayDay)];
     if (notes.lastShown >= 0) {
-      auto words = noteWords(s.notes.entries()[static_cast<size_t>(notes.lastShown)].text());
+      auto words = noteWords(s.notes.note(notes.lastShown).text());
       if (!words.front().empty())
         for (std::string_view w : words) box.print(w);
     }

@@ -76,11 +76,6 @@ class MonthView final : public core::MainWindow, public core::MonthDisplay {
   int laterSelected() const { return laterSelected_; }
 
  private:
-  struct DayNotes {
-    int lastMatch = -1;  // last entry of the table that belongs to the day
-    int lastShown = -1;  // last of those that is shown in the grid
-  };
-
   void layOut();
   void wireEvents();
   void onCellKeyDown(int cell, int keyCode);
@@ -91,7 +86,7 @@ class MonthView final : public core::MainWindow, public core::MonthDisplay {
   void drawDayCell(int cell, int day);
   void drawSharedCell(int cell, int earlier, int later, int todayDay);
   void drawToday(int todayCell, int todayDay);
-  void printNoteWords(tk::PictureBox& box, const core::NoteEntry& e);
+  void printNoteWords(tk::PictureBox& box, core::NoteView e);
   tk::Color dayColor(int day, int todayDay) const;
   void setCellStop(int cell);
   void armMidnightTimer();
@@ -113,7 +108,7 @@ class MonthView final : public core::MainWindow, public core::MonthDisplay {
   tk::CommandButton command7_{"Command7", "&Shell"};
   tk::Timer midnight_;
 
-  std::array<DayNotes, 32> dayNotes_{};  // by day of the month on display
+  core::MonthNotes dayNotes_{};          // by day of the month on display
   core::Today drawnToday_{};             // today as of the last drawing
   int stopCell_ = 18;                    // the day cell that is the grid's Tab stop
   int laterSelected_ = 0;                // see laterSelected()

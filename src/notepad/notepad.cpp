@@ -118,16 +118,15 @@ void Notepad::openNotepad(int cell) {
   day_ = day;
   date_ = *date;
 
-  const auto& entries = state_.notes.entries();
   if (auto found = state_.notes.find(date_)) {
-    const core::NoteEntry& e = entries[static_cast<size_t>(*found)];
+    core::NoteView e = state_.notes.note(*found);
     text1_.setText(std::string(e.text()));
     setOptions(e.flag());
   }
   // The yearly notes of the month and day, whatever their year: the last one wins,
   // also over the day's own note.
-  for (const core::NoteEntry& e : entries) {
-    if (!e.yearly() || e.month != state_.curMonth || e.day != day_) continue;
+  if (auto yearly = state_.notes.lastYearly(state_.curMonth, day_)) {
+    core::NoteView e = state_.notes.note(*yearly);
     text1_.setText(std::string(e.text()));
     setOptions(e.flag());
   }

@@ -6,6 +6,7 @@
 #include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/mman.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -179,6 +180,8 @@ std::optional<TerminalBackend::Failure> TerminalBackend::start() {
   for (int sig : kSignals) sigaction(sig, &sa, &gOldActions[sig]);
 
   int outFd = fcntl(fd_, F_DUPFD_CLOEXEC, 0), inFd = fcntl(fd_, F_DUPFD_CLOEXEC, 0);
+  outFd_ = outFd;
+  frame_ = memfd_create("daylo-frame", MFD_CLOEXEC);  // without it, each write goes out
   FILE* out = outFd >= 0 ? fdopen(outFd, "w") : nullptr;
   FILE* in = inFd >= 0 ? fdopen(inFd, "r") : nullptr;
   out_ = out;
@@ -245,6 +248,7 @@ TerminalBackend::~TerminalBackend() {
   }
   for (int fd : wake_)
     if (fd >= 0) close(fd);
+  if (frame_ >= 0) close(frame_);
 }
 
 void TerminalBackend::addKeysFromTerminfo() {
@@ -427,7 +431,36 @@ void TerminalBackend::syncSize() {
 
 bool TerminalBackend::tooSmall() const { return COLS < Screen::kWidth || LINES < Screen::kHeight - 1; }
 
+// ncurses sends what one update changes in many writes, one for each move of the
+// cursor, and the terminal handles (and a reader wakes for) each of them. Within a
+// frame its output descriptor is a memory file instead; at the frame's end the
+// bytes go to the terminal in one write.
+TerminalBackend::Frame::Frame(TerminalBackend& b) : b_(b) {
+  if (b_.frameDepth_++ > 0 || b_.frame_ < 0) return;
+  std::fflush(static_cast<FILE*>(b_.out_));
+  gathering_ = dup3(b_.frame_, b_.outFd_, O_CLOEXEC) >= 0;
+}
+
+TerminalBackend::Frame::~Frame() {
+  --b_.frameDepth_;
+  if (!gathering_) return;
+  std::fflush(static_cast<FILE*>(b_.out_));
+  off_t size = lseek(b_.frame_, 0, SEEK_CUR);
+  if (dup3(b_.fd_, b_.outFd_, O_CLOEXEC) < 0) return;
+  if (size > 0) {
+    std::string bytes(static_cast<std::size_t>(size), '\0');
+    ssize_t n = pread(b_.frame_, bytes.data(), bytes.size(), 0);
+    if (n > 0) writeAll(b_.fd_, std::string_view(bytes.data(), static_cast<std::size_t>(n)));
+  }
+  // The next frame writes from the start again; what lies beyond its end is never read.
+  if (lseek(b_.frame_, 0, SEEK_SET) != 0) {
+    close(b_.frame_);  // never gather into a file in an unknown state
+    b_.frame_ = -1;
+  }
+}
+
 void TerminalBackend::redraw() {
+  Frame frame(*this);
   shown_.reset();
   messageShown_ = false;
   clearok(curscr, TRUE);
@@ -443,6 +476,7 @@ void TerminalBackend::present(const Screen& screen) {
     last_ = screen;
     return;
   }
+  Frame frame(*this);
   if (last_ && *last_ == screen && shown_) {
     placeCursor();
     return;
@@ -518,7 +552,9 @@ void TerminalBackend::drawMessage() {
 void TerminalBackend::setCursor(std::optional<Point> p) {
   if (p == cursor_) return;
   cursor_ = p;
-  if (!suspended_) placeCursor();
+  if (suspended_) return;
+  Frame frame(*this);
+  placeCursor();
 }
 
 void TerminalBackend::placeCursor() {

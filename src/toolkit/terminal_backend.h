@@ -65,6 +65,19 @@ class TerminalBackend : public Backend {
     std::string why;
   };
 
+  // The output of ncurses while one lives, gathered and sent in one write.
+  class Frame {
+   public:
+    explicit Frame(TerminalBackend& b);
+    ~Frame();
+    Frame(const Frame&) = delete;
+    Frame& operator=(const Frame&) = delete;
+
+   private:
+    TerminalBackend& b_;
+    bool gathering_ = false;
+  };
+
   TerminalBackend() = default;
   std::optional<Failure> start();
   void enableModes();
@@ -88,6 +101,9 @@ class TerminalBackend : public Backend {
   int wake_[2] = {-1, -1}; // self-pipe: signal handlers write, waitEvent reads
   struct screen* scr_ = nullptr;
   void* out_ = nullptr;    // FILE* ncurses writes to
+  int outFd_ = -1;         // its descriptor: the terminal, or frame_ within a Frame
+  int frame_ = -1;         // memory file that gathers a frame's bytes
+  int frameDepth_ = 0;
   void* in_ = nullptr;     // FILE* ncurses reads from (never used for input)
   bool started_ = false;
   bool suspended_ = false;

@@ -6,8 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <functional>
+#include <iterator>
+#include <optional>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -194,6 +198,137 @@ TEST_F(NotesTest, LargeFileWithManyRecordsSurvivesLoadAndSave) {
   ASSERT_TRUE(s.save(cal_));
   EXPECT_EQ(readFile(cal_), file);
   EXPECT_EQ(s.find(20999), 999);
+}
+
+// ---- the index against a scan of the table ----
+
+// The table as a plain list of records, with the lookups done by scanning it in
+// order: what the store's index must answer in every case.
+struct ScannedTable {
+  std::vector<std::string> records;
+
+  std::optional<int> find(Serial s) const {
+    std::string key = dayKey(s);
+    for (std::size_t i = 0; i < records.size(); ++i)
+      if (key.size() == kKeyLength && records[i].compare(0, kKeyLength, key) == 0) return static_cast<int>(i);
+    return std::nullopt;
+  }
+  void store(Serial s, char flag, const std::string& text) {
+    std::optional<int> at = find(s);
+    if (text.empty()) {
+      if (at) records.erase(records.begin() + *at);
+    } else if (at) {
+      records[static_cast<std::size_t>(*at)] = dayKey(s) + flag + text;
+    } else {
+      records.push_back(dayKey(s) + flag + text);
+    }
+  }
+  MonthNotes monthNotes(int year, int month) const {
+    MonthNotes out{};
+    for (std::size_t n = 0; n < records.size(); ++n) {
+      NoteEntry e = NoteEntry::fromRecord(records[n]);
+      if (e.month != month || e.day < 1 || e.day > 31 || !noteMatchesDay(e, year, month, e.day)) continue;
+      out[static_cast<std::size_t>(e.day)].lastMatch = static_cast<int>(n);
+      if (e.shown()) out[static_cast<std::size_t>(e.day)].lastShown = static_cast<int>(n);
+    }
+    return out;
+  }
+  // The yearly lookup of every month and day at once.
+  std::array<std::array<std::optional<int>, 32>, 13> lastYearly() const {
+    std::array<std::array<std::optional<int>, 32>, 13> last{};
+    for (std::size_t n = 0; n < records.size(); ++n) {
+      NoteEntry e = NoteEntry::fromRecord(records[n]);
+      if (e.yearly() && e.month >= 1) last[static_cast<std::size_t>(e.month)][static_cast<std::size_t>(e.day)] = static_cast<int>(n);
+    }
+    return last;
+  }
+  std::string serialize() const {
+    std::string out;
+    for (const std::string& r : records)
+      if (r.size() > kKeyLength + 1) out += r + "\xEE";
+    return out;
+  }
+};
+
+std::vector<std::pair<int, int>> monthsOf(const std::vector<Serial>& days) {
+  std::vector<std::pair<int, int>> months;
+  for (Serial d : days) months.emplace_back(*yearOf(d), *monthOf(d));
+  return months;
+}
+
+TEST_F(NotesTest, TheIndexAnswersAsAScanOfTheTableInItsOrder) {
+  // A few days that share a month, the same day in other years (yearly notes meet
+  // there), the first and last day of the range, days of the short keys.
+  const std::vector<Serial> days = {35250, 35251, 35279, 34885, 35615, 45000, 45031, kFirstSerial,
+                                    kLastSerial, 0,    12,    -45,   9999,  -10000, 35249};
+  // Records no store makes: keyless, key alone, key and flag, four-digit keys of old
+  // files, keys of no day, other flags, empty records.
+  const std::vector<std::string> odd = {"", "", "", "12", "+12", "-45", " 7", "35250", "35250*", "3525*x",
+                                        "99999*Far", "70000@x", "E3688@First", "35250Qodd", "00000 z",
+                                        "0.5", "-0045@Short key"};
+  const char flags[] = {kOnceShown, kOnceHidden, kYearlyShown, kYearlyHidden};
+  const auto months = monthsOf(days);
+  std::mt19937 rng(13);
+  auto pick = [&rng](std::size_t n) { return static_cast<std::size_t>(rng() % n); };
+  auto text = [&]() -> std::string {
+    const char* words[] = {"", "Dentist 3pm", " lead", "x", "one two three four", "a\r\nb"};
+    return words[pick(std::size(words))];
+  };
+
+  for (int round = 0; round < 8; ++round) {
+    ScannedTable want;
+    std::size_t n = 20 + pick(80);
+    for (std::size_t i = 0; i < n; ++i) {
+      if (pick(3) == 0) want.records.push_back(odd[pick(odd.size())]);
+      else want.records.push_back(dayKey(days[pick(days.size())]) + flags[pick(4)] + "Note " + std::to_string(i));
+    }
+    if (round == 0) want.records.clear();  // the first round starts with no file
+    std::string bytes;
+    for (const std::string& r : want.records) bytes += r + "\xEE";
+    NoteStore got;
+    if (round > 0) got.parse(bytes + "tail");
+
+    for (int step = 0; step < 120; ++step) {
+      SCOPED_TRACE("round " + std::to_string(round) + ", step " + std::to_string(step));
+      ASSERT_EQ(got.count(), static_cast<int>(want.records.size()));
+      ASSERT_EQ(records(got), want.records);
+      ASSERT_EQ(got.serialize(), want.serialize());
+      for (Serial d : days) ASSERT_EQ(got.find(d), want.find(d)) << d;
+      auto yearly = want.lastYearly();
+      for (auto [y, m] : months) {
+        MonthNotes g = got.monthNotes(y, m), w = want.monthNotes(y, m);
+        for (int d = 1; d <= 31; ++d) {
+          ASSERT_EQ(g[static_cast<std::size_t>(d)].lastMatch, w[static_cast<std::size_t>(d)].lastMatch) << y << "-" << m << "-" << d;
+          ASSERT_EQ(g[static_cast<std::size_t>(d)].lastShown, w[static_cast<std::size_t>(d)].lastShown) << y << "-" << m << "-" << d;
+          ASSERT_EQ(got.lastYearly(m, d), yearly[static_cast<std::size_t>(m)][static_cast<std::size_t>(d)]) << m << "-" << d;
+        }
+      }
+      for (int i = 0; i < got.count(); i += 7) ASSERT_EQ(got.note(i).record, want.records[static_cast<std::size_t>(i)]);
+
+      Serial d = days[pick(days.size())];
+      char flag = flags[pick(4)];
+      std::string t = text();
+      got.store(d, flag, t, cal_);
+      want.store(d, flag, t);
+    }
+  }
+}
+
+TEST_F(NotesTest, AFileOfOnlyRecordEndsIsThatManyEmptyRecords) {
+  // Every empty record reads as day 0, 30 December 1899: it marks that day, is never
+  // found and never written.
+  NoteStore s = loaded(std::string(100003, '\xEE'));
+  EXPECT_EQ(s.count(), 100003);
+  EXPECT_EQ(s.note(77777).record, "");
+  EXPECT_EQ(s.monthNotes(1899, 12)[30].lastMatch, 100002);
+  EXPECT_EQ(s.monthNotes(1899, 12)[30].lastShown, -1);
+  EXPECT_FALSE(s.find(0));
+  EXPECT_EQ(s.serialize(), "");
+  EXPECT_FALSE(s.changed());
+  s.store(0, kOnceShown, "Found", cal_);
+  EXPECT_EQ(s.count(), 100004);
+  EXPECT_EQ(s.monthNotes(1899, 12)[30].lastShown, 100003);
+  EXPECT_EQ(s.serialize(), "00000*Found\xEE");
 }
 
 // ---- storing ----

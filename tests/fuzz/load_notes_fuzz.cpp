@@ -20,6 +20,26 @@ void check(bool ok, const char* what) { daylo::fuzz::check(ok, "load_notes_fuzz"
 
 using daylo::fuzz::validUtf8;
 
+// The month's notes and the yearly lookup of a day as a scan of the table in its
+// order finds them: the last match wins.
+void checkIndex(const NoteStore& s, Serial day) {
+  const int year = yearOf(day).value(), month = monthOf(day).value(), mday = dayOf(day).value();
+  MonthNotes want{};
+  int yearly = -1;
+  for (int n = 0; n < s.count(); ++n) {
+    const NoteEntry e = s.entries()[static_cast<std::size_t>(n)];
+    if (e.yearly() && e.month == month && e.day == mday) yearly = n;
+    if (e.month != month || e.day < 1 || !noteMatchesDay(e, year, month, e.day)) continue;
+    want[static_cast<std::size_t>(e.day)].lastMatch = n;
+    if (e.shown()) want[static_cast<std::size_t>(e.day)].lastShown = n;
+  }
+  MonthNotes got = s.monthNotes(year, month);
+  for (std::size_t d = 1; d < got.size(); ++d)
+    check(got[d].lastMatch == want[d].lastMatch && got[d].lastShown == want[d].lastShown,
+          "the month's notes are not those a scan of the table finds");
+  check(s.lastYearly(month, mday).value_or(-1) == yearly, "the yearly lookup is not a scan's");
+}
+
 std::size_t recordsWritten(const NoteStore& s) {
   std::size_t n = 0;
   for (const auto& e : s.entries()) n += e.record.size() > kKeyLength + 1;
@@ -62,9 +82,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Serial day = kFirstSerial + static_cast<Serial>(pick * 2u % (kLastSerial - kFirstSerial + 1));
   const char flags[] = {kOnceShown, kOnceHidden, kYearlyShown, kYearlyHidden};
   char flag = flags[pick % 4];
+  checkIndex(first, day);
   StoreOutcome o = second.store(day, flag, bytes, "/nonexistent-daylo-dir/CAL.DAT");
   check(o.action == StoreAction::Replaced || o.action == StoreAction::Appended,
         "storing a text failed");
+  checkIndex(second, day);
 
   NoteStore third;
   third.parse(second.serialize());
