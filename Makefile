@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 CMAKE_FLAGS = -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDAYLO_WERROR=$(WERROR)
 FUZZ_SECONDS ?= 20
 
-.PHONY: run test build bench fuzz clean
+.PHONY: run test build bench fuzz random-input clean
 
 # bin/ is the program's home: CAL.DAT is kept beside bin/daylo, out of the build tree.
 run: build
@@ -31,6 +31,18 @@ fuzz:
 	CXX=clang++ cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDAYLO_WERROR=$(WERROR) -DDAYLO_TESTS=OFF -DDAYLO_FUZZ=ON >/dev/null
 	cmake --build build/fuzz -j $(JOBS) --target load_notes_fuzz key_decoder_fuzz text_box_fuzz
 	tests/fuzz/run.sh build/fuzz $(FUZZ_SECONDS)
+
+# The random-input test at its full length, under AddressSanitizer and
+# UndefinedBehaviorSanitizer (`make test` runs it with 3,000 events).
+# RANDOM_SEED picks another stream of events.
+RANDOM_EVENTS ?= 100000
+RANDOM_SEED ?= 20261101
+random-input:
+	@scripts/deps.sh test
+	cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=Debug -DDAYLO_WERROR=$(WERROR) -DDAYLO_SANITIZE=ON >/dev/null
+	cmake --build build/asan -j $(JOBS) --target program_tests
+	DAYLO_RANDOM_EVENTS=$(RANDOM_EVENTS) DAYLO_RANDOM_SEED=$(RANDOM_SEED) \
+	  build/asan/tests/program_tests --gtest_filter='RandomInput.*'
 
 # Not part of `make test`: the benchmarks and their goals (README, "Benchmarks").
 # BENCH_ARGS go to bench/terminal_bench.py, e.g. BENCH_ARGS="--runs 5 --sizes empty,100k".

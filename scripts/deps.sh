@@ -11,9 +11,10 @@ build_pkgs=(g++ cmake make pkg-config libncurses-dev ncurses-base)
 # cups-daemon and cups-client: a private scheduler for the printer tests (libcups2 comes
 # with them; the program opens it only when printing); libcups2-dev: the header the
 # tests hold the program's own declarations of libcups against. locales: the sources
-# from which a test makes the collation it sorts file names by.
+# from which tests make the collation file names are sorted by and a non-UTF-8 locale.
+# groff-base: renders the manual page in its test.
 test_pkgs=(libgtest-dev python3 tmux faketime procps clang libclang-rt-14-dev libbenchmark-dev util-linux ncurses-bin locales
-           cups-daemon cups-client libcups2-dev)
+           cups-daemon cups-client libcups2-dev groff-base)
 # calcurse is the other terminal calendar the benchmarks compare with; pyte reads the
 # screens they write.
 bench_pkgs=(calcurse python3-pyte)

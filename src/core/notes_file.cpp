@@ -122,27 +122,23 @@ Status replaceWith(int fd, const std::string& temp, const std::string& target,
   return {};
 }
 
-// The new contents over the old ones in the same file, `oldSize` bytes long.
+// The new contents over the old ones in the same file, `oldSize` bytes long. The
+// length changes first, in one step: a longer file has its room reserved (so a full
+// disk fails before a byte of the old file is overwritten), a shorter one loses its
+// old tail at once, durably, so that no record of it can load again whenever the
+// writing stops. Only then are the new bytes written over the old ones.
 Status overwrite(int fd, off_t oldSize, std::string_view bytes) {
   auto size = static_cast<off_t>(bytes.size());
-  if (size > 0) {
+  if (size > oldSize) {
     int e;
     while ((e = ::posix_fallocate(fd, 0, size)) == EINTR) {
     }
     if (e != 0) return errorFromErrno(e);
+  } else if (size < oldSize) {
+    if (::ftruncate(fd, size) != 0) return lastError();
+    if (::fsync(fd) != 0) return lastError();
   }
   if (Status s = writeAt(fd, bytes, 0); !s) return s;
-  // No 0xEE may stay in the old tail: cut off by a crash before the truncate, its
-  // records would load again.
-  if (oldSize > size) {
-    const std::string zeros(static_cast<std::size_t>(std::min<off_t>(oldSize - size, 1 << 16)), '\0');
-    for (off_t at = size; at < oldSize;) {
-      auto n = static_cast<std::size_t>(std::min<off_t>(oldSize - at, static_cast<off_t>(zeros.size())));
-      if (Status s = writeAt(fd, std::string_view(zeros).substr(0, n), at); !s) return s;
-      at += static_cast<off_t>(n);
-    }
-  }
-  if (::ftruncate(fd, size) != 0) return lastError();
   if (::fsync(fd) != 0) return lastError();
   return {};
 }

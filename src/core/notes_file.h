@@ -59,10 +59,11 @@ class NotesLock {
 // In place, where a rename would do harm or cannot be done: the target has more
 // than one hard link (a rename would break them), belongs to another user (a rename
 // would change its owner), or its directory may not be written (no temporary file
-// can be made). The new length is reserved first, so a full disk fails before a
-// byte of the old file is overwritten; an old tail beyond the new contents is
-// overwritten with NUL bytes before the truncate, so that no old record can come
-// back after a crash in between.
+// can be made). The length changes first: a longer file has the new length
+// reserved, so a full disk fails before a byte of the old file is overwritten; a
+// shorter one is cut to the new length (and that made durable) before a byte is
+// written, so that no record of the old tail can come back after a crash or a kill
+// while the new bytes are written.
 //
 // A file-size limit gives error 61 rather than SIGXFSZ ending the process.
 Status writeNotesFile(const std::string& path, std::string_view bytes, NotesLock* lock = nullptr);

@@ -160,6 +160,12 @@ std::optional<TerminalBackend::Failure> TerminalBackend::start() {
       return Failure{core::Error{core::kDeviceUnavailable},
                      "Device unavailable: DAYLO runs in a terminal."};
   }
+  // Drawn on the terminal while the input or the output goes elsewhere, the
+  // calendar would be typed into blind or leave its drawing in a file.
+  if (!isatty(STDIN_FILENO))
+    return Failure{core::Error{core::kDeviceUnavailable}, "standard input is not a terminal"};
+  if (!isatty(STDOUT_FILENO))
+    return Failure{core::Error{core::kDeviceUnavailable}, "standard output is not a terminal"};
   if (std::string problem = terminalTypeProblem(fd_); !problem.empty())
     return Failure{core::Error{core::kDeviceUnavailable}, std::move(problem)};
   if (tcgetattr(fd_, &gSavedModes) != 0) return systemFailure();

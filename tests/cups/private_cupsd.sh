@@ -84,11 +84,13 @@ PreserveJobFiles No
   SubscriptionPrivateAccess default
   SubscriptionPrivateValues default
 CONF
+# A user nobody is: a scheduler that trusts root's peer credentials (one from before
+# PeerCred) still asks.
 if [[ $password == yes ]]; then
   cat >>"$dir/cupsd.conf" <<CONF
   <Limit Create-Job Print-Job>
     AuthType Basic
-    Require valid-user
+    Require user daylo-no-such-user
     Order deny,allow
   </Limit>
 CONF
@@ -125,4 +127,10 @@ if [[ $printers == yes ]]; then
 fi
 chmod 0600 "$dir/printers.conf"
 
+# PeerCred came with a security update of CUPS 2.4.2; a scheduler from before it
+# refuses the whole file over that line, and does without it.
+checked=$("$cupsd" -t -c "$dir/cupsd.conf" -s "$dir/cups-files.conf" 2>&1 || true)
+if [[ $checked == *"Unknown directive PeerCred"* ]]; then
+  sed -i '/^PeerCred /d' "$dir/cups-files.conf"
+fi
 exec "$cupsd" -f -c "$dir/cupsd.conf" -s "$dir/cups-files.conf"

@@ -23,12 +23,14 @@ def run_plain(program, args, env=None):
                           start_new_session=True, env=env if env is not None else {}, timeout=10)
 
 
-def run_in_pty(program, args, env, limit_files=None, timeout=10, modes=None):
+def run_in_pty(program, args, env, limit_files=None, timeout=10, modes=None, stdin=None,
+               stdout=None):
     """Runs with a new pseudo-terminal as its controlling terminal and standard
-    output, standard error to a pipe. Returns (status, what reached the terminal,
-    standard error). When `modes` is a list, the terminal's modes before the run and
-    after it are appended to it."""
+    input and output (unless `stdin` or `stdout` is given), standard error to a
+    pipe. Returns (status, what reached the terminal, standard error). When `modes`
+    is a list, the terminal's modes before the run and after it are appended to it."""
     master, slave = os.openpty()
+    name = os.ttyname(slave)
     kept = None
     if modes is not None:
         kept = os.dup(slave)
@@ -36,11 +38,12 @@ def run_in_pty(program, args, env, limit_files=None, timeout=10, modes=None):
 
     def child_setup():
         os.setsid()
-        fcntl.ioctl(0, termios.TIOCSCTTY, 0)
+        os.close(os.open(name, os.O_RDWR))  # the session's controlling terminal
         if limit_files:
             resource.setrlimit(resource.RLIMIT_NOFILE, (limit_files, limit_files))
 
-    p = subprocess.Popen([program] + args, stdin=slave, stdout=slave, stderr=subprocess.PIPE,
+    p = subprocess.Popen([program] + args, stdin=slave if stdin is None else stdin,
+                         stdout=slave if stdout is None else stdout, stderr=subprocess.PIPE,
                          env=env, preexec_fn=child_setup)
     os.close(slave)
     shown = b""
@@ -123,6 +126,21 @@ class CommandLineTest(unittest.TestCase):
                 self.assertEqual(modes[1], modes[0], "the terminal's modes were changed")
         self.assertEqual(self.home.read_caldat(), NOTES)
         self.assertEqual(sorted(os.listdir(self.home.path)), ["CAL.DAT", "daylo"])
+
+    def test_input_or_output_that_is_not_the_terminal(self):
+        env = {"LANG": "C.UTF-8", "TERM": "tmux-256color"}
+        cases = [
+            ("standard input from /dev/null", {"stdin": subprocess.DEVNULL},
+             "daylo: standard input is not a terminal\n"),
+            ("standard output to a pipe", {"stdout": subprocess.PIPE},
+             "daylo: standard output is not a terminal\n"),
+        ]
+        for name, redirect, err in cases:
+            with self.subTest(name):
+                status, shown, got = run_in_pty(self.home.program, [], env, **redirect)
+                self.assertEqual((status, got), (1, err))
+                self.assertEqual(shown, b"", "bytes reached the terminal")
+        self.assertEqual(self.home.read_caldat(), NOTES)
 
     def test_no_terminal_at_all(self):
         r = run_plain(self.home.program, [], env={"TERM": "xterm"})

@@ -1,7 +1,8 @@
 """Closing the terminal or stopping the program saves the notes as Quit does,
 and leaves the terminal as it was. A run that changed nothing writes nothing: the
-runs here only look (a change needs the notepad), so the file is deleted while the
-program runs and must stay deleted, and a damaged file keeps its bytes."""
+runs that only look have the file deleted while the program runs, and it must stay
+deleted, and a damaged file keeps its bytes. A run that stored a note saves it
+even when the signal comes while a message box or the file window is up."""
 
 import os
 import signal
@@ -9,6 +10,7 @@ import time
 import unittest
 
 from daylo_session import DayloDir, main, program_pid, start
+from test_notepad import caption_shown, key
 
 EE = b"\xee"
 FIXTURE = b"35250*Dentist 3pm" + EE + b"35251@Fireworks" + EE + b"tail piece"
@@ -54,6 +56,38 @@ class SignalSaveTest(unittest.TestCase):
             self.assertEqual(home.read_caldat(), FIXTURE)  # the damaged tail too
         finally:
             home.remove()
+
+    def test_a_signal_while_a_message_box_or_the_file_window_is_up_saves_the_change(self):
+        not_responding = "The printer is not responding.  Is it connected and turned on?"
+        for sig in (signal.SIGHUP, signal.SIGTERM):
+            for window in ("message box", "file window"):
+                with self.subTest(signal=sig.name, window=window):
+                    home = DayloDir()
+                    try:
+                        # No print scheduler listens: Print brings up its message.
+                        env = {"CUPS_SERVER": home.path + "/nobody-listens.sock"}
+                        with start(home, "2001-03-15 12:00:00", mouse=False, extra_env=env) as t:
+                            t.wait_for_text("March  2001")
+                            t.send_keys("Enter")
+                            t.wait_for(caption_shown("Thursday March 15, 2001"), what="the notepad")
+                            t.send_bytes(b"Kept")
+                            t.wait_for(lambda ls: ls[3][14:18] == "Kept", what="the text typed")
+                            t.send_keys("M-o")
+                            t.wait_for(lambda ls: "March 15, 2001" not in ls[2], what="the notepad closed")
+                            if window == "message box":
+                                t.send_keys("M-p")
+                                t.wait_for_text(not_responding)
+                            else:
+                                t.send_keys("Enter")
+                                t.wait_for(caption_shown("Thursday March 15, 2001"), what="the notepad")
+                                t.send_keys("M-f")
+                                t.wait_for_text("* ESC exits.")
+                            os.kill(program_pid(home), sig)
+                            self.assertEqual(t.exit_status(), 0)
+                            self.assertTrue(t.restored())
+                        self.assertEqual(home.read_caldat(), key(2001, 3, 15) + b"*Kept" + EE)
+                    finally:
+                        home.remove()
 
 
 if __name__ == "__main__":

@@ -1,0 +1,62 @@
+"""The manual page: rendered by groff without a warning, it names every option of
+the usage text and every exit status, and `cmake --install` puts it in
+share/man/man1 beside bin/daylo.
+
+usage: check_man_page.py PAGE BUILD_DIR DAYLO"""
+
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+
+
+def main():
+    page, build, daylo = sys.argv[1:4]
+    problems = []
+
+    r = subprocess.run(["groff", "-man", "-Tutf8", "-ww", page], capture_output=True)
+    if r.returncode != 0 or r.stderr:
+        problems.append(f"groff: status {r.returncode}: {r.stderr.decode(errors='replace')}")
+    # groff joins words to their overstrikes and hyphens in UTF-8; the plain text:
+    shown = re.sub(r".\x08", "", r.stdout.decode("utf-8", errors="replace")).replace("\u2010", "-")
+    shown = re.sub(r"\s+", " ", shown)
+
+    usage = subprocess.run([daylo, "--help"], capture_output=True, stdin=subprocess.DEVNULL).stdout.decode()
+    for option in sorted(set(re.findall(r"--[a-z]+", usage))):
+        if option not in shown:
+            problems.append(f"option {option} of the usage text is not in the page")
+    section = shown[shown.find("EXIT STATUS"):shown.find("SEE ALSO")]
+    for status in ("0", "1", "2", "70"):
+        if not re.search(rf"(^| ){status} ", section):
+            problems.append(f"exit status {status} is not described")
+    for window in ("Month view", "Year view", "Notepad", "File window", "Help windows", "MOUSE", "CAL.DAT"):
+        if window not in shown:
+            problems.append(f"nothing on {window}")
+
+    prefix = tempfile.mkdtemp(prefix="daylo-install-")
+    try:
+        r = subprocess.run(["cmake", "--install", build, "--prefix", prefix], capture_output=True)
+        if r.returncode != 0:
+            problems.append("cmake --install: " + r.stderr.decode(errors="replace"))
+        installed = os.path.join(prefix, "share", "man", "man1", "daylo.1")
+        if not os.path.isfile(os.path.join(prefix, "bin", "daylo")):
+            problems.append("cmake --install put no bin/daylo")
+        if not os.path.isfile(installed):
+            problems.append("cmake --install put no share/man/man1/daylo.1")
+        else:
+            with open(installed, "rb") as a, open(page, "rb") as b:
+                if a.read() != b.read():
+                    problems.append("the installed page differs from doc/daylo.1")
+    finally:
+        shutil.rmtree(prefix, ignore_errors=True)
+
+    for p in problems:
+        print(p)
+    print(f"{0 if problems else 1} passed, {1 if problems else 0} failed")
+    sys.exit(1 if problems else 0)
+
+
+if __name__ == "__main__":
+    main()
