@@ -248,6 +248,9 @@ void FileAccess::addFileToNotepad(Trigger how) {
 
 void FileAccess::openSavePrompt() {
   text1_.setVisible(false);
+  // A "SAVED..." notice still up goes with the prompt: its timer would put the
+  // preview's caption over the prompt's.
+  timer1_.setInterval(0);
   label1_.setCaption("Type filename to Save As...then press ENTER.");
   text2_.setVisible(true);
   // The directory as it is spelled: the file system tells upper from lower case.
