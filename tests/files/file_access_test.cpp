@@ -466,6 +466,23 @@ TEST(FileAccess, ADirectoryThatCannotBeReadKeepsTheListsWhereTheyWere) {
   EXPECT_EQ(f.window.dir1().path(), "/docs");
 }
 
+// A drive whose root cannot be listed: the system's text, and the drive list goes
+// back to the drive of the directory still shown.
+TEST(FileAccess, ADriveThatCannotBeReadLeavesTheDriveListOnTheLastGoodOne) {
+  WindowFixture f("/docs", {"/", "/gone"});
+  f.open();
+  f.window.drive1().setFocus();
+  f.h.key(keys::Down);
+  EXPECT_EQ(f.lastMessage(), "Path not found");
+  EXPECT_EQ(f.window.dir1().path(), "/docs");
+  EXPECT_EQ(f.window.drive1().drive(), "/");
+  EXPECT_EQ(f.h.text(2, 6, 5), "/    ");
+  // Down again tries it again.
+  f.h.key(keys::Down);
+  EXPECT_EQ(f.messages().size(), 2u);
+  EXPECT_EQ(f.window.drive1().drive(), "/");
+}
+
 TEST(FileAccess, KeysThatLeaveAndMoveTheFocus) {
   struct Case {
     const char* what;
