@@ -93,8 +93,13 @@ void FileAccess::wireEvents() {
     if (code == keys::Esc) hide();
   };
 
+  // A drive that cannot be read: the system's text, and the drive list back on the
+  // drive of the directory still shown.
   drive1_.onChange = [this] {
-    if (core::Status s = dir1_.setPath(drive1_.drive()); !s) app_.messageBox(s.error().text());
+    if (core::Status s = dir1_.setPath(drive1_.drive()); !s) {
+      drive1_.refresh(dir1_.path());
+      app_.messageBox(s.error().text());
+    }
   };
   drive1_.onKeyDown = [this](int& code, int) {
     if (code == keys::Left || code == keys::Right) dir1_.setFocus();
@@ -248,6 +253,9 @@ void FileAccess::addFileToNotepad(Trigger how) {
 
 void FileAccess::openSavePrompt() {
   text1_.setVisible(false);
+  // A "SAVED..." notice still up goes with the prompt: its timer would put the
+  // preview's caption over the prompt's.
+  timer1_.setInterval(0);
   label1_.setCaption("Type filename to Save As...then press ENTER.");
   text2_.setVisible(true);
   // The directory as it is spelled: the file system tells upper from lower case.

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <optional>
 #include <set>
 
 namespace daylo::tk {
@@ -32,6 +33,15 @@ FileInfo infoOf(const struct stat& st) {
 core::Error notRegular(FileInfo::Kind kind) {
   return kind == FileInfo::Kind::Directory ? core::errorFromErrno(EISDIR)
                                            : core::Error{core::kNotRegularFile};
+}
+
+// A name that is there and no regular file, refused by what it is before anything
+// opens it: opening a device can act on it (a watchdog starts, a tape rewinds) and
+// opening a FIFO wakes a writer waiting on it.
+std::optional<core::Error> notRegularByName(const std::string& host) {
+  struct stat st {};
+  if (::stat(host.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return notRegular(infoOf(st).kind);
+  return std::nullopt;
 }
 
 // An fd just opened, checked to be a regular file; closed otherwise.
@@ -261,15 +271,16 @@ core::Result<FileInfo> DiskFileSystem::stat(const std::string& path) const {
 }
 
 core::Result<OpenFile> DiskFileSystem::openForReading(const std::string& path) const {
-  int fd = ::open(hostPath(path).c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  std::string host = hostPath(path);
+  if (auto refused = notRegularByName(host)) return *refused;
+  int fd = ::open(host.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return lastError();
   return regularFile(fd);
 }
 
 core::Result<OpenFile> DiskFileSystem::openForWriting(const std::string& path) const {
   std::string host = hostPath(path);
-  struct stat st {};
-  if (::stat(host.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return notRegular(infoOf(st).kind);
+  if (auto refused = notRegularByName(host)) return *refused;
   // The check again on what was opened: a FIFO put there meanwhile is closed
   // unwritten (with no reader it is not opened at all).
   int fd = ::open(host.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);

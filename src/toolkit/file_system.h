@@ -3,10 +3,11 @@
 // regular files opened for reading or writing. It is injected, so that a test (or
 // a run that must not reach the real disk) gives a tree confined to a directory.
 //
-// Paths are absolute, with "/" as the separator. Every open uses O_NONBLOCK and
-// O_NOCTTY and checks the file with fstat: a FIFO, a device or a socket is never
-// read or written ("Not a regular file"), so nothing in a list can hang the
-// program.
+// Paths are absolute, with "/" as the separator. A FIFO, a device or a socket is
+// never opened, read or written ("Not a regular file"): a name is looked at with
+// stat before it is opened, and every open uses O_NONBLOCK and O_NOCTTY and checks
+// the file with fstat, so nothing in a list can hang the program or act on a
+// device.
 #pragma once
 
 #include <cstdint>

@@ -295,6 +295,27 @@ TEST(FileAccess, SaveWritesTheTextAndOneLineEndAndSaysSoFor2000Ms) {
   EXPECT_EQ(f.tree.read("/docs/Letters/out.txt"), "Dear Sir\r\nYours\r\n");
 }
 
+// The save prompt opened again while "SAVED..." is up keeps its own words: the
+// notice's timer does not put the preview's caption over the prompt.
+TEST(FileAccess, ThePromptOpenedDuringTheNoticeKeepsItsCaption) {
+  WindowFixture f;
+  f.open();
+  f.window.openSavePrompt();
+  f.h.key(keys::Enter);
+  ASSERT_EQ(f.window.label1().caption(), "SAVED...");
+  f.h.elapse(Millis{500});
+  f.window.openSavePrompt();
+  f.h.elapse(Millis{2000});
+  EXPECT_EQ(f.window.label1().caption(), "Type filename to Save As...then press ENTER.");
+  EXPECT_EQ(f.h.text(44, 6, 33), "Type filename to Save As...then  ");
+  EXPECT_FALSE(f.window.timer1().running());
+  // Saved from there, the notice comes and goes as ever.
+  f.h.key(keys::Enter);
+  EXPECT_EQ(f.window.label1().caption(), "SAVED...");
+  f.h.elapse(Millis{2000});
+  EXPECT_EQ(f.window.label1().caption(), "Sample Contents of Selected File");
+}
+
 TEST(FileAccess, SaveRefusals) {
   WindowFixture f;
   f.tree.fifo("/docs/pipe");
@@ -443,6 +464,23 @@ TEST(FileAccess, ADirectoryThatCannotBeReadKeepsTheListsWhereTheyWere) {
   f.h.key(keys::Enter);
   EXPECT_EQ(f.lastMessage(), "Path not found");
   EXPECT_EQ(f.window.dir1().path(), "/docs");
+}
+
+// A drive whose root cannot be listed: the system's text, and the drive list goes
+// back to the drive of the directory still shown.
+TEST(FileAccess, ADriveThatCannotBeReadLeavesTheDriveListOnTheLastGoodOne) {
+  WindowFixture f("/docs", {"/", "/gone"});
+  f.open();
+  f.window.drive1().setFocus();
+  f.h.key(keys::Down);
+  EXPECT_EQ(f.lastMessage(), "Path not found");
+  EXPECT_EQ(f.window.dir1().path(), "/docs");
+  EXPECT_EQ(f.window.drive1().drive(), "/");
+  EXPECT_EQ(f.h.text(2, 6, 5), "/    ");
+  // Down again tries it again.
+  f.h.key(keys::Down);
+  EXPECT_EQ(f.messages().size(), 2u);
+  EXPECT_EQ(f.window.drive1().drive(), "/");
 }
 
 TEST(FileAccess, KeysThatLeaveAndMoveTheFocus) {

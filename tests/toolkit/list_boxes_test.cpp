@@ -3,6 +3,9 @@
 // the drive list's drop-down, and the Change chain drive, directory, files.
 #include "toolkit/list_boxes.h"
 
+#include <sys/inotify.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <clocale>
@@ -473,8 +476,7 @@ TEST(FileSystem, OnlyRegularFilesAreOpened) {
   ASSERT_TRUE(f);
   EXPECT_EQ(f->size(), 5u);
   f = core::Error{};  // closed
-  // A FIFO with no writer: opened at once (O_NONBLOCK), refused by fstat, nothing
-  // waits; for writing it is refused before any open.
+  // A FIFO: refused for reading and for writing, nothing waits.
   EXPECT_EQ(rooted.openForReading("/p").error().text(), "Not a regular file");
   EXPECT_EQ(rooted.openForWriting("/p").error().text(), "Not a regular file");
   EXPECT_EQ(rooted.openForReading("/d").error().text(), "Path/File access error");
@@ -497,6 +499,24 @@ TEST(FileSystem, OnlyRegularFilesAreOpened) {
   ASSERT_TRUE(entries);
   EXPECT_EQ(entries->size(), 3u);
   for (const DirEntry& e : *entries) EXPECT_EQ(e.directory, e.name == "d") << e.name;
+}
+
+// A name that is no regular file is refused before anything opens it (opening a
+// device can act on it): the kernel reports no open of either name.
+TEST(FileSystem, ANameThatIsNoRegularFileIsNeverOpened) {
+  FileTree t;
+  t.fifo("/p");
+  RootedFileSystem rooted(t.root().string());
+  int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(::inotify_add_watch(watch, t.host("/p").c_str(), IN_OPEN), 0);
+  ASSERT_GE(::inotify_add_watch(watch, "/dev/null", IN_OPEN), 0);
+  EXPECT_EQ(rooted.openForReading("/p").error().text(), "Not a regular file");
+  EXPECT_EQ(rooted.openForWriting("/p").error().text(), "Not a regular file");
+  EXPECT_EQ(DiskFileSystem().openForReading("/dev/null").error().text(), "Not a regular file");
+  alignas(inotify_event) char events[4096];
+  EXPECT_LT(::read(watch, events, sizeof events), 0) << "a name was opened";
+  ::close(watch);
 }
 
 }  // namespace
