@@ -48,8 +48,6 @@ std::chrono::local_seconds localTimeOf(std::time_t t) {
   return day + hours{tm.tm_hour} + minutes{tm.tm_min} + seconds{tm.tm_sec};
 }
 
-bool inRange(Serial s) { return s >= kFirstSerial && s <= kLastSerial; }
-
 sys_days toSysDays(Serial s) { return kEpoch + days{s}; }
 
 Serial fromSysDays(sys_days d) { return static_cast<Serial>((d - kEpoch).count()); }

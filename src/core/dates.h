@@ -50,7 +50,7 @@ class FixedClock final : public Clock {
   std::chrono::local_seconds t_;
 };
 
-bool inRange(Serial s);
+inline bool inRange(Serial s) { return s >= kFirstSerial && s <= kLastSerial; }
 
 // Serial of the clock's local date and time; the fraction is the time of day.
 // Not range-checked: the caller decides what a clock outside the range means.

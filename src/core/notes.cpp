@@ -1,10 +1,12 @@
 #include "core/notes.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -18,6 +20,16 @@ namespace daylo::core {
 namespace {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The usual key, five digits (what keySerial reads first).
+bool fiveDigits(const char* k) {
+  for (std::size_t i = 0; i < kKeyLength; ++i)
+    if (!isDigit(k[i])) return false;
+  return true;
+}
+Serial fiveDigitValue(const char* k) {
+  return (((k[0] - '0') * 10 + (k[1] - '0')) * 10 + (k[2] - '0')) * 100 + (k[3] - '0') * 10 + (k[4] - '0');
+}
 
 // The letter that stands for "minus, ten-thousands digit n" in a day key.
 constexpr char kFirstLongKeyLetter = 'A';
@@ -123,9 +135,8 @@ std::string dayKey(Serial s) {
 
 Serial keySerial(std::string_view record) {
   std::string_view k = record.substr(0, std::min(record.size(), kKeyLength));
-  if (k.size() == kKeyLength && isDigit(k[0]) && isDigit(k[1]) && isDigit(k[2]) && isDigit(k[3]) &&
-      isDigit(k[4]))  // the usual key: five digits
-    return (((k[0] - '0') * 10 + (k[1] - '0')) * 10 + (k[2] - '0')) * 100 + (k[3] - '0') * 10 + (k[4] - '0');
+  if (k.size() == kKeyLength && fiveDigits(k.data()))  // the usual key: five digits
+    return fiveDigitValue(k.data());
   if (k.size() == kKeyLength && k[0] >= kFirstLongKeyLetter && k[0] <= kFirstLongKeyLetter + 4 &&
       isDigit(k[1]) && isDigit(k[2]) && isDigit(k[3]) && isDigit(k[4])) {
     int ten = k[0] - kFirstLongKeyLetter + 1;
@@ -199,7 +210,7 @@ bool keyless(std::string_view record, Serial s) {
 }
 
 // The number of bytes 0xEE from `pos` on, at most `max`: each is an empty record.
-std::size_t recordEndsAt(const std::string& b, std::size_t pos, std::size_t max) {
+std::size_t recordEndsAt(std::string_view b, std::size_t pos, std::size_t max) {
   std::size_t n = 0;
   const std::size_t limit = std::min(b.size() - pos, max);
   constexpr std::uint64_t kAll = 0xEEEEEEEEEEEEEEEEull;
@@ -211,9 +222,25 @@ std::size_t recordEndsAt(const std::string& b, std::size_t pos, std::size_t max)
   return n;
 }
 
-std::size_t nextEnd(const std::string& b, std::size_t pos) {
+std::size_t nextEnd(std::string_view b, std::size_t pos) {
   const void* e = std::memchr(b.data() + pos, static_cast<unsigned char>(kRecordEnd), b.size() - pos);
   return e ? static_cast<std::size_t>(static_cast<const char*>(e) - b.data()) : std::string::npos;
+}
+
+// Eight bytes of the file as a word, the first byte in the lowest bits.
+constexpr std::uint64_t kAllEnds = 0xEEEEEEEEEEEEEEEEull;
+std::uint64_t word(const char* p) {
+  std::uint64_t w;
+  std::memcpy(&w, p, 8);
+  if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap64(w);
+  return w;
+}
+
+// The top bit of every byte of `w` that is 0xEE, and no other bit.
+std::uint64_t endBits(std::uint64_t w) {
+  constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+  const std::uint64_t v = w ^ kAllEnds;  // 0 where the byte was 0xEE
+  return ~(((v & kLow7) + kLow7) | v | kLow7);
 }
 
 // Room for `more` elements, growing by doubling, so that a push_back afterwards
@@ -226,15 +253,18 @@ void reserveMore(V& v, std::size_t more) {
 
 }  // namespace
 
+std::string_view NoteStore::Records::view() const { return {bytes.data(), bytes.size()}; }
+
 std::string_view NoteStore::Records::at(std::uint32_t r) const {
+  std::string_view b = view();
   std::size_t pos = marks[r / kMarkEvery];
-  for (std::uint32_t k = r % kMarkEvery; k > 0; --k) pos = nextEnd(bytes, pos) + 1;
-  return std::string_view(bytes).substr(pos, nextEnd(bytes, pos) - pos);
+  for (std::uint32_t k = r % kMarkEvery; k > 0; --k) pos = nextEnd(b, pos) + 1;
+  return b.substr(pos, nextEnd(b, pos) - pos);
 }
 
 void NoteStore::Records::add(std::string_view record) {
   if (count % kMarkEvery == 0) marks.push_back(static_cast<std::uint32_t>(bytes.size()));
-  bytes.append(record);
+  bytes.insert(bytes.end(), record.begin(), record.end());
   bytes.push_back(kRecordEnd);
   ++count;
 }
@@ -254,45 +284,93 @@ void NoteStore::allocateIndex() {
   if (bucketEnd_.empty()) bucketEnd_.assign(kBuckets, 0);
 }
 
-void NoteStore::adopt(std::string bytes) {
+#if defined(__SANITIZE_ADDRESS__)
+#define DAYLO_HEAP_ONLY 1  // the sanitizer watches the heap only
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer)
+#define DAYLO_HEAP_ONLY 1
+#endif
+#endif
+
+void* NoteStore::allocateBulk(std::size_t bytes) {
+#ifdef DAYLO_HEAP_ONLY
+  return ::operator new(bytes);
+#else
+  void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+  if (p == MAP_FAILED) throw std::bad_alloc();
+  return p;
+#endif
+}
+
+void NoteStore::freeBulk(void* p, [[maybe_unused]] std::size_t bytes) noexcept {
+#ifdef DAYLO_HEAP_ONLY
+  ::operator delete(p);
+#else
+  ::munmap(p, bytes);
+#endif
+}
+
+void NoteStore::adopt(Bytes bytes) {
   clearTable();
   file_.bytes = std::move(bytes);
-  const std::string& b = file_.bytes;
-  if (b.size() > kMaxNotesFileSize) throw std::bad_alloc();  // never: load refuses such files
+  const char* const b = file_.bytes.data();
+  const std::size_t size = file_.bytes.size();
+  if (size > kMaxNotesFileSize) throw std::bad_alloc();  // never: load refuses such files
+  // Every byte 0xEE ends a record; a record with a key has at least five other bytes.
+  std::size_t ends = 0, pos = 0;
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+  for (; pos + 8 <= size; pos += 8) ends += static_cast<std::size_t>(((endBits(word(b + pos)) >> 7) * kOnes) >> 56);
+  for (; pos < size; ++pos) ends += b[pos] == kRecordEnd;
+  const std::size_t keyed = std::min(ends, (size - ends) / kKeyLength);
+  ItemVector items(keyed);  // in table order; not zeroed: written as the records are read
+  std::vector<std::uint16_t, TableAllocator<std::uint16_t>> buckets(keyed);
+  file_.marks.reserve(ends / kMarkEvery + 1);
   const Serial emptySerial = keySerial({});
-  // Room for the items of records of 16 bytes and more, reserved, not touched.
-  std::vector<Item> items;
-  std::vector<std::uint16_t> buckets;
-  items.reserve(b.size() / 16);
-  buckets.reserve(b.size() / 16);
-  std::uint32_t n = 0;
   auto markKeyless = [&](Serial s, std::uint32_t lastEntry) {
     if (lastKeyless_.empty()) lastKeyless_.assign(kKeylessLast - kKeylessFirst + 1, 0);
     lastKeyless_[static_cast<std::size_t>(s - kKeylessFirst)] = lastEntry + 1;
   };
-  for (std::size_t pos = 0, end; pos < b.size() && (end = nextEnd(b, pos)) != std::string::npos;) {
-    if (n % kMarkEvery == 0) file_.marks.push_back(static_cast<std::uint32_t>(pos));
-    std::string_view r(b.data() + pos, end - pos);
-    Serial s = keySerial(r);
-    if (keyless(r, s)) {
-      markKeyless(s, n);
+  std::uint32_t n = 0;   // records read
+  std::size_t k = 0;     // items written
+  std::size_t start = 0; // of the record being read
+  // The record from `start` ends at the byte 0xEE at `at`.
+  auto record = [&](std::size_t at) __attribute__((always_inline)) {
+    if (n % kMarkEvery == 0) file_.marks.push_back(static_cast<std::uint32_t>(start));
+    const char* r = b + start;
+    const std::size_t length = at - start;
+    start = at + 1;
+    Serial serial;
+    if (length >= kKeyLength && fiveDigits(r)) {
+      serial = fiveDigitValue(r);
     } else {
-      char flag = recordFlag(r);
-      items.push_back({s, n | (shownFlag(flag) ? kShownBit : 0)});
-      buckets.push_back(static_cast<std::uint16_t>(bucketOf(s, flag)));
+      std::string_view v(r, length);
+      serial = keySerial(v);
+      if (keyless(v, serial)) {
+        markKeyless(serial, n++);
+        return;
+      }
     }
-    ++n;
-    pos = end + 1;
-    // Bytes 0xEE one after another are empty records: counted, not looked at.
-    std::size_t empties = recordEndsAt(b, pos, b.size());
-    if (empties > 0) {
-      for (std::uint32_t k = n; k < n + empties; ++k)
-        if (k % kMarkEvery == 0) file_.marks.push_back(static_cast<std::uint32_t>(pos + (k - n)));
-      n += static_cast<std::uint32_t>(empties);
+    char flag = length > kKeyLength ? r[kKeyLength] : '\0';
+    items[k] = {serial, n++ | (shownFlag(flag) ? kShownBit : 0)};
+    buckets[k++] = static_cast<std::uint16_t>(bucketOf(serial, flag));
+  };
+  for (pos = 0; pos + 8 <= size; pos += 8) {
+    std::uint64_t w = word(b + pos);
+    if (w == kAllEnds) {
+      // Eight ends: the record being read, then seven empty ones, counted, not looked at.
+      record(pos);
+      std::uint32_t mark = (n + kMarkEvery - 1) / kMarkEvery * kMarkEvery;
+      if (mark < n + 7) file_.marks.push_back(static_cast<std::uint32_t>(pos + 1 + (mark - n)));
+      n += 7;
       markKeyless(emptySerial, n - 1);
-      pos += empties;
+      start = pos + 8;
+      continue;
     }
+    for (std::uint64_t m = endBits(w); m != 0; m &= m - 1)
+      record(pos + static_cast<std::size_t>(std::countr_zero(m) >> 3));
   }
+  for (; pos < size; ++pos)
+    if (b[pos] == kRecordEnd) record(pos);
   file_.count = n;
   count_ = n;
   if (n > 0) {
@@ -301,15 +379,15 @@ void NoteStore::adopt(std::string bytes) {
     allocateIndex();
   }
   // Grouped by bucket, table order kept in each (a counting sort).
-  for (std::uint16_t k : buckets) ++bucketEnd_[k];
+  for (std::size_t i = 0; i < k; ++i) ++bucketEnd_[buckets[i]];
   std::vector<std::uint32_t> next(bucketEnd_.size(), 0);
-  for (std::size_t k = 0, sum = 0; k < bucketEnd_.size(); ++k) {
-    next[k] = static_cast<std::uint32_t>(sum);
-    sum += bucketEnd_[k];
-    bucketEnd_[k] = static_cast<std::uint32_t>(sum);
+  for (std::size_t j = 0, sum = 0; j < bucketEnd_.size(); ++j) {
+    next[j] = static_cast<std::uint32_t>(sum);
+    sum += bucketEnd_[j];
+    bucketEnd_[j] = static_cast<std::uint32_t>(sum);
   }
-  items_ = ItemVector(items.size());  // not zeroed: every item is written below
-  for (std::size_t i = 0; i < items.size(); ++i) items_[next[buckets[i]]++] = items[i];
+  items_ = ItemVector(k);  // not zeroed: every item is written below
+  for (std::size_t i = 0; i < k; ++i) items_[next[buckets[i]]++] = items[i];
 }
 
 std::string_view NoteStore::stored(std::uint32_t r) const {
@@ -451,7 +529,7 @@ void NoteStore::load(const std::string& path) {
     if (errno != ENOENT) unread_ = errorFromErrno(errno);
     return;
   }
-  std::string bytes;
+  Bytes bytes;
   bool ok = false;
   try {
     struct stat st {};
@@ -477,7 +555,7 @@ void NoteStore::load(const std::string& path) {
           unread_ = errorFromErrno(errno);
           break;
         }
-        if (!inside) bytes.append(more, static_cast<std::size_t>(n));
+        if (!inside) bytes.insert(bytes.end(), more, more + n);
         got += static_cast<std::size_t>(n);
         if (tooBig(got)) unread_ = Error{kOutOfMemory};  // it grew meanwhile
       }
@@ -493,14 +571,14 @@ void NoteStore::load(const std::string& path) {
 void NoteStore::parse(std::string_view bytes) {
   changed_ = false;
   try {
-    take(std::string(bytes));
+    take(Bytes(bytes.begin(), bytes.end()));
   } catch (const std::bad_alloc&) {
     clearTable();
     unread_ = Error{kOutOfMemory};  // the file's notes must not be written over
   }
 }
 
-void NoteStore::take(std::string bytes) {
+void NoteStore::take(Bytes bytes) {
   changed_ = false;
   try {
     adopt(std::move(bytes));
@@ -518,7 +596,7 @@ std::string NoteStore::serialize() const {
       bool inFile = run.first < file_.count;
       const Records& recs = inFile ? file_ : added_;
       std::uint32_t r = inFile ? run.first : run.first - file_.count;
-      const std::string& b = recs.bytes;
+      const std::string_view b = recs.view();
       std::size_t pos = recs.marks[r / kMarkEvery];
       for (std::uint32_t k = r % kMarkEvery; k > 0; --k) pos = nextEnd(b, pos) + 1;
       std::size_t from = pos, to = pos;  // the piece being gathered

@@ -228,17 +228,31 @@ class NoteStore {
     Serial serial;
     std::uint32_t entry;
   };
-  // Items that a new vector leaves uninitialised, to be written at once.
+  // The allocator of the table's arrays: elements are left uninitialised, to be
+  // written at once, and a block of kBulkBytes or more comes straight from the kernel
+  // with its pages already in place (touched one by one, fresh pages cost far more).
+  static constexpr std::size_t kBulkBytes = std::size_t{128} << 10;
+  static void* allocateBulk(std::size_t bytes);
+  static void freeBulk(void* p, std::size_t bytes) noexcept;
   template <class T>
-  struct Uninitialised : std::allocator<T> {
+  struct TableAllocator {
     using value_type = T;
     template <class U>
     struct rebind {
-      using other = Uninitialised<U>;
+      using other = TableAllocator<U>;
     };
-    Uninitialised() = default;
+    TableAllocator() = default;
     template <class U>
-    Uninitialised(const Uninitialised<U>&) noexcept {}
+    TableAllocator(const TableAllocator<U>&) noexcept {}
+    T* allocate(std::size_t n) {
+      if (n > std::size_t(-1) / sizeof(T)) throw std::bad_alloc();
+      if (n * sizeof(T) >= kBulkBytes) return static_cast<T*>(allocateBulk(n * sizeof(T)));
+      return std::allocator<T>().allocate(n);
+    }
+    void deallocate(T* p, std::size_t n) noexcept {
+      if (n * sizeof(T) >= kBulkBytes) freeBulk(p, n * sizeof(T));
+      else std::allocator<T>().deallocate(p, n);
+    }
     template <class U>
     void construct(U* p) noexcept {
       ::new (static_cast<void*>(p)) U;
@@ -247,8 +261,13 @@ class NoteStore {
     void construct(U* p, A&&... a) {
       ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
     }
+    template <class U>
+    bool operator==(const TableAllocator<U>&) const noexcept {
+      return true;
+    }
   };
-  using ItemVector = std::vector<Item, Uninitialised<Item>>;
+  using ItemVector = std::vector<Item, TableAllocator<Item>>;
+  using Bytes = std::vector<char, TableAllocator<char>>;
   // A run of records that follow each other in the buffers, by their numbers: the
   // file's records are 0 .. fileRecords_ - 1, those stored since follow.
   struct Run {
@@ -258,16 +277,17 @@ class NoteStore {
   // The records of one buffer, each followed by 0xEE, with the start of every
   // kMarkEvery-th one.
   struct Records {
-    std::string bytes;
+    Bytes bytes;
     std::vector<std::uint32_t> marks;
     std::uint32_t count = 0;
+    std::string_view view() const;
     std::string_view at(std::uint32_t r) const;
     void add(std::string_view record);  // room must have been reserved
   };
 
   void clearTable();
-  void adopt(std::string bytes);  // the table becomes the records of the bytes
-  void take(std::string bytes);   // adopt, a failure giving an empty table that is never saved
+  void adopt(Bytes bytes);  // the table becomes the records of the bytes
+  void take(Bytes bytes);   // adopt, a failure giving an empty table that is never saved
   std::string_view record(std::uint32_t entry) const;
   std::string_view stored(std::uint32_t r) const;
   std::size_t runOf(std::uint32_t entry) const;

@@ -1,5 +1,7 @@
 #include "toolkit/canvas.h"
 
+#include <algorithm>
+
 #include "toolkit/cp437.h"
 #include "toolkit/text.h"
 
@@ -17,8 +19,19 @@ void Canvas::put(int x, int y, char32_t ch, Color fg, Color bg) {
 
 void Canvas::fill(Rect r, char32_t ch, Color fg, Color bg) {
   Rect a = r.intersect(clip_);
-  for (int y = a.y; y < a.y + a.h; ++y)
-    for (int x = a.x; x < a.x + a.w; ++x) put(x, y, ch, fg, bg);
+  if (a.empty()) return;
+  for (int y = a.y; y < a.y + a.h; ++y) {
+    if (ch == kWideTail) {
+      for (int x = a.x; x < a.x + a.w; ++x) put(x, y, ch, fg, bg);
+      continue;
+    }
+    // As put() cell by cell: only a wide character across either end loses its other half.
+    int end = a.x + a.w;
+    if (a.x > 0 && screen_.at(a.x, y).ch == kWideTail) screen_.at(a.x - 1, y).ch = U' ';
+    if (end < Screen::kWidth && screen_.at(end, y).ch == kWideTail) screen_.at(end, y).ch = U' ';
+    Cell* row = &screen_.at(a.x, y);
+    std::fill(row, row + a.w, Cell{ch, fg, bg});
+  }
 }
 
 int Canvas::text(int x, int y, std::string_view bytes, Color fg, Color bg) {

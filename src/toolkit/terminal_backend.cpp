@@ -491,6 +491,23 @@ void TerminalBackend::present(const Screen& screen) {
   drawScreen(screen, !shown_);
 }
 
+// In colour, a blank shows only its background: its foreground is whatever the
+// terminal's current one is, so that drawing it needs no change of colours.
+bool TerminalBackend::looksAlike(const Cell& a, const Cell& b) const {
+  if (a.ch != b.ch || a.bg != b.bg) return false;
+  return a.fg == b.fg || (a.ch == U' ' && colors_ >= 16);
+}
+
+void TerminalBackend::drawCell(int x, int y, const Cell& c, bool wide) {
+  unsigned attrs = 0;
+  short pair = 0;
+  cellStyle(c, attrs, pair);
+  wchar_t text[2] = {c.ch == kWideTail ? L' ' : printable(c.ch, wide), L'\0'};
+  cchar_t cc;
+  setcchar(&cc, text, attrs, pair, nullptr);
+  mvwadd_wch(stdscr, y, x, &cc);
+}
+
 void TerminalBackend::drawScreen(const Screen& s, bool full) {
   attr_t blankAttrs = 0;
   short blankPair = 0;
@@ -500,27 +517,28 @@ void TerminalBackend::drawScreen(const Screen& s, bool full) {
     wbkgdset(stdscr, static_cast<chtype>(' ') | blankAttrs | COLOR_PAIR(blankPair));
     werase(stdscr);
   }
+  const bool known = !full && shown_;
+  if (!known) shown_ = s;
+  std::optional<Color> lastFg;  // of the cell drawn last: the terminal's colour by then
   int rows = std::min(LINES, Screen::kHeight);
   for (int y = 0; y < rows; ++y) {
     for (int x = 0; x < Screen::kWidth; ++x) {
       const Cell& c = s.at(x, y);
       bool wide = x + 1 < Screen::kWidth && s.at(x + 1, y).ch == kWideTail && c.ch != kWideTail &&
                   printable(c.ch, true) != L'?' && wcwidth(static_cast<wchar_t>(c.ch)) == 2;
-      bool changed = full || !shown_ || shown_->at(x, y) != c ||
+      bool changed = !known || !looksAlike(shown_->at(x, y), c) ||
                      (wide && shown_->at(x + 1, y) != s.at(x + 1, y));
       if (changed) {
-        unsigned attrs = 0;
-        short pair = 0;
-        cellStyle(c, attrs, pair);
-        wchar_t text[2] = {c.ch == kWideTail ? L' ' : printable(c.ch, wide), L'\0'};
-        cchar_t cc;
-        setcchar(&cc, text, attrs, pair, nullptr);
-        mvwadd_wch(stdscr, y, x, &cc);
+        Cell sent = c;
+        if (lastFg && looksAlike(Cell{c.ch, *lastFg, c.bg}, c)) sent.fg = *lastFg;
+        drawCell(x, y, sent, wide);
+        shown_->at(x, y) = sent;
+        if (wide) shown_->at(x + 1, y) = s.at(x + 1, y);
+        lastFg = sent.fg;
       }
       if (wide) ++x;  // the tail cell is covered by its character
     }
   }
-  shown_ = s;
   messageShown_ = false;
   placeCursor();
 }
@@ -566,6 +584,16 @@ void TerminalBackend::placeCursor() {
   if (state != cursorState_) {
     curs_set(state);
     cursorState_ = state;
+  }
+  if (visible && last_) {
+    // A terminal may draw the cursor in the colour of the character under it: a
+    // blank there gets its own foreground back.
+    Cell& there = shown_->at(cursor_->x, cursor_->y);
+    const Cell& meant = last_->at(cursor_->x, cursor_->y);
+    if (there.fg != meant.fg && looksAlike(there, meant)) {
+      drawCell(cursor_->x, cursor_->y, meant, false);
+      there = meant;
+    }
   }
   if (visible) wmove(stdscr, cursor_->y, cursor_->x);
   wnoutrefresh(stdscr);

@@ -90,6 +90,8 @@ class TerminalBackend : public Backend {
   void syncSize();
   void redraw();
   void drawScreen(const Screen& s, bool full);
+  bool looksAlike(const Cell& a, const Cell& b) const;
+  void drawCell(int x, int y, const Cell& c, bool wide);
   void drawMessage();
   void placeCursor();
   bool tooSmall() const;
@@ -119,7 +121,9 @@ class TerminalBackend : public Backend {
   KeyDecoder decoder_;
   std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
   std::optional<Screen> last_;    // what the program last presented
-  std::optional<Screen> shown_;   // what the terminal shows of it (nullopt: unknown)
+  // What the terminal shows of it (nullopt: unknown): the same, but a blank may have
+  // taken the foreground colour that the terminal had when it was drawn.
+  std::optional<Screen> shown_;
   bool messageShown_ = false;
   std::optional<Point> cursor_;
   int cursorState_ = -1;  // last curs_set value

@@ -203,7 +203,9 @@ class ShellTest(unittest.TestCase):
             time.sleep(0.2)
             first = t.cells()
             # Alt+S left the focus on the Shell button; the rest is as it was.
-            grid = lambda cells: [[(c.ch, c.fg, c.bg) for c in row[:GRID_WIDTH]] for row in cells]
+            # (A blank's foreground shows nowhere: it is not compared.)
+            grid = lambda cells: [[(c.ch, c.fg if c.ch != " " else None, c.bg) for c in row[:GRID_WIDTH]]
+                                  for row in cells]
             self.assertEqual(grid(first), grid(before))
             self.assertEqual([l[:GRID_WIDTH] for l in after], [l[:GRID_WIDTH] for l in month])
             # Ctrl+C is the shell's; the month view comes back exactly as the last time.
