@@ -13,6 +13,10 @@
 #include <limits>
 #include <new>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "core/month_layout.h"
 
 namespace daylo::core {
@@ -229,7 +233,7 @@ std::size_t nextEnd(std::string_view b, std::size_t pos) {
 
 // Eight bytes of the file as a word, the first byte in the lowest bits.
 constexpr std::uint64_t kAllEnds = 0xEEEEEEEEEEEEEEEEull;
-std::uint64_t word(const char* p) {
+[[maybe_unused]] std::uint64_t word(const char* p) {
   std::uint64_t w;
   std::memcpy(&w, p, 8);
   if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap64(w);
@@ -237,10 +241,47 @@ std::uint64_t word(const char* p) {
 }
 
 // The top bit of every byte of `w` that is 0xEE, and no other bit.
-std::uint64_t endBits(std::uint64_t w) {
+[[maybe_unused]] std::uint64_t endBits(std::uint64_t w) {
   constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
   const std::uint64_t v = w ^ kAllEnds;  // 0 where the byte was 0xEE
   return ~(((v & kLow7) + kLow7) | v | kLow7);
+}
+
+// The bytes 0xEE among the 64 bytes from `p`, as bits: bit i for byte i. Records
+// are found by walking its set bits, so a block costs one unforeseen branch, not
+// one for every record.
+constexpr std::size_t kBlock = 64;
+[[gnu::always_inline]] inline std::uint64_t endMask(const char* p) {
+#if defined(__SSE2__)
+  const __m128i ends = _mm_set1_epi8(static_cast<char>(kRecordEnd));
+  auto part = [&](int i) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
+    return static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, ends))));
+  };
+  return part(0) | part(1) << 16 | part(2) << 32 | part(3) << 48;
+#else
+  std::uint64_t m = 0;
+  for (std::size_t i = 0; i < kBlock / 8; ++i) {
+    // The top bits of the bytes gathered into the lowest eight bits.
+    std::uint64_t bits = ((endBits(word(p + 8 * i)) >> 7) * 0x0102040810204080ull) >> 56;
+    m |= bits << (8 * i);
+  }
+  return m;
+#endif
+}
+
+// The number of bytes 0xEE among the 64 bytes from `p`.
+[[gnu::always_inline]] inline std::size_t endCount(const char* p) {
+#if defined(__SSE2__)
+  const __m128i ends = _mm_set1_epi8(static_cast<char>(kRecordEnd));
+  __m128i sum = _mm_setzero_si128();  // each equal byte adds 1 (0 - (-1)) to its lane
+  for (int i = 0; i < 4; ++i)
+    sum = _mm_sub_epi8(sum, _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i)), ends));
+  __m128i halves = _mm_sad_epu8(sum, _mm_setzero_si128());
+  return static_cast<std::size_t>(_mm_cvtsi128_si32(halves) + _mm_cvtsi128_si32(_mm_srli_si128(halves, 8)));
+#else
+  return static_cast<std::size_t>(std::popcount(endMask(p)));
+#endif
 }
 
 // Room for `more` elements, growing by doubling, so that a push_back afterwards
@@ -318,8 +359,7 @@ void NoteStore::adopt(Bytes bytes) {
   if (size > kMaxNotesFileSize) throw std::bad_alloc();  // never: load refuses such files
   // Every byte 0xEE ends a record; a record with a key has at least five other bytes.
   std::size_t ends = 0, pos = 0;
-  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-  for (; pos + 8 <= size; pos += 8) ends += static_cast<std::size_t>(((endBits(word(b + pos)) >> 7) * kOnes) >> 56);
+  for (; pos + kBlock <= size; pos += kBlock) ends += endCount(b + pos);
   for (; pos < size; ++pos) ends += b[pos] == kRecordEnd;
   const std::size_t keyed = std::min(ends, (size - ends) / kKeyLength);
   ItemVector items(keyed);  // in table order; not zeroed: written as the records are read
@@ -354,20 +394,20 @@ void NoteStore::adopt(Bytes bytes) {
     items[k] = {serial, n++ | (shownFlag(flag) ? kShownBit : 0)};
     buckets[k++] = static_cast<std::uint16_t>(bucketOf(serial, flag));
   };
-  for (pos = 0; pos + 8 <= size; pos += 8) {
-    std::uint64_t w = word(b + pos);
-    if (w == kAllEnds) {
-      // Eight ends: the record being read, then seven empty ones, counted, not looked at.
+  for (pos = 0; pos + kBlock <= size; pos += kBlock) {
+    std::uint64_t m = endMask(b + pos);
+    if (m == ~std::uint64_t{0}) {
+      // Only ends: the record being read, then empty ones, counted, not looked at.
       record(pos);
-      std::uint32_t mark = (n + kMarkEvery - 1) / kMarkEvery * kMarkEvery;
-      if (mark < n + 7) file_.marks.push_back(static_cast<std::uint32_t>(pos + 1 + (mark - n)));
-      n += 7;
+      const std::uint32_t empties = kBlock - 1;
+      for (std::uint32_t mark = (n + kMarkEvery - 1) / kMarkEvery * kMarkEvery; mark < n + empties; mark += kMarkEvery)
+        file_.marks.push_back(static_cast<std::uint32_t>(pos + 1 + (mark - n)));
+      n += empties;
       markKeyless(emptySerial, n - 1);
-      start = pos + 8;
+      start = pos + kBlock;
       continue;
     }
-    for (std::uint64_t m = endBits(w); m != 0; m &= m - 1)
-      record(pos + static_cast<std::size_t>(std::countr_zero(m) >> 3));
+    for (; m != 0; m &= m - 1) record(pos + static_cast<std::size_t>(std::countr_zero(m)));
   }
   for (; pos < size; ++pos)
     if (b[pos] == kRecordEnd) record(pos);
