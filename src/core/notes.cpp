@@ -333,10 +333,43 @@ void NoteStore::allocateIndex() {
 #endif
 #endif
 
+namespace {
+
+// A block that nearly fills whole huge pages (2 MiB) takes them: one fault fills a
+// huge page for the cost of a few small ones. The rest of its last huge page, at most
+// a quarter of the block, is the price.
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+std::size_t hugeLength(std::size_t bytes) {
+  const std::size_t whole = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+  return bytes >= kHugePage / 2 && whole - bytes <= bytes / 4 ? whole : 0;
+}
+
+}  // namespace
+
 void* NoteStore::allocateBulk(std::size_t bytes) {
 #ifdef DAYLO_HEAP_ONLY
   return ::operator new(bytes);
 #else
+#if defined(MADV_HUGEPAGE) && defined(MADV_POPULATE_WRITE)
+  if (const std::size_t length = hugeLength(bytes); length > 0) {
+    // A mapping one huge page longer, cut down to the aligned part.
+    void* raw = ::mmap(nullptr, length + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED) throw std::bad_alloc();
+    {
+      const auto at = reinterpret_cast<std::uintptr_t>(raw);
+      const std::uintptr_t aligned = (at + kHugePage - 1) & ~(kHugePage - 1);
+      if (aligned > at) ::munmap(raw, aligned - at);
+      if (const std::size_t tail = at + kHugePage - aligned; tail > 0)
+        ::munmap(reinterpret_cast<void*>(aligned + length), tail);
+      void* p = reinterpret_cast<void*>(aligned);
+      ::madvise(p, length, MADV_HUGEPAGE);
+      // The pages put in place now; where the kernel cannot, each is touched.
+      if (::madvise(p, length, MADV_POPULATE_WRITE) != 0)
+        for (std::size_t i = 0; i < length; i += 4096) static_cast<volatile char*>(p)[i] = 0;
+      return p;
+    }
+  }
+#endif
   void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
   if (p == MAP_FAILED) throw std::bad_alloc();
   return p;
@@ -347,6 +380,9 @@ void NoteStore::freeBulk(void* p, [[maybe_unused]] std::size_t bytes) noexcept {
 #ifdef DAYLO_HEAP_ONLY
   ::operator delete(p);
 #else
+#if defined(MADV_HUGEPAGE) && defined(MADV_POPULATE_WRITE)
+  if (const std::size_t length = hugeLength(bytes); length > 0) bytes = length;
+#endif
   ::munmap(p, bytes);
 #endif
 }
