@@ -174,6 +174,10 @@ constexpr std::uint32_t kMarkEvery = 16;  // a record start kept for every 16 re
 constexpr std::uint32_t kShownBit = 0x80000000u;
 constexpr std::uint32_t kEntryMask = ~kShownBit;
 constexpr std::uint32_t kMaxEntries = kEntryMask;
+// Set in the items of a load while they are grouped: the note is yearly. No entry
+// number of a file reaches it (every record takes at least its end byte).
+constexpr std::uint32_t kYearlyBit = 0x40000000u;
+static_assert(kMaxNotesFileSize < kYearlyBit);
 
 // Buckets of the index: once-only notes by blocks of 32 days (a month lies in at
 // most two), yearly notes by month and day, and the notes whose key names no day
@@ -204,10 +208,11 @@ std::array<std::size_t, 2> bucketsOfDay(Serial s) {
 }
 
 // The bucket of a keyed record.
-std::size_t bucketOf(Serial s, char flag) {
+std::size_t bucketOf(Serial s, bool yearly) {
   if (!inRange(s)) return kOtherBucket;
-  return yearlyFlag(flag) ? yearlyBucket(s) : onceBucket(s);
+  return yearly ? yearlyBucket(s) : onceBucket(s);
 }
+std::size_t bucketOf(Serial s, char flag) { return bucketOf(s, yearlyFlag(flag)); }
 
 bool keyless(std::string_view record, Serial s) {
   return record.size() < kKeyLength && s >= kKeylessFirst && s <= kKeylessLast;
@@ -398,8 +403,10 @@ void NoteStore::adopt(Bytes bytes) {
   for (; pos + kBlock <= size; pos += kBlock) ends += endCount(b + pos);
   for (; pos < size; ++pos) ends += b[pos] == kRecordEnd;
   const std::size_t keyed = std::min(ends, (size - ends) / kKeyLength);
-  ItemVector items(keyed);  // in table order; not zeroed: written as the records are read
-  std::vector<std::uint16_t, TableAllocator<std::uint16_t>> buckets(keyed);
+  // The items in table order, a yearly note's with kYearlyBit set; not zeroed: written
+  // as the records are read. The buckets' sizes are counted meanwhile.
+  ItemVector items(keyed);
+  if (ends > 0) allocateIndex();
   file_.marks.reserve(ends / kMarkEvery + 1);
   const Serial emptySerial = keySerial({});
   auto markKeyless = [&](Serial s, std::uint32_t lastEntry) {
@@ -427,8 +434,8 @@ void NoteStore::adopt(Bytes bytes) {
       }
     }
     char flag = length > kKeyLength ? r[kKeyLength] : '\0';
-    items[k] = {serial, n++ | (shownFlag(flag) ? kShownBit : 0)};
-    buckets[k++] = static_cast<std::uint16_t>(bucketOf(serial, flag));
+    items[k++] = {serial, n++ | (shownFlag(flag) ? kShownBit : 0) | (yearlyFlag(flag) ? kYearlyBit : 0)};
+    ++bucketEnd_[bucketOf(serial, flag)];
   };
   for (pos = 0; pos + kBlock <= size; pos += kBlock) {
     std::uint64_t m = endMask(b + pos);
@@ -452,10 +459,8 @@ void NoteStore::adopt(Bytes bytes) {
   if (n > 0) {
     runs_.push_back({0, n});
     runStart_.push_back(0);
-    allocateIndex();
   }
   // Grouped by bucket, table order kept in each (a counting sort).
-  for (std::size_t i = 0; i < k; ++i) ++bucketEnd_[buckets[i]];
   std::vector<std::uint32_t> next(bucketEnd_.size(), 0);
   for (std::size_t j = 0, sum = 0; j < bucketEnd_.size(); ++j) {
     next[j] = static_cast<std::uint32_t>(sum);
@@ -463,7 +468,12 @@ void NoteStore::adopt(Bytes bytes) {
     bucketEnd_[j] = static_cast<std::uint32_t>(sum);
   }
   items_ = ItemVector(k);  // not zeroed: every item is written below
-  for (std::size_t i = 0; i < k; ++i) items_[next[buckets[i]]++] = items[i];
+  for (std::size_t i = 0; i < k; ++i) {
+    Item item = items[i];
+    const bool yearly = (item.entry & kYearlyBit) != 0;
+    item.entry &= ~kYearlyBit;
+    items_[next[bucketOf(item.serial, yearly)]++] = item;
+  }
 }
 
 std::string_view NoteStore::stored(std::uint32_t r) const {
