@@ -344,7 +344,7 @@ namespace {
 // huge page for the cost of a few small ones. The rest of its last huge page, at most
 // a quarter of the block, is the price.
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
-std::size_t hugeLength(std::size_t bytes) {
+[[maybe_unused]] std::size_t hugeLength(std::size_t bytes) {
   const std::size_t whole = (bytes + kHugePage - 1) / kHugePage * kHugePage;
   return bytes >= kHugePage / 2 && whole - bytes <= bytes / 4 ? whole : 0;
 }
