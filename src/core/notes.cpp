@@ -13,6 +13,10 @@
 #include <limits>
 #include <new>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "core/month_layout.h"
 
 namespace daylo::core {
@@ -170,6 +174,10 @@ constexpr std::uint32_t kMarkEvery = 16;  // a record start kept for every 16 re
 constexpr std::uint32_t kShownBit = 0x80000000u;
 constexpr std::uint32_t kEntryMask = ~kShownBit;
 constexpr std::uint32_t kMaxEntries = kEntryMask;
+// Set in the items of a load while they are grouped: the note is yearly. No entry
+// number of a file reaches it (every record takes at least its end byte).
+constexpr std::uint32_t kYearlyBit = 0x40000000u;
+static_assert(kMaxNotesFileSize < kYearlyBit);
 
 // Buckets of the index: once-only notes by blocks of 32 days (a month lies in at
 // most two), yearly notes by month and day, and the notes whose key names no day
@@ -200,10 +208,11 @@ std::array<std::size_t, 2> bucketsOfDay(Serial s) {
 }
 
 // The bucket of a keyed record.
-std::size_t bucketOf(Serial s, char flag) {
+std::size_t bucketOf(Serial s, bool yearly) {
   if (!inRange(s)) return kOtherBucket;
-  return yearlyFlag(flag) ? yearlyBucket(s) : onceBucket(s);
+  return yearly ? yearlyBucket(s) : onceBucket(s);
 }
+std::size_t bucketOf(Serial s, char flag) { return bucketOf(s, yearlyFlag(flag)); }
 
 bool keyless(std::string_view record, Serial s) {
   return record.size() < kKeyLength && s >= kKeylessFirst && s <= kKeylessLast;
@@ -229,7 +238,7 @@ std::size_t nextEnd(std::string_view b, std::size_t pos) {
 
 // Eight bytes of the file as a word, the first byte in the lowest bits.
 constexpr std::uint64_t kAllEnds = 0xEEEEEEEEEEEEEEEEull;
-std::uint64_t word(const char* p) {
+[[maybe_unused]] std::uint64_t word(const char* p) {
   std::uint64_t w;
   std::memcpy(&w, p, 8);
   if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap64(w);
@@ -237,10 +246,47 @@ std::uint64_t word(const char* p) {
 }
 
 // The top bit of every byte of `w` that is 0xEE, and no other bit.
-std::uint64_t endBits(std::uint64_t w) {
+[[maybe_unused]] std::uint64_t endBits(std::uint64_t w) {
   constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
   const std::uint64_t v = w ^ kAllEnds;  // 0 where the byte was 0xEE
   return ~(((v & kLow7) + kLow7) | v | kLow7);
+}
+
+// The bytes 0xEE among the 64 bytes from `p`, as bits: bit i for byte i. Records
+// are found by walking its set bits, so a block costs one unforeseen branch, not
+// one for every record.
+constexpr std::size_t kBlock = 64;
+[[gnu::always_inline]] inline std::uint64_t endMask(const char* p) {
+#if defined(__SSE2__)
+  const __m128i ends = _mm_set1_epi8(static_cast<char>(kRecordEnd));
+  auto part = [&](int i) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
+    return static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, ends))));
+  };
+  return part(0) | part(1) << 16 | part(2) << 32 | part(3) << 48;
+#else
+  std::uint64_t m = 0;
+  for (std::size_t i = 0; i < kBlock / 8; ++i) {
+    // The top bits of the bytes gathered into the lowest eight bits.
+    std::uint64_t bits = ((endBits(word(p + 8 * i)) >> 7) * 0x0102040810204080ull) >> 56;
+    m |= bits << (8 * i);
+  }
+  return m;
+#endif
+}
+
+// The number of bytes 0xEE among the 64 bytes from `p`.
+[[gnu::always_inline]] inline std::size_t endCount(const char* p) {
+#if defined(__SSE2__)
+  const __m128i ends = _mm_set1_epi8(static_cast<char>(kRecordEnd));
+  __m128i sum = _mm_setzero_si128();  // each equal byte adds 1 (0 - (-1)) to its lane
+  for (int i = 0; i < 4; ++i)
+    sum = _mm_sub_epi8(sum, _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i)), ends));
+  __m128i halves = _mm_sad_epu8(sum, _mm_setzero_si128());
+  return static_cast<std::size_t>(_mm_cvtsi128_si32(halves) + _mm_cvtsi128_si32(_mm_srli_si128(halves, 8)));
+#else
+  return static_cast<std::size_t>(std::popcount(endMask(p)));
+#endif
 }
 
 // Room for `more` elements, growing by doubling, so that a push_back afterwards
@@ -292,10 +338,43 @@ void NoteStore::allocateIndex() {
 #endif
 #endif
 
+namespace {
+
+// A block that nearly fills whole huge pages (2 MiB) takes them: one fault fills a
+// huge page for the cost of a few small ones. The rest of its last huge page, at most
+// a quarter of the block, is the price.
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+[[maybe_unused]] std::size_t hugeLength(std::size_t bytes) {
+  const std::size_t whole = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+  return bytes >= kHugePage / 2 && whole - bytes <= bytes / 4 ? whole : 0;
+}
+
+}  // namespace
+
 void* NoteStore::allocateBulk(std::size_t bytes) {
 #ifdef DAYLO_HEAP_ONLY
   return ::operator new(bytes);
 #else
+#if defined(MADV_HUGEPAGE) && defined(MADV_POPULATE_WRITE)
+  if (const std::size_t length = hugeLength(bytes); length > 0) {
+    // A mapping one huge page longer, cut down to the aligned part.
+    void* raw = ::mmap(nullptr, length + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED) throw std::bad_alloc();
+    {
+      const auto at = reinterpret_cast<std::uintptr_t>(raw);
+      const std::uintptr_t aligned = (at + kHugePage - 1) & ~(kHugePage - 1);
+      if (aligned > at) ::munmap(raw, aligned - at);
+      if (const std::size_t tail = at + kHugePage - aligned; tail > 0)
+        ::munmap(reinterpret_cast<void*>(aligned + length), tail);
+      void* p = reinterpret_cast<void*>(aligned);
+      ::madvise(p, length, MADV_HUGEPAGE);
+      // The pages put in place now; where the kernel cannot, each is touched.
+      if (::madvise(p, length, MADV_POPULATE_WRITE) != 0)
+        for (std::size_t i = 0; i < length; i += 4096) static_cast<volatile char*>(p)[i] = 0;
+      return p;
+    }
+  }
+#endif
   void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
   if (p == MAP_FAILED) throw std::bad_alloc();
   return p;
@@ -306,6 +385,9 @@ void NoteStore::freeBulk(void* p, [[maybe_unused]] std::size_t bytes) noexcept {
 #ifdef DAYLO_HEAP_ONLY
   ::operator delete(p);
 #else
+#if defined(MADV_HUGEPAGE) && defined(MADV_POPULATE_WRITE)
+  if (const std::size_t length = hugeLength(bytes); length > 0) bytes = length;
+#endif
   ::munmap(p, bytes);
 #endif
 }
@@ -318,12 +400,13 @@ void NoteStore::adopt(Bytes bytes) {
   if (size > kMaxNotesFileSize) throw std::bad_alloc();  // never: load refuses such files
   // Every byte 0xEE ends a record; a record with a key has at least five other bytes.
   std::size_t ends = 0, pos = 0;
-  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-  for (; pos + 8 <= size; pos += 8) ends += static_cast<std::size_t>(((endBits(word(b + pos)) >> 7) * kOnes) >> 56);
+  for (; pos + kBlock <= size; pos += kBlock) ends += endCount(b + pos);
   for (; pos < size; ++pos) ends += b[pos] == kRecordEnd;
   const std::size_t keyed = std::min(ends, (size - ends) / kKeyLength);
-  ItemVector items(keyed);  // in table order; not zeroed: written as the records are read
-  std::vector<std::uint16_t, TableAllocator<std::uint16_t>> buckets(keyed);
+  // The items in table order, a yearly note's with kYearlyBit set; not zeroed: written
+  // as the records are read. The buckets' sizes are counted meanwhile.
+  ItemVector items(keyed);
+  if (ends > 0) allocateIndex();
   file_.marks.reserve(ends / kMarkEvery + 1);
   const Serial emptySerial = keySerial({});
   auto markKeyless = [&](Serial s, std::uint32_t lastEntry) {
@@ -351,23 +434,23 @@ void NoteStore::adopt(Bytes bytes) {
       }
     }
     char flag = length > kKeyLength ? r[kKeyLength] : '\0';
-    items[k] = {serial, n++ | (shownFlag(flag) ? kShownBit : 0)};
-    buckets[k++] = static_cast<std::uint16_t>(bucketOf(serial, flag));
+    items[k++] = {serial, n++ | (shownFlag(flag) ? kShownBit : 0) | (yearlyFlag(flag) ? kYearlyBit : 0)};
+    ++bucketEnd_[bucketOf(serial, flag)];
   };
-  for (pos = 0; pos + 8 <= size; pos += 8) {
-    std::uint64_t w = word(b + pos);
-    if (w == kAllEnds) {
-      // Eight ends: the record being read, then seven empty ones, counted, not looked at.
+  for (pos = 0; pos + kBlock <= size; pos += kBlock) {
+    std::uint64_t m = endMask(b + pos);
+    if (m == ~std::uint64_t{0}) {
+      // Only ends: the record being read, then empty ones, counted, not looked at.
       record(pos);
-      std::uint32_t mark = (n + kMarkEvery - 1) / kMarkEvery * kMarkEvery;
-      if (mark < n + 7) file_.marks.push_back(static_cast<std::uint32_t>(pos + 1 + (mark - n)));
-      n += 7;
+      const std::uint32_t empties = kBlock - 1;
+      for (std::uint32_t mark = (n + kMarkEvery - 1) / kMarkEvery * kMarkEvery; mark < n + empties; mark += kMarkEvery)
+        file_.marks.push_back(static_cast<std::uint32_t>(pos + 1 + (mark - n)));
+      n += empties;
       markKeyless(emptySerial, n - 1);
-      start = pos + 8;
+      start = pos + kBlock;
       continue;
     }
-    for (std::uint64_t m = endBits(w); m != 0; m &= m - 1)
-      record(pos + static_cast<std::size_t>(std::countr_zero(m) >> 3));
+    for (; m != 0; m &= m - 1) record(pos + static_cast<std::size_t>(std::countr_zero(m)));
   }
   for (; pos < size; ++pos)
     if (b[pos] == kRecordEnd) record(pos);
@@ -376,10 +459,8 @@ void NoteStore::adopt(Bytes bytes) {
   if (n > 0) {
     runs_.push_back({0, n});
     runStart_.push_back(0);
-    allocateIndex();
   }
   // Grouped by bucket, table order kept in each (a counting sort).
-  for (std::size_t i = 0; i < k; ++i) ++bucketEnd_[buckets[i]];
   std::vector<std::uint32_t> next(bucketEnd_.size(), 0);
   for (std::size_t j = 0, sum = 0; j < bucketEnd_.size(); ++j) {
     next[j] = static_cast<std::uint32_t>(sum);
@@ -387,7 +468,12 @@ void NoteStore::adopt(Bytes bytes) {
     bucketEnd_[j] = static_cast<std::uint32_t>(sum);
   }
   items_ = ItemVector(k);  // not zeroed: every item is written below
-  for (std::size_t i = 0; i < k; ++i) items_[next[buckets[i]]++] = items[i];
+  for (std::size_t i = 0; i < k; ++i) {
+    Item item = items[i];
+    const bool yearly = (item.entry & kYearlyBit) != 0;
+    item.entry &= ~kYearlyBit;
+    items_[next[bucketOf(item.serial, yearly)]++] = item;
+  }
 }
 
 std::string_view NoteStore::stored(std::uint32_t r) const {

@@ -231,7 +231,7 @@ class NoteStore {
   // The allocator of the table's arrays: elements are left uninitialised, to be
   // written at once, and a block of kBulkBytes or more comes straight from the kernel
   // with its pages already in place (touched one by one, fresh pages cost far more).
-  static constexpr std::size_t kBulkBytes = std::size_t{128} << 10;
+  static constexpr std::size_t kBulkBytes = std::size_t{32} << 10;
   static void* allocateBulk(std::size_t bytes);
   static void freeBulk(void* p, std::size_t bytes) noexcept;
   template <class T>

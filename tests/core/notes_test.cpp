@@ -331,6 +331,34 @@ TEST_F(NotesTest, AFileOfOnlyRecordEndsIsThatManyEmptyRecords) {
   EXPECT_EQ(s.serialize(), "00000*Found\xEE");
 }
 
+TEST_F(NotesTest, RunsOfEmptyRecordsAmongNotesAtEveryOffset) {
+  // Runs of record ends that fill whole blocks of the reader or stop just short of
+  // them, starting at every offset: each record is still found in its place, and the
+  // notes after the runs are read whole.
+  for (std::size_t lead = 1; lead < 70; lead += 3) {
+    for (std::size_t run : {std::size_t{62}, std::size_t{63}, std::size_t{64}, std::size_t{65}, std::size_t{130}, std::size_t{200}}) {
+      SCOPED_TRACE("lead " + std::to_string(lead) + ", run " + std::to_string(run));
+      std::vector<std::string> want = {"35250*" + std::string(lead, 'a')};
+      for (std::size_t i = 0; i < run; ++i) want.push_back("");
+      want.push_back("35251@After");
+      for (std::size_t i = 0; i < run / 2; ++i) want.push_back("");
+      want.push_back("35252 Last" + std::string(lead % 17, 'z'));
+      std::string bytes;
+      for (const std::string& r : want) bytes += r + kEE;
+      NoteStore s;
+      s.parse(bytes);
+      ASSERT_EQ(s.count(), static_cast<int>(want.size()));
+      for (std::size_t i = 0; i < want.size(); ++i) ASSERT_EQ(s.note(static_cast<int>(i)).record, want[i]) << i;
+      EXPECT_EQ(s.serialize(), want.front() + kEE + "35251@After" + kEE + want.back() + kEE);
+      MonthNotes m = s.monthNotes(1996, 7);
+      EXPECT_EQ(m[4].lastShown, 0);
+      EXPECT_EQ(m[5].lastShown, static_cast<int>(run) + 1);
+      EXPECT_EQ(m[6].lastMatch, static_cast<int>(want.size()) - 1);
+      EXPECT_EQ(s.monthNotes(1899, 12)[30].lastMatch, static_cast<int>(want.size()) - 2);
+    }
+  }
+}
+
 // ---- storing ----
 
 TEST_F(NotesTest, EveryFlagAndMultiLineTextsRoundTripByteForByte) {
