@@ -36,8 +36,29 @@ class Cell:
         return f"Cell({self.ch!r}, fg={self.fg}, bg={self.bg}, bold={self.bold}, rev={self.reverse})"
 
 
+def remove_stale_faketime_segments():
+    """libfaketime makes a semaphore and a shared memory object named after each
+    process's id and removes them when the process exits normally; a process that is
+    killed leaves them behind, and a later process that gets the same id then fails
+    to start ("shm_open failed: File exists"). Those of processes that are gone are
+    removed here."""
+    try:
+        names = os.listdir("/dev/shm")
+    except OSError:
+        return
+    for name in names:
+        for prefix in ("faketime_shm_", "sem.faketime_sem_"):
+            pid = name[len(prefix):]
+            if name.startswith(prefix) and pid.isdigit() and not os.path.exists(f"/proc/{pid}"):
+                try:
+                    os.unlink(os.path.join("/dev/shm", name))
+                except OSError:
+                    pass
+
+
 def faketime_env(when):
     """Environment that fixes the clock with libfaketime ("2000-02-29 12:00:00")."""
+    remove_stale_faketime_segments()
     for lib in ("/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1",
                 "/usr/lib/aarch64-linux-gnu/faketime/libfaketime.so.1",
                 "/usr/lib/faketime/libfaketime.so.1"):
