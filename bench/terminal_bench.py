@@ -51,6 +51,9 @@ except ImportError:
     sys.exit("terminal_bench.py needs pyte (Debian's python3-pyte; scripts/deps.sh bench "
              "installs it) and Debian's python3 to run it")
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "terminal"))
+from tmuxlib import remove_stale_faketime_segments  # noqa: E402
+
 ROWS, COLS = 25, 80
 TODAY = "2026-10-14 12:00:00"
 PGDN = b"\x1b[6~"
@@ -324,6 +327,7 @@ class Session:
 def run_once(program, files, work, timeout):
     """One run of `program`: a dict of measures, or a RunFailed."""
     run_dir = tempfile.mkdtemp(prefix=program.name + "-", dir=work)
+    remove_stale_faketime_segments()
     try:
         argv = program.prepare(run_dir, files)
         if isinstance(argv, str):
