@@ -29,14 +29,14 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: make_note_file PRESET CAL.DAT [APTS]\n");
     return 2;
   }
-  auto spec = noteFilePreset(argv[1]);
-  if (!spec) {
+  auto recipe = noteFilePreset(argv[1]);
+  if (!recipe) {
     std::fprintf(stderr, "make_note_file: unknown preset %s (one of:", argv[1]);
     for (const auto& p : noteFilePresets()) std::fprintf(stderr, " %s", p.name.c_str());
     std::fprintf(stderr, ")\n");
     return 2;
   }
-  if (!writeFile(argv[2], calDatBytes(*spec))) return 1;
-  if (argc == 4 && !writeFile(argv[3], calcurseApts(*spec))) return 1;
+  if (!writeFile(argv[2], calDatBytes(*recipe))) return 1;
+  if (argc == 4 && !writeFile(argv[3], calcurseApts(*recipe))) return 1;
   return 0;
 }

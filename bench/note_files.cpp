@@ -40,18 +40,18 @@ struct Note {
   std::string text;
 };
 
-void forEachNote(const NoteFileSpec& spec, const std::function<void(const Note&)>& use) {
-  Random random(spec.seed);
+void forEachNote(const NoteFileRecipe& recipe, const std::function<void(const Note&)>& use) {
+  Random random(recipe.seed);
   const sys_days first = sys_days{year{1950} / January / 1};
   const std::size_t span = static_cast<std::size_t>((sys_days{year{2049} / December / 31} - first).count() + 1);
   Note note;
-  for (std::size_t i = 0; i < spec.count; ++i) {
+  for (std::size_t i = 0; i < recipe.count; ++i) {
     note.date = year_month_day{first + days{static_cast<int>(random.below(span))}};
     std::size_t f = random.below(1000);
     note.flag = f < 7 ? '@' : f < 10 ? '^' : f < 300 ? ' ' : '*';
     bool lines = random.below(10) == 0;
     // Words up to a length drawn evenly from [textBytes/2, 3*textBytes/2).
-    std::size_t target = spec.textBytes / 2 + random.below(spec.textBytes);
+    std::size_t target = recipe.textBytes / 2 + random.below(recipe.textBytes);
     note.text.clear();
     while (note.text.size() < target || note.text.empty()) {
       if (!note.text.empty()) note.text += lines && random.below(3) == 0 ? "\r\n" : " ";
@@ -63,8 +63,8 @@ void forEachNote(const NoteFileSpec& spec, const std::function<void(const Note&)
 
 }  // namespace
 
-const std::vector<NoteFileSpec>& noteFilePresets() {
-  static const std::vector<NoteFileSpec> presets = {
+const std::vector<NoteFileRecipe>& noteFilePresets() {
+  static const std::vector<NoteFileRecipe> presets = {
       {"empty", 0, 0, 0, 13},
       {"10k", 10'000, 9, 0, 13},
       {"100k", 100'000, 9, 0, 13},
@@ -74,18 +74,18 @@ const std::vector<NoteFileSpec>& noteFilePresets() {
   return presets;
 }
 
-std::optional<NoteFileSpec> noteFilePreset(std::string_view name) {
+std::optional<NoteFileRecipe> noteFilePreset(std::string_view name) {
   for (const auto& p : noteFilePresets())
     if (p.name == name) return p;
   return std::nullopt;
 }
 
-std::string calDatBytes(const NoteFileSpec& spec) {
-  if (spec.damagedBytes > 0) return std::string(spec.damagedBytes, '\xEE');
+std::string calDatBytes(const NoteFileRecipe& recipe) {
+  if (recipe.damagedBytes > 0) return std::string(recipe.damagedBytes, '\xEE');
   const sys_days epoch = sys_days{year{1899} / December / 30};
   std::string bytes;
-  bytes.reserve(spec.count * (spec.textBytes + 12));
-  forEachNote(spec, [&](const Note& n) {
+  bytes.reserve(recipe.count * (recipe.textBytes + 12));
+  forEachNote(recipe, [&](const Note& n) {
     // Days of 1950-2049 have five-digit serials: the key is the serial itself.
     bytes += std::to_string((sys_days{n.date} - epoch).count());
     bytes += n.flag;
@@ -95,9 +95,9 @@ std::string calDatBytes(const NoteFileSpec& spec) {
   return bytes;
 }
 
-std::string calcurseApts(const NoteFileSpec& spec) {
+std::string calcurseApts(const NoteFileRecipe& recipe) {
   std::string lines;
-  forEachNote(spec, [&](const Note& n) {
+  forEachNote(recipe, [&](const Note& n) {
     char date[32];
     std::snprintf(date, sizeof date, "%02u/%02u/%04d [1] ", unsigned(n.date.month()),
                   unsigned(n.date.day()), int(n.date.year()));

@@ -17,7 +17,7 @@ namespace daylo::bench {
 // about `textBytes`; 1 in 100 notes yearly, 3 in 10 hidden, and in 1 in 10 some
 // words on lines of their own (CR LF).
 // `damagedBytes` > 0 makes instead a damaged file of that many bytes 0xEE.
-struct NoteFileSpec {
+struct NoteFileRecipe {
   std::string name;
   std::size_t count = 0;
   std::size_t textBytes = 0;
@@ -27,14 +27,14 @@ struct NoteFileSpec {
 
 // The sizes the benchmarks measure: "empty", "10k", "100k" (about 1.8 MB),
 // "damaged" (50 MiB of 0xEE) and "1M" (a million records, about 53 MB).
-const std::vector<NoteFileSpec>& noteFilePresets();
-std::optional<NoteFileSpec> noteFilePreset(std::string_view name);
+const std::vector<NoteFileRecipe>& noteFilePresets();
+std::optional<NoteFileRecipe> noteFilePreset(std::string_view name);
 
 // The CAL.DAT bytes: records back to back, each followed by 0xEE.
-std::string calDatBytes(const NoteFileSpec& spec);
+std::string calDatBytes(const NoteFileRecipe& recipe);
 
 // The same notes as calcurse events ("MM/DD/YYYY [1] text", yearly ones with
 // "{1Y}"), one line each; empty for a damaged file, which has no notes.
-std::string calcurseApts(const NoteFileSpec& spec);
+std::string calcurseApts(const NoteFileRecipe& recipe);
 
 }  // namespace daylo::bench

@@ -34,8 +34,8 @@ std::string disposition(int sig) {
 [[maybe_unused]] const bool kActingAsShell = [] {
   const char* how = getenv("DAYLO_TEST_SHELL");
   if (how == nullptr) return false;
-  std::string spec = how;
-  std::string file = spec.substr(0, spec.find(' ')), action = spec.substr(spec.find(' ') + 1);
+  std::string order = how;
+  std::string file = order.substr(0, order.find(' ')), action = order.substr(order.find(' ') + 1);
   std::string fds;
   if (DIR* d = opendir("/proc/self/fd")) {
     while (dirent* e = readdir(d))
