@@ -2,12 +2,25 @@
 // raw mouse presses and releases, and reading a cell's character as text.
 #pragma once
 
+#include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "harness.h"
 #include "toolkit/form.h"
 
 namespace daylo::test {
+
+// The bytes of `s` in hexadecimal, for failure messages.
+inline std::string hexBytes(std::string_view s) {
+  std::string out;
+  for (unsigned char b : s) {
+    char buf[4];
+    std::snprintf(buf, sizeof buf, "%02X ", b);
+    out += buf;
+  }
+  return out;
+}
 
 // A harness with one form, shown, covering the screen without a border.
 struct FormFixture {

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "fixture.h"
+
 namespace daylo::tk {
 namespace {
 
@@ -97,23 +99,15 @@ struct Case {
   Events want;
 };
 
-std::string hex(std::string_view s) {
-  std::string out;
-  for (unsigned char c : s) {
-    char buf[4];
-    std::snprintf(buf, sizeof buf, "%02x ", c);
-    out += buf;
-  }
-  return out;
-}
+using test::hexBytes;
 
 void checkCases(const std::vector<Case>& cases, bool mustBeImmediate) {
   for (const Case& c : cases) {
     Events atOnce;
     Events got = decodeAll(c.bytes, &atOnce);
-    EXPECT_EQ(show(got), show(c.want)) << "bytes: " << hex(c.bytes);
+    EXPECT_EQ(show(got), show(c.want)) << "bytes: " << hexBytes(c.bytes);
     if (mustBeImmediate) {
-      EXPECT_EQ(show(atOnce), show(c.want)) << "waited: " << hex(c.bytes);
+      EXPECT_EQ(show(atOnce), show(c.want)) << "waited: " << hexBytes(c.bytes);
     }
   }
 }
@@ -450,7 +444,7 @@ TEST(KeyDecoder, ByteSoupGivesOnlyCleanEvents) {
       if (e->type == Event::Type::Key) {
         const std::string& t = e->key.text;
         bool special = t == "\r" || t == "\t" || t == "\b" || t == "\x1b";
-        ASSERT_TRUE(special || validText(t)) << hex(t);
+        ASSERT_TRUE(special || validText(t)) << hexBytes(t);
         if (special) {
           ASSERT_NE(e->key.code, 0);
         }
@@ -461,7 +455,7 @@ TEST(KeyDecoder, ByteSoupGivesOnlyCleanEvents) {
       } else if (e->type == Event::Type::Paste) {
         ++pastes;
         ASSERT_FALSE(e->text.empty());
-        ASSERT_TRUE(validText(e->text, true)) << hex(e->text);
+        ASSERT_TRUE(validText(e->text, true)) << hexBytes(e->text);
       }
     }
   }

@@ -19,6 +19,7 @@ namespace daylo::tk {
 namespace {
 
 using test::FormFixture;
+using test::hexBytes;
 
 std::u32string glyphs(std::string_view bytes) {
   std::u32string out;
@@ -26,15 +27,6 @@ std::u32string glyphs(std::string_view bytes) {
   return out;
 }
 
-std::string hex(std::string_view bytes) {
-  std::string out;
-  for (unsigned char b : bytes) {
-    char buf[4];
-    std::snprintf(buf, sizeof buf, "%02X ", b);
-    out += buf;
-  }
-  return out;
-}
 
 struct GlyphCase {
   std::string bytes;
@@ -69,8 +61,8 @@ const GlyphCase kGlyphCases[] = {
 
 TEST(TextGlyphs, ValidUtf8AsItIsOtherBytesAsCodePage437) {
   for (const auto& c : kGlyphCases) {
-    EXPECT_EQ(glyphs(c.bytes), c.shown) << hex(c.bytes);
-    EXPECT_EQ(displayWidth(c.bytes), c.width) << hex(c.bytes);
+    EXPECT_EQ(glyphs(c.bytes), c.shown) << hexBytes(c.bytes);
+    EXPECT_EQ(displayWidth(c.bytes), c.width) << hexBytes(c.bytes);
   }
 }
 
@@ -106,7 +98,7 @@ const PrefixCase kPrefixCases[] = {
 
 TEST(TextGlyphs, PrefixForWidthNeverCutsACharacter) {
   for (const auto& c : kPrefixCases)
-    EXPECT_EQ(prefixForWidth(c.bytes, c.columns), c.prefix) << hex(c.bytes) << c.columns;
+    EXPECT_EQ(prefixForWidth(c.bytes, c.columns), c.prefix) << hexBytes(c.bytes) << c.columns;
 }
 
 int widthOf(char32_t ch) {
@@ -265,7 +257,7 @@ TEST(TextOnScreen, RandomBytesNeverPutAControlCharacterOrAHalfCharacterOnTheScre
     frame.setCaption(s);
     f.form.setCaption(s);
     f.form.borderStyle = round % 3;
-    ASSERT_NO_FATAL_FAILURE(expectScreenClean(f.h.screen(), hex(s)));
+    ASSERT_NO_FATAL_FAILURE(expectScreenClean(f.h.screen(), hexBytes(s)));
   }
 }
 
