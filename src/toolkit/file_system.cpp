@@ -76,11 +76,6 @@ std::string unescape(std::string_view field) {
   return out;
 }
 
-bool under(std::string_view path, std::string_view dir) {
-  return path == dir || (path.size() > dir.size() && path.substr(0, dir.size()) == dir &&
-                         path[dir.size()] == '/');
-}
-
 // Pseudo file systems, and the network and automount ones whose first access can
 // hang.
 const std::set<std::string, std::less<>> kLeftOut = {
@@ -169,6 +164,10 @@ std::string normalPath(std::string_view path, std::string_view base) {
   return out.empty() ? "/" : out;
 }
 
+bool pathUnder(std::string_view path, std::string_view dir) {
+  return path == dir || (path.size() > dir.size() && path.starts_with(dir) && path[dir.size()] == '/');
+}
+
 std::string joinPath(std::string_view dir, std::string_view name) {
   std::string out(dir);
   if (!out.ends_with('/')) out += '/';
@@ -198,8 +197,8 @@ std::vector<std::string> mountPointsFromMountinfo(std::string_view text) {
     std::string point = unescape(fields[4]);
     std::string_view type = *(dash + 1);
     if (!point.starts_with('/') || kLeftOut.contains(type)) continue;
-    if (type == "tmpfs" && (under(point, "/dev") || under(point, "/proc") ||
-                            under(point, "/sys") || under(point, "/run")))
+    if (type == "tmpfs" && (pathUnder(point, "/dev") || pathUnder(point, "/proc") ||
+                            pathUnder(point, "/sys") || pathUnder(point, "/run")))
       continue;
     found.insert(point);
   }

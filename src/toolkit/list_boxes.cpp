@@ -370,7 +370,7 @@ std::string DriveListBox::driveOf(const std::string& path) const {
   std::string best = "/";
   for (int i = 0; i < listCount(); ++i) {
     const std::string& m = list(i);
-    bool holds = m == "/" || path == m || (path.starts_with(m) && path.size() > m.size() && path[m.size()] == '/');
+    bool holds = m == "/" || pathUnder(path, m);
     if (holds && m.size() > best.size()) best = m;
   }
   return best;
