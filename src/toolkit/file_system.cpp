@@ -252,8 +252,13 @@ core::Result<std::vector<DirEntry>> DiskFileSystem::list(const std::string& dir)
   while (dirent* e = ::readdir(d)) {
     std::string_view name = e->d_name;
     if (name == "." || name == "..") continue;
-    struct stat st {};
-    bool isDir = ::fstatat(::dirfd(d), e->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode);
+    // The entry's own type where the file system gives it; a symbolic link (or an
+    // unknown type) is looked at through stat, which follows it.
+    bool isDir = e->d_type == DT_DIR;
+    if (e->d_type == DT_LNK || e->d_type == DT_UNKNOWN) {
+      struct stat st {};
+      isDir = ::fstatat(::dirfd(d), e->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode);
+    }
     out.push_back({std::string(name), isDir});
     errno = 0;
   }
