@@ -76,11 +76,6 @@ std::string unescape(std::string_view field) {
   return out;
 }
 
-bool under(std::string_view path, std::string_view dir) {
-  return path == dir || (path.size() > dir.size() && path.substr(0, dir.size()) == dir &&
-                         path[dir.size()] == '/');
-}
-
 // Pseudo file systems, and the network and automount ones whose first access can
 // hang.
 const std::set<std::string, std::less<>> kLeftOut = {
@@ -169,6 +164,10 @@ std::string normalPath(std::string_view path, std::string_view base) {
   return out.empty() ? "/" : out;
 }
 
+bool pathUnder(std::string_view path, std::string_view dir) {
+  return path == dir || (path.size() > dir.size() && path.starts_with(dir) && path[dir.size()] == '/');
+}
+
 std::string joinPath(std::string_view dir, std::string_view name) {
   std::string out(dir);
   if (!out.ends_with('/')) out += '/';
@@ -198,8 +197,8 @@ std::vector<std::string> mountPointsFromMountinfo(std::string_view text) {
     std::string point = unescape(fields[4]);
     std::string_view type = *(dash + 1);
     if (!point.starts_with('/') || kLeftOut.contains(type)) continue;
-    if (type == "tmpfs" && (under(point, "/dev") || under(point, "/proc") ||
-                            under(point, "/sys") || under(point, "/run")))
+    if (type == "tmpfs" && (pathUnder(point, "/dev") || pathUnder(point, "/proc") ||
+                            pathUnder(point, "/sys") || pathUnder(point, "/run")))
       continue;
     found.insert(point);
   }
@@ -253,8 +252,13 @@ core::Result<std::vector<DirEntry>> DiskFileSystem::list(const std::string& dir)
   while (dirent* e = ::readdir(d)) {
     std::string_view name = e->d_name;
     if (name == "." || name == "..") continue;
-    struct stat st {};
-    bool isDir = ::fstatat(::dirfd(d), e->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode);
+    // The entry's own type where the file system gives it; a symbolic link (or an
+    // unknown type) is looked at through stat, which follows it.
+    bool isDir = e->d_type == DT_DIR;
+    if (e->d_type == DT_LNK || e->d_type == DT_UNKNOWN) {
+      struct stat st {};
+      isDir = ::fstatat(::dirfd(d), e->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode);
+    }
     out.push_back({std::string(name), isDir});
     errno = 0;
   }

@@ -123,6 +123,9 @@ std::vector<std::string> mountPointsFromMountinfo(std::string_view text);
 // repeated separators taken away lexically; ".." at the root stays at the root.
 std::string normalPath(std::string_view path, std::string_view base = "/");
 
+// Whether `path` is `dir` or lies below it ("/" is only under itself, not every path).
+bool pathUnder(std::string_view path, std::string_view dir);
+
 // `dir` and `name` with one "/" between them.
 std::string joinPath(std::string_view dir, std::string_view name);
 

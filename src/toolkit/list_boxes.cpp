@@ -105,11 +105,7 @@ void ListBox::paint(Canvas& c) const {
   c.put(x, in.y + rows - 1, box::ArrowDown, foreColor, backColor);
   int track = rows - 2;
   for (int y = 0; y < track; ++y) c.put(x, in.y + 1 + y, box::Shade, foreColor, backColor);
-  if (track > 0) {
-    int last = listCount() - rows;
-    int thumb = last > 0 ? top_ * (track - 1) / last : 0;
-    c.put(x, in.y + 1 + thumb, box::Block, foreColor, backColor);
-  }
+  if (track > 0) c.put(x, in.y + 1 + thumbOffset(), box::Block, foreColor, backColor);
 }
 
 bool ListBox::handleKey(const KeyEvent& k) {
@@ -162,6 +158,17 @@ bool ListBox::typeAhead(std::string_view text) {
   return true;
 }
 
+// The thumb's row on the scroll bar's track, counted from the track's top.
+int ListBox::thumbOffset() const {
+  int rows = visibleRows(), track = rows - 2, last = listCount() - rows;
+  return last > 0 ? top_ * (track - 1) / last : 0;
+}
+
+int ListBox::indexOf(std::string_view item) const {
+  auto it = std::find(items_.begin(), items_.end(), item);
+  return it == items_.end() ? -1 : static_cast<int>(it - items_.begin());
+}
+
 int ListBox::rowIndexAt(Point local) const {
   int rows = visibleRows();
   int y = std::clamp(local.y, 0, std::max(0, rows - 1));
@@ -174,9 +181,7 @@ void ListBox::scrollBarPress(int y) {
   if (y <= 0) setTopIndex(top_ - 1);
   else if (y >= rows - 1) setTopIndex(top_ + 1);
   else {
-    int track = rows - 2, last = listCount() - rows;
-    int thumb = last > 0 ? top_ * (track - 1) / last : 0;
-    setTopIndex(y - 1 < thumb ? top_ - rows : top_ + rows);
+    setTopIndex(y - 1 < thumbOffset() ? top_ - rows : top_ + rows);
   }
 }
 
@@ -275,8 +280,7 @@ core::Status FileListBox::refresh() {
   std::string keep = fileName();
   core::Status s = setPath(path_);
   if (s && !keep.empty()) {
-    for (int i = 0; i < listCount(); ++i)
-      if (list(i) == keep) placeIndex(i);
+    if (int i = indexOf(keep); i >= 0) placeIndex(i);
   }
   return s;
 }
@@ -366,7 +370,7 @@ std::string DriveListBox::driveOf(const std::string& path) const {
   std::string best = "/";
   for (int i = 0; i < listCount(); ++i) {
     const std::string& m = list(i);
-    bool holds = m == "/" || path == m || (path.starts_with(m) && path.size() > m.size() && path[m.size()] == '/');
+    bool holds = m == "/" || pathUnder(path, m);
     if (holds && m.size() > best.size()) best = m;
   }
   return best;
@@ -375,15 +379,12 @@ std::string DriveListBox::driveOf(const std::string& path) const {
 void DriveListBox::refresh(const std::string& path) {
   setItems(fs_.mountPoints());
   drive_ = driveOf(path);
-  for (int i = 0; i < listCount(); ++i)
-    if (list(i) == drive_) placeIndex(i);
+  if (int i = indexOf(drive_); i >= 0) placeIndex(i);
 }
 
 void DriveListBox::setDrive(const std::string& drive) {
   if (drive == drive_) return;
-  int at = -1;
-  for (int i = 0; i < listCount(); ++i)
-    if (list(i) == drive) at = i;
+  int at = indexOf(drive);
   if (at < 0) {
     addItem(drive);
     at = listCount() - 1;
@@ -466,8 +467,7 @@ void DriveListBox::openDropDown() {
   dropList_->setItems(std::move(drives));
   a->showPopup(*dropForm_);
   dropList_->setFocus();
-  for (int i = 0; i < listCount(); ++i)
-    if (list(i) == drive_) dropList_->setListIndex(i);
+  if (int i = dropList_->indexOf(drive_); i >= 0) dropList_->setListIndex(i);
 }
 
 void DriveListBox::choose(int i) {

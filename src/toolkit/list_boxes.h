@@ -47,6 +47,8 @@ class ListBox : public Control {
 
   // Rows shown at once.
   int visibleRows() const;
+  // The first row whose text is `item`, -1 for none.
+  int indexOf(std::string_view item) const;
 
   bool canFocus() const override { return true; }
   Rect clientRect() const override;
@@ -70,6 +72,7 @@ class ListBox : public Control {
   int rowIndexAt(Point local) const;
   bool typeAhead(std::string_view text);
   void scrollBarPress(int y);
+  int thumbOffset() const;
 
   std::vector<std::string> items_;
   int listIndex_ = -1;
