@@ -32,6 +32,8 @@ struct CalendarState {
 struct Today {
   bool known = false;  // false when the clock is outside 1753-2078
   int year = 0, month = 0, day = 0;
+
+  bool operator==(const Today&) const = default;
 };
 Today today(const Clock& clock);
 

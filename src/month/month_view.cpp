@@ -447,9 +447,7 @@ void MonthView::armMidnightTimer() {
 
 void MonthView::onMidnightTimer() {
   core::Today t = core::today(clock_);
-  bool changed = t.known != drawnToday_.known || t.year != drawnToday_.year ||
-                 t.month != drawnToday_.month || t.day != drawnToday_.day;
-  if (changed) {
+  if (t != drawnToday_) {
     if (app_.topForm() != &form1_) {
       midnight_.setInterval(1000);  // wait until the month view is on top again
       return;
