@@ -83,6 +83,13 @@ void FileAccess::wireEvents() {
   auto hideOnEsc = [this](int& code, int) {
     if (code == keys::Esc) hide();
   };
+  // The lists' keys: Left and Right go on to `next`, Up and Down preview the file
+  // then highlighted, Esc leaves.
+  auto listKey = [this](int code, Control& next) {
+    if (code == keys::Left || code == keys::Right) next.setFocus();
+    else if (code == keys::Up || code == keys::Down) previewSelectedFile();
+    else if (code == keys::Esc) hide();
+  };
 
   // A drive that cannot be read: the system's text, and the drive list back on the
   // drive of the directory still shown.
@@ -92,28 +99,18 @@ void FileAccess::wireEvents() {
       app_.messageBox(s.error().text());
     }
   };
-  drive1_.onKeyDown = [this](int& code, int) {
-    if (code == keys::Left || code == keys::Right) dir1_.setFocus();
-    else if (code == keys::Up || code == keys::Down) previewSelectedFile();
-    else if (code == keys::Esc) hide();
-  };
+  drive1_.onKeyDown = [this, listKey](int& code, int) { listKey(code, dir1_); };
 
   dir1_.onChange = [this] { directoryChanged(); };
   // Enter opens the highlighted directory in the list itself.
-  dir1_.onKeyDown = [this](int& code, int) {
-    if (code == keys::Left || code == keys::Right) file1_.setFocus();
-    else if (code == keys::Up || code == keys::Down) previewSelectedFile();
-    else if (code == keys::Esc) hide();
-  };
+  dir1_.onKeyDown = [this, listKey](int& code, int) { listKey(code, file1_); };
 
   file1_.onClick = [this] { previewSelectedFile(); };
   file1_.onDblClick = [this] { addFileToNotepad(Trigger::DoubleClick); };
-  file1_.onKeyDown = [this](int& code, int) {
+  file1_.onKeyDown = [this, listKey](int& code, int) {
     if (savePromptUp()) return;
     if (code == keys::Enter) addFileToNotepad(Trigger::Enter);
-    else if (code == keys::Left || code == keys::Right) dir1_.setFocus();
-    else if (code == keys::Up || code == keys::Down) previewSelectedFile();
-    else if (code == keys::Esc) hide();
+    else listKey(code, dir1_);
   };
 
   command1_.onClick = [this] { openSavePrompt(); };
