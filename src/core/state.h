@@ -32,6 +32,10 @@ struct CalendarState {
 struct Today {
   bool known = false;  // false when the clock is outside 1753-2078
   int year = 0, month = 0, day = 0;
+
+  // Whether today falls in that month of that year.
+  bool inMonth(int y, int m) const { return known && year == y && month == m; }
+  bool operator==(const Today&) const = default;
 };
 Today today(const Clock& clock);
 

@@ -3,6 +3,8 @@
 #include <array>
 #include <string_view>
 
+#include "toolkit/design.h"
+
 namespace daylo::files {
 
 using namespace daylo::tk;
@@ -36,16 +38,6 @@ std::string lowerAscii(std::string_view s) {
   return out;
 }
 
-void place(Control& c, int top, int left, int height, int width, int tabIndex) {
-  c.top = top;
-  c.left = left;
-  c.height = height;
-  c.width = width;
-  c.tabIndex = tabIndex;
-  c.backColor = colors::LightGrey;
-  c.foreColor = colors::Black;
-}
-
 }  // namespace
 
 FileAccess::FileAccess(App& app, const FileSystem& fs)
@@ -56,23 +48,22 @@ FileAccess::FileAccess(App& app, const FileSystem& fs)
 }
 
 void FileAccess::layOut() {
-  form7_.top = 2;
-  form7_.left = 1;
-  form7_.height = 25;
-  form7_.width = 79;
   form7_.borderStyle = 0;
   form7_.setCaption("NOTEPAD Disk File Access");
-  form7_.backColor = colors::LightGrey;
-  form7_.foreColor = colors::Black;
-  place(dir1_, 7, 2, 18, 17, 0);
-  place(file1_, 6, 20, 19, 22, 1);
-  place(drive1_, 6, 2, 1, 18, 2);
-  place(command1_, 19, 43, 3, 22, 3);
-  place(command2_, 22, 43, 3, 22, 4);
-  place(command3_, 19, 65, 6, 13, 5);
-  place(text1_, 8, 43, 11, 35, 6);
-  place(label1_, 6, 44, 2, 33, 7);
-  place(text2_, 8, 43, 3, 34, 8);
+  // The window's design: black on grey throughout.
+  const DesignRow design[] = {
+      {form7_, 2, 1, 25, 79, 0},
+      {dir1_, 7, 2, 18, 17, 0},
+      {file1_, 6, 20, 19, 22, 1},
+      {drive1_, 6, 2, 1, 18, 2},
+      {command1_, 19, 43, 3, 22, 3},
+      {command2_, 22, 43, 3, 22, 4},
+      {command3_, 19, 65, 6, 13, 5},
+      {text1_, 8, 43, 11, 35, 6},
+      {label1_, 6, 44, 2, 33, 7},
+      {text2_, 8, 43, 3, 34, 8},
+  };
+  applyDesign(design);
   label1_.backColor = colors::LightBlue;
   label1_.wordWrap = true;
   text1_.scrollBar = true;
@@ -92,6 +83,13 @@ void FileAccess::wireEvents() {
   auto hideOnEsc = [this](int& code, int) {
     if (code == keys::Esc) hide();
   };
+  // The lists' keys: Left and Right go on to `next`, Up and Down preview the file
+  // then highlighted, Esc leaves.
+  auto listKey = [this](int code, Control& next) {
+    if (code == keys::Left || code == keys::Right) next.setFocus();
+    else if (code == keys::Up || code == keys::Down) previewSelectedFile();
+    else if (code == keys::Esc) hide();
+  };
 
   // A drive that cannot be read: the system's text, and the drive list back on the
   // drive of the directory still shown.
@@ -101,28 +99,18 @@ void FileAccess::wireEvents() {
       app_.messageBox(s.error().text());
     }
   };
-  drive1_.onKeyDown = [this](int& code, int) {
-    if (code == keys::Left || code == keys::Right) dir1_.setFocus();
-    else if (code == keys::Up || code == keys::Down) previewSelectedFile();
-    else if (code == keys::Esc) hide();
-  };
+  drive1_.onKeyDown = [this, listKey](int& code, int) { listKey(code, dir1_); };
 
   dir1_.onChange = [this] { directoryChanged(); };
   // Enter opens the highlighted directory in the list itself.
-  dir1_.onKeyDown = [this](int& code, int) {
-    if (code == keys::Left || code == keys::Right) file1_.setFocus();
-    else if (code == keys::Up || code == keys::Down) previewSelectedFile();
-    else if (code == keys::Esc) hide();
-  };
+  dir1_.onKeyDown = [this, listKey](int& code, int) { listKey(code, file1_); };
 
   file1_.onClick = [this] { previewSelectedFile(); };
   file1_.onDblClick = [this] { addFileToNotepad(Trigger::DoubleClick); };
-  file1_.onKeyDown = [this](int& code, int) {
+  file1_.onKeyDown = [this, listKey](int& code, int) {
     if (savePromptUp()) return;
     if (code == keys::Enter) addFileToNotepad(Trigger::Enter);
-    else if (code == keys::Left || code == keys::Right) dir1_.setFocus();
-    else if (code == keys::Up || code == keys::Down) previewSelectedFile();
-    else if (code == keys::Esc) hide();
+    else listKey(code, dir1_);
   };
 
   command1_.onClick = [this] { openSavePrompt(); };

@@ -221,8 +221,7 @@ void MonthView::drawMonth() {
   // Today follows the clock: a calendar left open past midnight marks the new day.
   drawnToday_ = core::today(clock_);
   s.todayDay = drawnToday_.known ? drawnToday_.day : 0;
-  bool todayShown = drawnToday_.known && drawnToday_.month == s.curMonth &&
-                    drawnToday_.year == s.curYear;
+  bool todayShown = drawnToday_.inMonth(s.curYear, s.curMonth);
   int todayDay = todayShown ? s.todayDay : 0;
   int todayCell = todayShown ? cellOfDay(todayDay) : 0;
 
@@ -322,8 +321,7 @@ void MonthView::prevMonth() {
 }
 
 void MonthView::placeSelection() {
-  core::Today t = core::today(clock_);
-  if (t.known && t.month == state_.curMonth && t.year == state_.curYear) return;
+  if (core::today(clock_).inMonth(state_.curYear, state_.curMonth)) return;
   if (state_.mousePresent) return;
   laterSelected_ = 0;
   picture1_[18].backColor = colors::White;
@@ -447,9 +445,7 @@ void MonthView::armMidnightTimer() {
 
 void MonthView::onMidnightTimer() {
   core::Today t = core::today(clock_);
-  bool changed = t.known != drawnToday_.known || t.year != drawnToday_.year ||
-                 t.month != drawnToday_.month || t.day != drawnToday_.day;
-  if (changed) {
+  if (t != drawnToday_) {
     if (app_.topForm() != &form1_) {
       midnight_.setInterval(1000);  // wait until the month view is on top again
       return;

@@ -10,8 +10,7 @@
 
 namespace daylo::month {
 
-inline constexpr std::string_view kPrinterNotResponding =
-    "The printer is not responding.  Is it connected and turned on?";
+using tk::kPrinterNotResponding;
 
 // PrintMonthView: the seven buttons hidden, Form1's image printed, the buttons shown
 // again whatever happened. A printer that does not answer (error 25) gets the

@@ -118,15 +118,12 @@ void Notepad::openNotepad(int cell) {
   day_ = day;
   date_ = *date;
 
-  if (auto found = state_.notes.find(date_)) {
-    core::NoteView e = state_.notes.note(*found);
-    text1_.setText(std::string(e.text()));
-    setOptions(e.flag());
-  }
   // The yearly notes of the month and day, whatever their year: the last one wins,
   // also over the day's own note.
-  if (auto yearly = state_.notes.lastYearly(state_.curMonth, day_)) {
-    core::NoteView e = state_.notes.note(*yearly);
+  std::optional<int> shown = state_.notes.lastYearly(state_.curMonth, day_);
+  if (!shown) shown = state_.notes.find(date_);
+  if (shown) {
+    core::NoteView e = state_.notes.note(*shown);
     text1_.setText(std::string(e.text()));
     setOptions(e.flag());
   }

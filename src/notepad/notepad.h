@@ -21,8 +21,7 @@
 
 namespace daylo::notepad {
 
-inline constexpr std::string_view kPrinterNotResponding =
-    "The printer is not responding.  Is it connected and turned on?";
+using tk::kPrinterNotResponding;
 
 class Notepad {
  public:

@@ -14,6 +14,10 @@ namespace daylo::tk {
 
 class Form;
 
+// What a window shows when the printer does not answer (error 25).
+inline constexpr std::string_view kPrinterNotResponding =
+    "The printer is not responding.  Is it connected and turned on?";
+
 class Printer {
  public:
   virtual ~Printer() = default;

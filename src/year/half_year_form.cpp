@@ -1,6 +1,7 @@
 #include "year/half_year_form.h"
 
 #include "core/dates.h"
+#include "toolkit/design.h"
 
 namespace daylo::year {
 
@@ -43,30 +44,20 @@ HalfYearForm::HalfYearForm(App& app, std::string name, int firstMonth)
 void HalfYearForm::layOut() {
   // The window's design; it is shown maximised, which covers the screen.
   form_.borderStyle = 2;
-  form_.top = 2;
-  form_.height = 23;
-  form_.left = firstMonth_ == 1 ? 15 : 8;
-  form_.width = firstMonth_ == 1 ? 65 : 70;
-  form_.backColor = colors::LightGrey;
-  form_.foreColor = colors::Black;
-
-  // The buttons in one row below the calendars, black on grey, left to right.
-  struct Place {
-    CommandButton& button;
-    int left, width, tabIndex;
+  for (CommandButton* b : {&command6_, &command4_, &command1_, &command3_, &command5_, &command2_})
+    form_.adopt(*b);
+  // Black on grey; the buttons in one row below the calendars, left to right.
+  const bool first = firstMonth_ == 1;
+  const DesignRow design[] = {
+      {form_, 2, first ? 15 : 8, 23, first ? 65 : 70, 0},
+      {command6_, 20, 9, 3, 6, 5},
+      {command4_, 20, 16, 3, 6, 4},
+      {command1_, 20, 28, 3, 20, 0},
+      {command3_, 20, 54, 3, 6, 3},
+      {command5_, 20, 61, 3, 6, 2},
+      {command2_, 20, 71, 3, 6, 1},
   };
-  const Place row[] = {{command6_, 9, 6, 5},  {command4_, 16, 6, 4}, {command1_, 28, 20, 0},
-                       {command3_, 54, 6, 3}, {command5_, 61, 6, 2}, {command2_, 71, 6, 1}};
-  for (const Place& p : row) {
-    form_.adopt(p.button);
-    p.button.left = p.left;
-    p.button.width = p.width;
-    p.button.tabIndex = p.tabIndex;
-    p.button.top = 20;
-    p.button.height = 3;
-    p.button.backColor = colors::LightGrey;
-    p.button.foreColor = colors::Black;
-  }
+  applyDesign(design);
 }
 
 CommandButton& HalfYearForm::button(int n) {

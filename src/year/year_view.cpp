@@ -67,8 +67,7 @@ void YearView::zoomToMonth(HalfYearForm& on, int x, int y) {
 }
 
 bool YearView::todaysMonthShown() const {
-  core::Today t = core::today(clock_);
-  return t.known && t.year == state_.curYear && t.month == state_.curMonth;
+  return core::today(clock_).inMonth(state_.curYear, state_.curMonth);
 }
 
 void YearView::leaveYearView(HalfYearForm& from) {
