@@ -758,9 +758,9 @@ std::optional<int> NoteStore::find(Serial s) const {
 
 MonthNotes NoteStore::monthNotes(int year, int month) const {
   MonthNotes out{};
+  Result<MonthLayout> layout = monthLayout(year, month);  // error 5 outside the ranges
   Result<Serial> first = dateFromParts(year, month, 1);
-  if (year < kFirstYear || year > kLastYear || month < 1 || month > 12 || !first || count_ == 0)
-    return out;
+  if (!layout || !first || count_ == 0) return out;
   const Serial day1 = *first;
   auto note = [&out](int day, std::uint32_t item) {
     auto entry = static_cast<int>(item & kEntryMask);
@@ -768,7 +768,7 @@ MonthNotes NoteStore::monthNotes(int year, int month) const {
     d.lastMatch = std::max(d.lastMatch, entry);
     if (item & kShownBit) d.lastShown = std::max(d.lastShown, entry);
   };
-  const Serial dayLast = day1 + monthLayout(year, month).valueOr({}).days - 1;
+  const Serial dayLast = day1 + layout->days - 1;
   if (!bucketEnd_.empty()) {
     for (std::size_t b = onceBucket(day1); b <= onceBucket(dayLast); ++b) {
       auto [from, to] = bucketSpan(b);
