@@ -2,6 +2,8 @@
 
 #include <cerrno>
 
+#include "core/utf8.h"
+
 namespace daylo::core {
 
 namespace {
@@ -42,25 +44,6 @@ constexpr ErrnoEntry kErrno[] = {
     {EAGAIN, 57},       {ENOTEMPTY, 75}, {EXDEV, 75}, {ESPIPE, 54},
 };
 
-// Length of the valid UTF-8 sequence at the start of `s` (not empty) and its code
-// point; 0 when the bytes there are not one (overlong forms, surrogates and code
-// points past U+10FFFF included).
-std::size_t utf8Length(std::string_view s, char32_t& cp) {
-  auto b = static_cast<unsigned char>(s[0]);
-  std::size_t len = b < 0x80 ? 1 : b >= 0xC2 && b <= 0xDF ? 2 : b >= 0xE0 && b <= 0xEF ? 3
-                  : b >= 0xF0 && b <= 0xF4 ? 4 : 0;
-  if (len == 0 || len > s.size()) return 0;
-  cp = len == 1 ? b : len == 2 ? b & 0x1F : len == 3 ? b & 0x0F : b & 0x07;
-  for (std::size_t k = 1; k < len; ++k) {
-    auto c = static_cast<unsigned char>(s[k]);
-    if ((c & 0xC0) != 0x80) return 0;
-    cp = (cp << 6) | (c & 0x3F);
-  }
-  static constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (cp < kSmallest[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-  return len;
-}
-
 }  // namespace
 
 std::string printable(std::string_view text) {
@@ -68,7 +51,8 @@ std::string printable(std::string_view text) {
   out.reserve(text.size());
   while (!text.empty()) {
     char32_t cp = 0;
-    std::size_t len = utf8Length(text, cp);
+    int n = decodeUtf8(text, cp);
+    std::size_t len = n > 0 ? static_cast<std::size_t>(n) : 0;
     bool control = cp < 0x20 || (cp >= 0x7F && cp <= 0x9F);
     if (len == 0 || control) {
       out += '?';

@@ -218,14 +218,16 @@ bool keyless(std::string_view record, Serial s) {
   return record.size() < kKeyLength && s >= kKeylessFirst && s <= kKeylessLast;
 }
 
+// Eight bytes 0xEE as a word.
+constexpr std::uint64_t kAllEnds = 0xEEEEEEEEEEEEEEEEull;
+
 // The number of bytes 0xEE from `pos` on, at most `max`: each is an empty record.
 std::size_t recordEndsAt(std::string_view b, std::size_t pos, std::size_t max) {
   std::size_t n = 0;
   const std::size_t limit = std::min(b.size() - pos, max);
-  constexpr std::uint64_t kAll = 0xEEEEEEEEEEEEEEEEull;
   for (std::uint64_t w; n + 8 <= limit; n += 8) {
     std::memcpy(&w, b.data() + pos + n, 8);
-    if (w != kAll) break;
+    if (w != kAllEnds) break;
   }
   while (n < limit && b[pos + n] == kRecordEnd) ++n;
   return n;
@@ -237,7 +239,6 @@ std::size_t nextEnd(std::string_view b, std::size_t pos) {
 }
 
 // Eight bytes of the file as a word, the first byte in the lowest bits.
-constexpr std::uint64_t kAllEnds = 0xEEEEEEEEEEEEEEEEull;
 [[maybe_unused]] std::uint64_t word(const char* p) {
   std::uint64_t w;
   std::memcpy(&w, p, 8);
@@ -433,7 +434,7 @@ void NoteStore::adopt(Bytes bytes) {
         return;
       }
     }
-    char flag = length > kKeyLength ? r[kKeyLength] : '\0';
+    char flag = recordFlag({r, length});
     items[k++] = {serial, n++ | (shownFlag(flag) ? kShownBit : 0) | (yearlyFlag(flag) ? kYearlyBit : 0)};
     ++bucketEnd_[bucketOf(serial, flag)];
   };
@@ -757,9 +758,9 @@ std::optional<int> NoteStore::find(Serial s) const {
 
 MonthNotes NoteStore::monthNotes(int year, int month) const {
   MonthNotes out{};
+  Result<MonthLayout> layout = monthLayout(year, month);  // error 5 outside the ranges
   Result<Serial> first = dateFromParts(year, month, 1);
-  if (year < kFirstYear || year > kLastYear || month < 1 || month > 12 || !first || count_ == 0)
-    return out;
+  if (!layout || !first || count_ == 0) return out;
   const Serial day1 = *first;
   auto note = [&out](int day, std::uint32_t item) {
     auto entry = static_cast<int>(item & kEntryMask);
@@ -767,7 +768,7 @@ MonthNotes NoteStore::monthNotes(int year, int month) const {
     d.lastMatch = std::max(d.lastMatch, entry);
     if (item & kShownBit) d.lastShown = std::max(d.lastShown, entry);
   };
-  const Serial dayLast = day1 + monthLayout(year, month).valueOr({}).days - 1;
+  const Serial dayLast = day1 + layout->days - 1;
   if (!bucketEnd_.empty()) {
     for (std::size_t b = onceBucket(day1); b <= onceBucket(dayLast); ++b) {
       auto [from, to] = bucketSpan(b);

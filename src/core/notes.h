@@ -146,7 +146,6 @@ class NoteTable {
   bool empty() const { return size() == 0; }
   NoteEntry operator[](std::size_t i) const;
   NoteEntry front() const { return (*this)[0]; }
-  NoteEntry back() const { return (*this)[size() - 1]; }
   iterator begin() const { return {s_, 0}; }
   iterator end() const { return {s_, size()}; }
 

@@ -155,8 +155,8 @@ Status writeInPlace(const std::string& target, std::string_view bytes) {
   return s;
 }
 
-}  // namespace
-
+// Follows symbolic links from `path` to the file they finally name (which need not
+// exist yet), so that a link itself is left in place.
 Result<std::string> finalTarget(std::string path) {
   for (int hops = 0; hops < 40; ++hops) {
     struct stat st {};
@@ -169,6 +169,8 @@ Result<std::string> finalTarget(std::string path) {
   }
   return errorFromErrno(ELOOP);
 }
+
+}  // namespace
 
 // ---- the lock ----
 

@@ -14,10 +14,6 @@ namespace daylo::core {
 // note on every day of the calendar takes a few megabytes.
 inline constexpr std::uint64_t kMaxNotesFileSize = std::uint64_t{256} << 20;
 
-// Follows symbolic links from `path` to the file they finally name (which need not
-// exist yet), so that a link itself is left in place.
-Result<std::string> finalTarget(std::string path);
-
 // An advisory lock (flock) on the notes, held for the whole run. It lies on the
 // notes file's final target, or on its directory while there is no file yet (so no
 // file is made just to be locked). The descriptor is close-on-exec: a shell or a

@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "core/errors.h"
 #include "core/startup.h"
 #include "month/print_and_shell.h"
 
@@ -9,11 +10,9 @@ namespace daylo::program {
 
 namespace {
 
-// What an exception says, fit for a terminal: no control bytes.
+// What an exception says, fit for a terminal.
 std::string shownReason(const char* what) {
-  std::string s = what ? what : "";
-  for (char& c : s)
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+  std::string s = core::printable(what ? what : "");
   return s.empty() ? "no reason given" : s;
 }
 
