@@ -377,8 +377,8 @@ def median(runs, key):
     return statistics.median(values) if values else None
 
 
-def fmt(v, format, width):
-    return (format(v, format) if v is not None else "-").rjust(width)
+def fmt(v, style, width):
+    return (format(v, style) if v is not None else "-").rjust(width)
 
 
 def ratio(v, base, width):
