@@ -10,8 +10,11 @@ program runs several times in its own directory, interleaved, the date fixed at
   next month    from the key (PgDn; calcurse's "m") to the last byte that
                 changed the screen;
   bytes         written for each of the two;
-  private       Private_Clean + Private_Dirty of /proc/PID/smaps_rollup, its
-                anonymous part (heap, stacks) and the
+  own           the pages only this process holds because it made or wrote them:
+                Private_Dirty of every mapping of /proc/PID/smaps, and Private_Clean of
+                the anonymous ones; beside it its anonymous part (heap, stacks), all
+                private pages (Private_Clean + Private_Dirty, library code that no other
+                process happens to map included) and the
   peak RSS      VmHWM of /proc/PID/status, all after the first screen;
   quit          DAYLO only: from Alt+Q ("&Quit"; a lone Esc waits for the key
                 decoder's 25 ms) to the process's exit, and whether CAL.DAT was
@@ -64,6 +67,7 @@ FAKETIME_LIBS = ("/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1",
 QUIET = 0.15
 CALCURSE_MAX_NOTES = 10_000  # its load grows with the square of the events: 73 s for 100k
 MIB = 1024 * 1024
+MAPPING = re.compile(r"[0-9a-f]+-[0-9a-f]+ ")
 
 
 # --- the screen ---------------------------------------------------------------------
@@ -204,22 +208,39 @@ class RunFailed(Exception):
 
 
 def memory(pid):
-    """Private memory (Private_Clean + Private_Dirty), the anonymous part of the mappings
-    and the peak RSS (VmHWM), in bytes. Private_Clean also holds library pages that no
-    other process happens to map at the time, so it moves a little from run to run;
-    the anonymous memory (heap, stacks) does not."""
-    fields = {}
-    with open(f"/proc/{pid}/smaps_rollup") as f:
+    """The process's own pages, its anonymous memory, all its private pages and its peak
+    RSS (VmHWM), in bytes. All private pages (Private_Clean + Private_Dirty) also count
+    the pages of library code that no other process maps at the time: 1.5 MiB more on an
+    idle machine than beside another program of the same runtime. What the process made
+    or wrote itself (its own pages) does not depend on what else runs."""
+    own = anon = private = 0
+    anonymous_mapping = False
+    with open(f"/proc/{pid}/smaps") as f:
         for line in f:
+            if MAPPING.match(line):  # a mapping's first line: range perms offset dev inode [path]
+                parts = line.split()
+                path = parts[5] if len(parts) > 5 else ""
+                anonymous_mapping = path == "" or path.startswith("[")
+                continue
             k, _, v = line.partition(":")
-            if v.strip().endswith("kB"):
-                fields[k] = int(v.split()[0]) * 1024
+            if not v.strip().endswith("kB"):
+                continue
+            kib = int(v.split()[0]) * 1024
+            if k == "Private_Dirty":
+                own += kib
+                private += kib
+            elif k == "Private_Clean":
+                private += kib
+                if anonymous_mapping:
+                    own += kib
+            elif k == "Anonymous":
+                anon += kib
+    peak = None
     with open(f"/proc/{pid}/status") as f:
         for line in f:
             if line.startswith("VmHWM:"):
-                fields["VmHWM"] = int(line.split()[1]) * 1024
-    return {"private": fields.get("Private_Clean", 0) + fields.get("Private_Dirty", 0),
-            "anon": fields.get("Anonymous"), "peak": fields.get("VmHWM")}
+                peak = int(line.split()[1]) * 1024
+    return {"own": own, "anon": anon, "private": private, "peak": peak}
 
 
 class Session:
@@ -391,10 +412,10 @@ def print_size(size, file_bytes, results, runs):
     notes = {"empty": "no notes", "damaged": "only bytes 0xEE"}.get(size, f"{size} notes")
     print(f"\n== CAL.DAT {size}: {notes}, {file_bytes:,} bytes ({file_bytes / MIB:.2f} MiB); "
           f"median of up to {runs} runs")
-    print(f"{'':9}{'first screen':>25} {'next month':>25} {'private memory':>25} {'peak RSS':>18}"
+    print(f"{'':9}{'first screen':>25} {'next month':>25} {'private memory':>34} {'peak RSS':>18}"
           f" {'quit':>8}")
     print(f"{'program':9}{'ms':>9}{'x floor':>9}{'bytes':>7} {'ms':>9}{'x floor':>9}{'bytes':>7}"
-          f" {'MiB':>9}{'anon':>9}{'x file':>7} {'MiB':>9}{'x floor':>9} {'ms':>8}  runs")
+          f" {'own MiB':>9}{'x file':>7}{'anon':>9}{'all':>9} {'MiB':>9}{'x floor':>9} {'ms':>8}  runs")
     floor = results.get("floor", {})
     fm = {k: median(floor.get("ok", []), k) for k in ("first_ms", "next_ms", "peak")}
     for name, res in results.items():
@@ -404,7 +425,7 @@ def print_size(size, file_bytes, results, runs):
             continue
         m = {k: median(ok, k) for k in ok[0]}
         daylo = name == "daylo"
-        private_x = f"{m['private'] / file_bytes:.1f}x" if daylo and file_bytes else ""
+        own_x = f"{m['own'] / file_bytes:.1f}x" if daylo and file_bytes else ""
         saved = ""
         if daylo:
             saved = " saved" if all(r["saved"] for r in ok) else (
@@ -412,7 +433,8 @@ def print_size(size, file_bytes, results, runs):
         print(f"{name:9}{fmt(m['first_ms'], '.2f', 9)}{ratio(m['first_ms'], fm['first_ms'], 9)}"
               f"{fmt(m['first_bytes'], '.0f', 7)} {fmt(m['next_ms'], '.2f', 9)}"
               f"{ratio(m['next_ms'], fm['next_ms'], 9)}{fmt(m['next_bytes'], '.0f', 7)}"
-              f" {fmt(m['private'] / MIB, '.2f', 9)}{fmt(m['anon'] / MIB, '.2f', 9)}{private_x:>7}"
+              f" {fmt(m['own'] / MIB, '.2f', 9)}{own_x:>7}{fmt(m['anon'] / MIB, '.2f', 9)}"
+              f"{fmt(m['private'] / MIB, '.2f', 9)}"
               f" {fmt(m['peak'] / MIB, '.2f', 9)}"
               f"{ratio(m['peak'], fm['peak'], 9)} {fmt(m['quit_ms'], '.1f', 8) if daylo else '':>8}"
               f"  {len(ok)}/{len(ok) + len(res['failed'])}{saved}")
@@ -481,7 +503,7 @@ def print_goals(all_results, cpp_dir):
              lambda r: r <= 1.3)
     if "100k" in all_results:
         limit = 2 * all_results["100k"]["file_bytes"] + MIB
-        line("private memory, 100k", "100k", m("100k", "daylo", "private"), mib,
+        line("own private memory, 100k", "100k", m("100k", "daylo", "own"), mib,
              f"<= {mib(limit)} (2x file + 1)", lambda p: p <= limit)
     if "empty" in all_results:
         line("peak RSS, empty", "empty", vs_floor("empty", "peak"), times, "<= 1.2x floor",
@@ -505,13 +527,13 @@ def print_goals(all_results, cpp_dir):
 
 SIZES = ("empty", "10k", "100k", "damaged", "1M")
 # Runs of the large files are few: today one damaged-file run of DAYLO takes seconds.
-DEFAULT_RUNS = {"empty": 21, "10k": 15, "100k": 11, "damaged": 3, "1M": 5}
+DEFAULT_RUNS = {"empty": 21, "10k": 21, "100k": 15, "damaged": 9, "1M": 11}
 
 
 def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     ap.add_argument("build", help="build directory (holds daylo and bench/)")
-    ap.add_argument("--runs", type=int, help="runs of each program per size (default 21 to 3)")
+    ap.add_argument("--runs", type=int, help="runs of each program per size (default 21 to 9)")
     ap.add_argument("--sizes", default=",".join(SIZES), help="comma-separated: " + ",".join(SIZES))
     ap.add_argument("--timeout", type=float, default=60.0,
                     help="seconds for each step of a run before it counts as failed (default 60)")
