@@ -6,7 +6,6 @@
 #include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
-#include <sys/mman.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -15,7 +14,6 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <cwchar>
 #include <vector>
 
 #include "toolkit/terminal_description.h"
@@ -72,7 +70,8 @@ void onFatalSignal(int sig) {
   raise(sig);
 }
 
-// The PC palette on the ANSI colours: PC 1 blue is ANSI 4, PC 4 red is ANSI 1, ...
+// The PC palette on the ANSI colours: PC 1 blue is ANSI 4, PC 4 red is ANSI 1, ... The
+// order of the older setf and setb strings is the PC's own.
 constexpr short kAnsi[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
 
 // A terminfo string, or empty (absent or cancelled).
@@ -92,14 +91,18 @@ std::string withoutPadding(std::string s) {
   return s;
 }
 
-// A cell's character as the terminal may be sent it: one column wide (two when `wide`
-// is allowed), never a control character.
-wchar_t printable(char32_t ch, bool wideAllowed) {
-  if (ch < 0x20 || (ch >= 0x7F && ch <= 0x9F) || ch > 0x10FFFF || (ch >= 0xD800 && ch <= 0xDFFF))
-    return L'?';
-  int w = wcwidth(static_cast<wchar_t>(ch));
-  if (w == 1 || (w == 2 && wideAllowed)) return static_cast<wchar_t>(ch);
-  return L'?';
+bool flag(const char* name) { return tigetflag(name) > 0; }
+
+// A parameterised terminfo string with its parameters filled in, without padding.
+std::string expanded(const std::string& cap, int a, int b = 0) {
+  char* s = tiparm(cap.c_str(), a, b);
+  return s ? withoutPadding(s) : std::string();
+}
+
+std::string decimal(int n) {
+  char buf[12];
+  int len = std::snprintf(buf, sizeof buf, "%d", n);
+  return std::string(buf, static_cast<std::size_t>(len));
 }
 
 void writeAll(int fd, std::string_view s) {
@@ -181,8 +184,6 @@ std::optional<TerminalBackend::Failure> TerminalBackend::start() {
   for (int sig : kSignals) sigaction(sig, &sa, &gOldActions[sig]);
 
   int outFd = fcntl(fd_, F_DUPFD_CLOEXEC, 0), inFd = fcntl(fd_, F_DUPFD_CLOEXEC, 0);
-  outFd_ = outFd;
-  frame_ = memfd_create("daylo-frame", MFD_CLOEXEC);  // without it, each write goes out
   FILE* out = outFd >= 0 ? fdopen(outFd, "w") : nullptr;
   FILE* in = inFd >= 0 ? fdopen(inFd, "r") : nullptr;
   out_ = out;
@@ -201,10 +202,9 @@ std::optional<TerminalBackend::Failure> TerminalBackend::start() {
   keypad(stdscr, FALSE);  // the decoder reads the raw bytes
   intrflush(stdscr, FALSE);
   typeahead(-1);  // ncurses never reads the input; it must not hold output back for it
-  leaveok(stdscr, FALSE);
-  if (has_colors() && start_color() == OK) {
-    colors_ = COLORS >= 16 ? 16 : COLORS >= 8 ? 8 : 0;
-    pairLimit_ = COLOR_PAIRS - 1 < 256 ? COLOR_PAIRS - 1 : 256;
+  if (has_colors()) {
+    int n = tigetnum("colors");
+    colors_ = n >= 16 ? 16 : n >= 8 ? 8 : 0;
   }
   mouseinterval(0);
   if (mouseWanted_) {
@@ -224,10 +224,50 @@ std::optional<TerminalBackend::Failure> TerminalBackend::start() {
   fatal.sa_flags = SA_RESETHAND;
   for (int sig : kFatalSignals) sigaction(sig, &fatal, &gOldActions[sig]);
 
+  output_.emplace(capabilities());
+  doupdate();  // what ncurses has to send on taking the terminal goes out before the screen
   enableModes();
   syncSize();
   redraw();
   return std::nullopt;
+}
+
+TerminalCapabilities TerminalBackend::capabilities() const {
+  TerminalCapabilities c;
+  c.clear = withoutPadding(capability("clear"));
+  c.resetStyle = withoutPadding(capability("sgr0"));
+  c.bold = withoutPadding(capability("bold"));
+  c.reverse = withoutPadding(capability("rev"));
+  c.underline = withoutPadding(capability("smul"));
+  c.hideCursor = withoutPadding(capability("civis"));
+  c.showCursor = withoutPadding(capability("cnorm"));
+  c.wrapOff = withoutPadding(capability("rmam"));
+  c.wrapOn = withoutPadding(capability("smam"));
+  std::string setaf = capability("setaf"), setab = capability("setab");
+  std::string setf = capability("setf"), setb = capability("setb");
+  bool ansi = !setaf.empty() && !setab.empty();
+  if (ansi || (!setf.empty() && !setb.empty())) {
+    for (int i = 0; i < colors_; ++i) {
+      c.foreground.push_back(ansi ? expanded(setaf, i) : expanded(setf, kAnsi[i]));
+      c.background.push_back(ansi ? expanded(setab, i) : expanded(setb, kAnsi[i]));
+    }
+    c.colors = colors_;
+  }
+  // The usual ECMA-48 motions are written directly; any other goes through tiparm.
+  std::string cup = capability("cup"), hpa = capability("hpa");
+  if (cup == "\x1b[%i%p1%d;%p2%dH")
+    c.moveTo = [](int y, int x) { return "\x1b[" + decimal(y + 1) + ";" + decimal(x + 1) + "H"; };
+  else
+    c.moveTo = [cup](int y, int x) { return expanded(cup, y, x); };
+  if (hpa == "\x1b[%i%p1%dG")
+    c.moveToColumn = [](int x) { return "\x1b[" + decimal(x + 1) + "G"; };
+  else if (!hpa.empty())
+    c.moveToColumn = [hpa](int x) { return expanded(hpa, x); };
+  c.backColorErase = flag("bce");
+  c.moveInStyle = flag("msgr");
+  c.autoMargin = flag("am");
+  c.lateWrap = flag("xenl");
+  return c;
 }
 
 TerminalBackend::~TerminalBackend() {
@@ -250,7 +290,6 @@ TerminalBackend::~TerminalBackend() {
   }
   for (int fd : wake_)
     if (fd >= 0) close(fd);
-  if (frame_ >= 0) close(frame_);
 }
 
 void TerminalBackend::addKeysFromTerminfo() {
@@ -296,9 +335,14 @@ void TerminalBackend::disableModes() {
 }
 
 void TerminalBackend::leaveTerminal() {
+  {
+    Frame frame(*this);
+    output_->release();
+  }
   disableModes();
+  mvcur(-1, -1, LINES - 1, 0);  // ncurses leaves from where the cursor really is
   endwin();
-  cursorState_ = -1;
+  output_->forget();
 }
 
 void TerminalBackend::enterTerminal() {
@@ -429,47 +473,28 @@ void TerminalBackend::syncSize() {
   if (ioctl(fd_, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0 &&
       (ws.ws_row != LINES || ws.ws_col != COLS))
     resize_term(ws.ws_row, ws.ws_col);
+  output_->setSize(COLS, LINES);
 }
 
 bool TerminalBackend::tooSmall() const { return COLS < Screen::kWidth || LINES < Screen::kHeight - 1; }
 
-// ncurses sends what one update changes in many writes, one for each move of the
-// cursor, and the terminal handles (and a reader wakes for) each of them. Within a
-// frame its output descriptor is a memory file instead; at the frame's end the
-// bytes go to the terminal in one write.
-TerminalBackend::Frame::Frame(TerminalBackend& b) : b_(b) {
-  if (b_.frameDepth_++ > 0 || b_.frame_ < 0) return;
-  std::fflush(static_cast<FILE*>(b_.out_));
-  gathering_ = dup3(b_.frame_, b_.outFd_, O_CLOEXEC) >= 0;
-}
+// One update goes out in one write: the terminal handles it (and a reader wakes for
+// it) once.
+TerminalBackend::Frame::Frame(TerminalBackend& b) : b_(b) { ++b_.frameDepth_; }
 
 TerminalBackend::Frame::~Frame() {
-  --b_.frameDepth_;
-  if (!gathering_) return;
-  std::fflush(static_cast<FILE*>(b_.out_));
-  off_t size = lseek(b_.frame_, 0, SEEK_CUR);
-  if (dup3(b_.fd_, b_.outFd_, O_CLOEXEC) < 0) return;
-  if (size > 0) {
-    std::string bytes(static_cast<std::size_t>(size), '\0');
-    ssize_t n = pread(b_.frame_, bytes.data(), bytes.size(), 0);
-    if (n > 0) writeAll(b_.fd_, std::string_view(bytes.data(), static_cast<std::size_t>(n)));
-  }
-  // The next frame writes from the start again; what lies beyond its end is never read.
-  if (lseek(b_.frame_, 0, SEEK_SET) != 0) {
-    close(b_.frame_);  // never gather into a file in an unknown state
-    b_.frame_ = -1;
-  }
+  if (--b_.frameDepth_ == 0) writeAll(b_.fd_, b_.output_->take());
 }
 
 void TerminalBackend::redraw() {
   Frame frame(*this);
-  shown_.reset();
+  output_->forget();
   messageShown_ = false;
-  clearok(curscr, TRUE);
   if (tooSmall() || !last_) {
     drawMessage();
   } else {
-    drawScreen(*last_, true);
+    output_->draw(*last_);
+    placeCursor();
   }
 }
 
@@ -479,7 +504,7 @@ void TerminalBackend::present(const Screen& screen) {
     return;
   }
   Frame frame(*this);
-  if (last_ && *last_ == screen && shown_) {
+  if (last_ && *last_ == screen && output_->showsScreen()) {
     placeCursor();
     return;
   }
@@ -488,84 +513,31 @@ void TerminalBackend::present(const Screen& screen) {
     if (!messageShown_) drawMessage();
     return;
   }
-  drawScreen(screen, !shown_);
-}
-
-// In colour, a blank shows only its background: its foreground is whatever the
-// terminal's current one is, so that drawing it needs no change of colours.
-bool TerminalBackend::looksAlike(const Cell& a, const Cell& b) const {
-  if (a.ch != b.ch || a.bg != b.bg) return false;
-  return a.fg == b.fg || (a.ch == U' ' && colors_ >= 16);
-}
-
-void TerminalBackend::drawCell(int x, int y, const Cell& c, bool wide) {
-  unsigned attrs = 0;
-  short pair = 0;
-  cellStyle(c, attrs, pair);
-  wchar_t text[2] = {c.ch == kWideTail ? L' ' : printable(c.ch, wide), L'\0'};
-  cchar_t cc;
-  setcchar(&cc, text, attrs, pair, nullptr);
-  mvwadd_wch(stdscr, y, x, &cc);
-}
-
-void TerminalBackend::drawScreen(const Screen& s, bool full) {
-  attr_t blankAttrs = 0;
-  short blankPair = 0;
-  cellStyle(Cell{}, blankAttrs, blankPair);
-  if (full) {
-    // Outside the 80x25 screen the terminal is plain black.
-    wbkgdset(stdscr, static_cast<chtype>(' ') | blankAttrs | COLOR_PAIR(blankPair));
-    werase(stdscr);
-  }
-  const bool known = !full && shown_;
-  if (!known) shown_ = s;
-  std::optional<Color> lastFg;  // of the cell drawn last: the terminal's colour by then
-  int rows = std::min(LINES, Screen::kHeight);
-  for (int y = 0; y < rows; ++y) {
-    for (int x = 0; x < Screen::kWidth; ++x) {
-      const Cell& c = s.at(x, y);
-      bool wide = x + 1 < Screen::kWidth && s.at(x + 1, y).ch == kWideTail && c.ch != kWideTail &&
-                  printable(c.ch, true) != L'?' && wcwidth(static_cast<wchar_t>(c.ch)) == 2;
-      bool changed = !known || !looksAlike(shown_->at(x, y), c) ||
-                     (wide && shown_->at(x + 1, y) != s.at(x + 1, y));
-      if (changed) {
-        Cell sent = c;
-        if (lastFg && looksAlike(Cell{c.ch, *lastFg, c.bg}, c)) sent.fg = *lastFg;
-        drawCell(x, y, sent, wide);
-        shown_->at(x, y) = sent;
-        if (wide) shown_->at(x + 1, y) = s.at(x + 1, y);
-        lastFg = sent.fg;
-      }
-      if (wide) ++x;  // the tail cell is covered by its character
-    }
-  }
+  output_->draw(screen);
   messageShown_ = false;
   placeCursor();
 }
 
 void TerminalBackend::drawMessage() {
-  attr_t attrs = 0;
-  short pair = 0;
-  cellStyle(Cell{}, attrs, pair);
-  wbkgdset(stdscr, static_cast<chtype>(' ') | attrs | COLOR_PAIR(pair));
-  werase(stdscr);
+  std::vector<std::string> lines;
+  int top = 0;
   if (tooSmall()) {
     // Word-wrapped into the width there is (with a margin when it fits), centred; the
     // short message where the long one does not fit.
     auto rows = static_cast<std::size_t>(std::max(LINES, 1));
     auto cols = static_cast<std::size_t>(std::max(COLS, 1));
-    std::vector<std::string> lines = wrapText(kTooSmallMessage, static_cast<int>(cols > 2 ? cols - 2 : cols));
+    lines = wrapText(kTooSmallMessage, static_cast<int>(cols > 2 ? cols - 2 : cols));
     if (lines.size() > rows) lines = wrapText(kTooSmallMessage, static_cast<int>(cols));
     if (lines.size() > rows) lines = wrapText(kTooSmallShort, static_cast<int>(cols));
-    int top = std::max(0, (LINES - static_cast<int>(lines.size())) / 2);
-    for (std::size_t i = 0; i < lines.size() && top + static_cast<int>(i) < LINES; ++i) {
-      const std::string& l = lines[i];
-      int left = std::max(0, (COLS - static_cast<int>(l.size())) / 2);
-      mvwaddnstr(stdscr, top + static_cast<int>(i), left, l.c_str(), static_cast<int>(l.size()));
-    }
+    top = std::max(0, (LINES - static_cast<int>(lines.size())) / 2);
   }
+  std::vector<TerminalOutput::TextLine> text;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    int left = std::max(0, (COLS - static_cast<int>(lines[i].size())) / 2);
+    text.push_back({left, top + static_cast<int>(i), lines[i]});
+  }
+  output_->message(text);
   messageShown_ = tooSmall();
-  shown_.reset();
   placeCursor();
 }
 
@@ -578,63 +550,11 @@ void TerminalBackend::setCursor(std::optional<Point> p) {
 }
 
 void TerminalBackend::placeCursor() {
-  bool visible = cursor_ && shown_ && !tooSmall() && cursor_->x >= 0 && cursor_->y >= 0 &&
-                 cursor_->x < Screen::kWidth && cursor_->y < std::min(LINES, Screen::kHeight);
-  int state = visible ? 1 : 0;
-  if (state != cursorState_) {
-    curs_set(state);
-    cursorState_ = state;
-  }
-  if (visible && last_) {
-    // A terminal may draw the cursor in the colour of the character under it: a
-    // blank there gets its own foreground back.
-    Cell& there = shown_->at(cursor_->x, cursor_->y);
-    const Cell& meant = last_->at(cursor_->x, cursor_->y);
-    if (there.fg != meant.fg && looksAlike(there, meant)) {
-      drawCell(cursor_->x, cursor_->y, meant, false);
-      there = meant;
-    }
-  }
-  if (visible) wmove(stdscr, cursor_->y, cursor_->x);
-  wnoutrefresh(stdscr);
-  doupdate();
-}
-
-short TerminalBackend::pairFor(short fg, short bg) {
-  auto& slot = pairs_[static_cast<std::size_t>(fg * 16 + bg)];
-  if (slot == 0 && nextPair_ <= pairLimit_) {
-    if (init_pair(nextPair_, fg, bg) == OK) slot = nextPair_++;
-  }
-  return slot;
-}
-
-void TerminalBackend::cellStyle(const Cell& c, unsigned& attrs, short& pair) {
-  short fg = kAnsi[c.fg & 15], bg = kAnsi[c.bg & 15];
-  attrs = A_NORMAL;
-  pair = 0;
-  if (colors_ >= 16) {
-    pair = pairFor(fg, bg);
-    return;
-  }
-  bool fgBright = fg >= 8, bgBright = bg >= 8;
-  if (colors_ == 8) {
-    if (bgBright && (c.bg == colors::White || !fgBright)) {
-      // A bright background: reverse video with bold, which brightens the swapped colour
-      // (keeps white apart from light grey).
-      attrs = A_REVERSE | A_BOLD;
-      pair = pairFor(static_cast<short>(bg - 8), static_cast<short>(fg & 7));
-    } else {
-      attrs = fgBright ? A_BOLD : A_NORMAL;
-      pair = pairFor(static_cast<short>(fg & 7), static_cast<short>(bg & 7));
-    }
-    return;
-  }
-  // No colour: light backgrounds in reverse video, bright text in bold.
-  bool lightBg = c.bg == colors::LightGrey || c.bg == colors::White || c.bg == colors::Cyan ||
-                 c.bg == colors::LightGreen || c.bg == colors::LightCyan || c.bg == colors::Yellow;
-  if (lightBg) attrs |= A_REVERSE;
-  if (c.bg == colors::White) attrs |= A_BOLD | A_UNDERLINE;
-  if (fgBright && !lightBg) attrs |= A_BOLD;
+  std::optional<Point> at = tooSmall() ? std::nullopt : cursor_;
+  if (last_)
+    output_->placeCursor(at, *last_);
+  else
+    output_->placeCursor(std::nullopt, Screen{});
 }
 
 }  // namespace daylo::tk

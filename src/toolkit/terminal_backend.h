@@ -1,5 +1,6 @@
-// The real terminal: output through ncursesw, input read as raw bytes from the tty and
-// decoded by KeyDecoder. The 80x25 screen is drawn at the top left; a terminal of
+// The real terminal: ncursesw reads its description, takes it and gives it back; the
+// screen is drawn by TerminalOutput with the description's strings; input is read as
+// raw bytes from the tty and decoded by KeyDecoder. The 80x25 screen is drawn at the top left; a terminal of
 // fewer than 80 columns or 24 rows shows a message until it is made larger.
 //
 // Only one TerminalBackend may exist at a time: signal handlers reach it through a
@@ -9,7 +10,6 @@
 // restores the terminal before the program dies.
 #pragma once
 
-#include <array>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -18,6 +18,7 @@
 #include "core/errors.h"
 #include "toolkit/backend.h"
 #include "toolkit/key_decoder.h"
+#include "toolkit/terminal_output.h"
 
 struct screen;  // ncurses' SCREEN
 
@@ -65,7 +66,7 @@ class TerminalBackend : public Backend {
     std::string why;
   };
 
-  // The output of ncurses while one lives, gathered and sent in one write.
+  // The bytes of one update, gathered while one lives and sent in one write.
   class Frame {
    public:
     explicit Frame(TerminalBackend& b);
@@ -75,7 +76,6 @@ class TerminalBackend : public Backend {
 
    private:
     TerminalBackend& b_;
-    bool gathering_ = false;
   };
 
   TerminalBackend() = default;
@@ -89,22 +89,16 @@ class TerminalBackend : public Backend {
   void readWakeups(bool suspended);
   void syncSize();
   void redraw();
-  void drawScreen(const Screen& s, bool full);
-  bool looksAlike(const Cell& a, const Cell& b) const;
-  void drawCell(int x, int y, const Cell& c, bool wide);
   void drawMessage();
   void placeCursor();
   bool tooSmall() const;
   void addKeysFromTerminfo();
-  short pairFor(short fg, short bg);
-  void cellStyle(const Cell& c, unsigned& attrs, short& pair);
+  TerminalCapabilities capabilities() const;
 
   int fd_ = -1;            // the terminal
   int wake_[2] = {-1, -1}; // self-pipe: signal handlers write, waitEvent reads
   struct screen* scr_ = nullptr;
-  void* out_ = nullptr;    // FILE* ncurses writes to
-  int outFd_ = -1;         // its descriptor: the terminal, or frame_ within a Frame
-  int frame_ = -1;         // memory file that gathers a frame's bytes
+  void* out_ = nullptr;    // FILE* ncurses writes to (starting, leaving, coming back)
   int frameDepth_ = 0;
   void* in_ = nullptr;     // FILE* ncurses reads from (never used for input)
   bool modesSaved_ = false; // gSavedModes holds the terminal's modes: put them back at the end
@@ -113,20 +107,15 @@ class TerminalBackend : public Backend {
   bool closed_ = false;
   bool mouseWanted_ = true;
   bool mouse_ = false;
-  int colors_ = 0;         // 0 (no colour), 8 or 16+
-  int pairLimit_ = 0;
-  short nextPair_ = 1;
-  std::array<short, 256> pairs_{};
+  int colors_ = 0;         // 0 (no colour), 8 or 16
   int pendingTerminate_ = 0;
   KeyDecoder decoder_;
   std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
   std::optional<Screen> last_;    // what the program last presented
-  // What the terminal shows of it (nullopt: unknown): the same, but a blank may have
-  // taken the foreground colour that the terminal had when it was drawn.
-  std::optional<Screen> shown_;
+  // Everything drawn goes through it; it knows what the terminal shows.
+  std::optional<TerminalOutput> output_;
   bool messageShown_ = false;
   std::optional<Point> cursor_;
-  int cursorState_ = -1;  // last curs_set value
 };
 
 }  // namespace daylo::tk

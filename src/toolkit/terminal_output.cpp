@@ -1,0 +1,301 @@
+#include "toolkit/terminal_output.h"
+
+#include <algorithm>
+#include <cwchar>
+#include <utility>
+
+#include "core/utf8.h"
+
+namespace daylo::tk {
+
+namespace {
+
+// The PC palette on the ANSI colours: PC 1 blue is ANSI 4, PC 4 red is ANSI 1, ...
+constexpr short kAnsi[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
+
+// A cell that matches nothing: what the terminal shows there is not known.
+constexpr Cell kUnknownCell{static_cast<char32_t>(0xFFFFFFFF), 0, 0};
+
+// A cell's character as the terminal may be sent it: one column wide (two when `wide`
+// is allowed), never a control character.
+char32_t printableChar(char32_t ch, bool wideAllowed) {
+  if (ch >= 0x20 && ch < 0x7F) return ch;
+  if (ch < 0x20 || (ch >= 0x7F && ch <= 0x9F) || ch > 0x10FFFF || (ch >= 0xD800 && ch <= 0xDFFF))
+    return U'?';
+  int w = wcwidth(static_cast<wchar_t>(ch));
+  if (w == 1 || (w == 2 && wideAllowed)) return ch;
+  return U'?';
+}
+
+bool isWide(char32_t ch) {
+  return ch >= 0x80 && printableChar(ch, true) != U'?' && wcwidth(static_cast<wchar_t>(ch)) == 2;
+}
+
+// The parameters of a select-graphic-rendition string (CSI params m), or nothing.
+std::optional<std::string_view> sgrParameters(std::string_view s) {
+  if (s.size() < 4 || !s.starts_with("\x1b[") || s.back() != 'm') return std::nullopt;
+  std::string_view p = s.substr(2, s.size() - 3);
+  if (!std::all_of(p.begin(), p.end(), [](char c) { return (c >= '0' && c <= '9') || c == ';'; }))
+    return std::nullopt;
+  return p;
+}
+
+}  // namespace
+
+TerminalOutput::TerminalOutput(TerminalCapabilities caps) : caps_(std::move(caps)) {
+  auto colours = static_cast<std::size_t>(caps_.colors);
+  if (caps_.foreground.size() < colours || caps_.background.size() < colours) caps_.colors = 0;
+}
+
+void TerminalOutput::setSize(int columns, int lines) {
+  if (columns == columns_ && lines == lines_) return;
+  columns_ = columns;
+  lines_ = lines;
+  forget();
+}
+
+void TerminalOutput::forget() {
+  shown_.reset();
+  styleKnown_ = false;
+  cursorX_ = cursorY_ = -1;
+  cursorShown_ = -1;
+}
+
+std::string TerminalOutput::take() { return std::exchange(out_, {}); }
+
+TerminalOutput::Style TerminalOutput::styleOf(const Cell& c) const {
+  short fg = kAnsi[c.fg & 15], bg = kAnsi[c.bg & 15];
+  Style s;
+  bool fgBright = fg >= 8, bgBright = bg >= 8;
+  if (caps_.colors >= 16) {
+    s.fg = fg;
+    s.bg = bg;
+  } else if (caps_.colors == 8) {
+    if (bgBright && (c.bg == colors::White || !fgBright)) {
+      // A bright background: reverse video with bold, which brightens the swapped colour
+      // (keeps white apart from light grey).
+      s.modes = kReverse | kBold;
+      s.fg = static_cast<short>(bg - 8);
+      s.bg = static_cast<short>(fg & 7);
+    } else {
+      s.modes = fgBright ? kBold : 0;
+      s.fg = static_cast<short>(fg & 7);
+      s.bg = static_cast<short>(bg & 7);
+    }
+  } else {
+    // No colour: light backgrounds in reverse video, bright text in bold.
+    bool lightBg = c.bg == colors::LightGrey || c.bg == colors::White || c.bg == colors::Cyan ||
+                   c.bg == colors::LightGreen || c.bg == colors::LightCyan || c.bg == colors::Yellow;
+    if (lightBg) s.modes |= kReverse;
+    if (c.bg == colors::White) s.modes |= kBold | kUnderline;
+    if (fgBright && !lightBg) s.modes |= kBold;
+  }
+  if (caps_.resetStyle.empty()) s.modes = 0;  // what could not be switched off again
+  return s;
+}
+
+// In colour, a blank shows only its background: its foreground is whatever the
+// terminal's current one is, so that drawing it needs no change of colours.
+bool TerminalOutput::looksAlike(const Cell& a, const Cell& b) const {
+  if (a.ch != b.ch || a.bg != b.bg) return false;
+  return a.fg == b.fg || (a.ch == U' ' && caps_.colors >= 16);
+}
+
+void TerminalOutput::setStyle(const Cell& c) {
+  Style s = styleOf(c);
+  if (styleKnown_ && s == style_) {
+    styleCell_ = c;
+    return;
+  }
+  if (!styleKnown_ || s.modes != style_.modes) {
+    out_ += caps_.resetStyle;
+    style_ = Style{};
+    if (s.modes & kBold) out_ += caps_.bold;
+    if (s.modes & kReverse) out_ += caps_.reverse;
+    if (s.modes & kUnderline) out_ += caps_.underline;
+  }
+  std::string_view fg, bg;
+  if (s.fg >= 0 && s.fg != style_.fg) fg = caps_.foreground[static_cast<std::size_t>(s.fg)];
+  if (s.bg >= 0 && s.bg != style_.bg) bg = caps_.background[static_cast<std::size_t>(s.bg)];
+  auto fgParams = sgrParameters(fg), bgParams = sgrParameters(bg);
+  if (fgParams && bgParams) {
+    // Both in one sequence: ESC [ 90 ; 47 m rather than ESC [ 90 m ESC [ 47 m.
+    out_ += "\x1b[";
+    out_ += *fgParams;
+    out_ += ';';
+    out_ += *bgParams;
+    out_ += 'm';
+  } else {
+    out_ += fg;
+    out_ += bg;
+  }
+  style_ = s;
+  styleKnown_ = true;
+  styleCell_ = c;
+}
+
+// Writing the terminal's bottom right cell scrolls it, where the cursor wraps at once.
+bool TerminalOutput::lastCell(int x, int y, int width) const {
+  return caps_.autoMargin && !caps_.lateWrap && y == lines_ - 1 && x + width >= columns_;
+}
+
+void TerminalOutput::moveTo(int x, int y) {
+  if (cursorX_ == x && cursorY_ == y) return;
+  if (!caps_.moveInStyle && styleKnown_ && style_.modes != 0) {
+    out_ += caps_.resetStyle;
+    styleKnown_ = false;
+  }
+  if (cursorY_ == y && cursorX_ >= 0 && caps_.moveToColumn)
+    out_ += caps_.moveToColumn(x);
+  else
+    out_ += caps_.moveTo(y, x);
+  cursorX_ = x;
+  cursorY_ = y;
+}
+
+// To (x, y), where a changed cell is written next. A short gap on the same row is
+// written again, where its cells look the same in the current colours, when that
+// takes fewer bytes than moving over it.
+void TerminalOutput::moveBefore(int x, int y) {
+  if (cursorX_ == x && cursorY_ == y) return;
+  const int from = cursorX_;
+  const bool sameRow = cursorY_ == y && from >= 0 && from < x;
+  const std::size_t before = out_.size();
+  moveTo(x, y);
+  if (!sameRow || !styleKnown_ || !shown_) return;
+  if (static_cast<std::size_t>(x - from) > out_.size() - before) return;  // moving is shorter
+  for (int i = from; i < x; ++i) {
+    const Cell& c = shown_->at(i, y);
+    bool same = c.ch >= 0x20 && c.ch < 0x7F && !lastCell(i, y, 1) &&
+                (styleOf(c) == style_ ||
+                 (c.ch == U' ' && caps_.colors >= 16 && c.bg == styleCell_.bg));
+    if (!same) return;
+  }
+  out_.resize(before);
+  for (int i = from; i < x; ++i) {
+    Cell& c = shown_->at(i, y);
+    out_ += static_cast<char>(c.ch);
+    if (c.ch == U' ' && caps_.colors >= 16) c.fg = styleCell_.fg;
+  }
+}
+
+void TerminalOutput::put(int x, int y, const Cell& c, const Cell* tail, bool ownColour) {
+  const bool wide = tail != nullptr;
+  Cell sent = c;
+  if (!ownColour && c.ch == U' ' && caps_.colors >= 16 && styleKnown_ && styleCell_.bg == c.bg)
+    sent.fg = styleCell_.fg;
+  int width = wide ? 2 : 1;
+  bool guard = lastCell(x, y, width);
+  setStyle(sent);
+  if (guard) out_ += caps_.wrapOff;
+  char32_t ch = c.ch == kWideTail ? U' ' : printableChar(c.ch, wide);
+  if (ch < 0x80)
+    out_ += static_cast<char>(ch);
+  else
+    out_ += core::encodeUtf8(ch);
+  if (guard) out_ += caps_.wrapOn;
+  shown_->at(x, y) = sent;
+  if (wide) shown_->at(x + 1, y) = *tail;
+  cursorX_ += width;
+  // At the last column the cursor waits to wrap, or wrapped: its place is not known.
+  if (cursorX_ >= columns_ || guard) cursorX_ = cursorY_ = -1;
+}
+
+void TerminalOutput::blanks(int x, int y, int count) {
+  setStyle(Cell{});
+  moveTo(x, y);
+  for (int i = x; i < x + count; ++i) {
+    if (lastCell(i, y, 1) && (caps_.wrapOff.empty() || caps_.wrapOn.empty())) break;
+    bool guard = lastCell(i, y, 1);
+    if (guard) out_ += caps_.wrapOff;
+    out_ += ' ';
+    if (guard) out_ += caps_.wrapOn;
+  }
+  cursorX_ = x + count < columns_ ? x + count : -1;
+  if (cursorX_ < 0) cursorY_ = -1;
+}
+
+// Cleared in black. Where clearing does not fill with the background colour, the
+// screen's cells are unknown (all drawn next) and the rest of the terminal is filled.
+void TerminalOutput::clearScreen() {
+  styleKnown_ = false;
+  setStyle(Cell{});
+  out_ += caps_.clear;
+  bool cleared = !caps_.clear.empty();
+  cursorX_ = cursorY_ = cleared ? 0 : -1;
+  shown_.emplace();
+  if (cleared && (caps_.backColorErase || caps_.colors == 0)) return;
+  shown_->fill(kUnknownCell);
+  int rows = std::min(lines_, Screen::kHeight);
+  for (int y = 0; y < lines_; ++y) {
+    if (y >= rows) blanks(0, y, columns_);
+    else if (columns_ > Screen::kWidth) blanks(Screen::kWidth, y, columns_ - Screen::kWidth);
+  }
+}
+
+void TerminalOutput::draw(const Screen& s) {
+  if (!shown_) clearScreen();
+  const bool lastWritable = !caps_.wrapOff.empty() && !caps_.wrapOn.empty();
+  int rows = std::min(lines_, Screen::kHeight);
+  for (int y = 0; y < rows; ++y) {
+    for (int x = 0; x < Screen::kWidth; ++x) {
+      const Cell& c = s.at(x, y);
+      bool wide = x + 1 < Screen::kWidth && c.ch != kWideTail && s.at(x + 1, y).ch == kWideTail &&
+                  isWide(c.ch);
+      bool changed = !looksAlike(shown_->at(x, y), c) ||
+                     (wide && shown_->at(x + 1, y) != s.at(x + 1, y));
+      if (changed && (lastWritable || !lastCell(x, y, wide ? 2 : 1))) {
+        moveBefore(x, y);
+        put(x, y, c, wide ? &s.at(x + 1, y) : nullptr, false);
+      }
+      if (wide) ++x;  // the tail cell is covered by its character
+    }
+  }
+}
+
+void TerminalOutput::message(const std::vector<TextLine>& lines) {
+  clearScreen();
+  if (lines.empty()) return;  // a blank screen, known to be one
+  shown_.reset();
+  if (caps_.clear.empty() || (!caps_.backColorErase && caps_.colors > 0))
+    for (int y = 0; y < std::min(lines_, Screen::kHeight); ++y)
+      blanks(0, y, std::min(columns_, Screen::kWidth));  // the rest is filled already
+  for (const TextLine& l : lines) {
+    if (l.y < 0 || l.y >= lines_ || l.x < 0 || l.x >= columns_) continue;
+    moveTo(l.x, l.y);
+    std::string_view t = l.text.substr(0, static_cast<std::size_t>(columns_ - l.x));
+    for (char ch : t) out_ += static_cast<unsigned char>(ch) >= 0x20 && ch != 0x7F ? ch : '?';
+    cursorX_ += static_cast<int>(t.size());
+    if (cursorX_ >= columns_) cursorX_ = cursorY_ = -1;
+  }
+}
+
+void TerminalOutput::placeCursor(std::optional<Point> p, const Screen& meant) {
+  bool visible = p && shown_ && p->x >= 0 && p->y >= 0 && p->x < Screen::kWidth &&
+                 p->y < std::min(lines_, Screen::kHeight);
+  if (visible) {
+    // A terminal may draw the cursor in the colour of the character under it: a
+    // blank there gets its own foreground back.
+    const Cell& there = shown_->at(p->x, p->y);
+    const Cell& want = meant.at(p->x, p->y);
+    if (there.fg != want.fg && looksAlike(there, want) && !lastCell(p->x, p->y, 1)) {
+      moveTo(p->x, p->y);
+      put(p->x, p->y, want, nullptr, true);
+    }
+    moveTo(p->x, p->y);
+  }
+  int state = visible ? 1 : 0;
+  if (state != cursorShown_) {
+    out_ += visible ? caps_.showCursor : caps_.hideCursor;
+    cursorShown_ = state;
+  }
+}
+
+void TerminalOutput::release() {
+  out_ += caps_.resetStyle;
+  out_ += caps_.showCursor;
+  styleKnown_ = false;
+  cursorShown_ = -1;
+}
+
+}  // namespace daylo::tk
