@@ -23,6 +23,8 @@ Program::Program(tk::App& app, Platform platform)
   wireHooks();
 }
 
+Program::~Program() = default;
+
 void Program::wireHooks() {
   // The month view's commands that open other windows are joined here.
   month_.hooks.showMonthHelp = [this] { helpWindows().showMonthHelp(); };
@@ -55,8 +57,9 @@ notepad::Notepad& Program::notepad() {
 
 files::FileAccess& Program::fileAccess() {
   if (!files_)
-    files_ = std::make_unique<files::FileAccess>(
-        app_, platform_.fileSystem ? *platform_.fileSystem : disk_);
+    files_ = platform_.fileSystem
+                 ? std::make_unique<files::FileAccess>(app_, *platform_.fileSystem)
+                 : std::make_unique<files::FileAccess>(app_);
   return *files_;
 }
 

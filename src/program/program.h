@@ -51,6 +51,7 @@ inline constexpr int kInternalErrorStatus = 70;
 class Program {
  public:
   Program(tk::App& app, Platform platform);
+  ~Program();
   Program(const Program&) = delete;
   Program& operator=(const Program&) = delete;
 
@@ -96,7 +97,6 @@ class Program {
   std::unique_ptr<help::HelpWindows> help_;
   std::unique_ptr<year::YearView> year_;
   std::unique_ptr<notepad::Notepad> notepad_;
-  tk::DiskFileSystem disk_;
   std::unique_ptr<files::FileAccess> files_;
 };
 
