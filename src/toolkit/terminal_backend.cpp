@@ -534,7 +534,7 @@ void TerminalBackend::drawScreen(const Screen& s, bool full) {
         drawCell(x, y, sent, wide);
         shown_->at(x, y) = sent;
         if (wide) shown_->at(x + 1, y) = s.at(x + 1, y);
-        lastFg = sent.fg;
+        lastFg = static_cast<Color>(sent.fg);
       }
       if (wide) ++x;  // the tail cell is covered by its character
     }
