@@ -1,6 +1,5 @@
 #include "core/dates.h"
 
-#include <cmath>
 #include <ctime>
 
 namespace daylo::core {
@@ -18,10 +17,11 @@ constexpr std::string_view kDayNames[] = {"Sunday",   "Monday", "Tuesday", "Wedn
                                           "Thursday", "Friday", "Saturday"};
 
 Result<year_month_day> civil(double serial) {
-  if (!std::isfinite(serial)) return Error{kIllegalFunctionCall};
-  double whole = std::floor(serial);
-  if (whole < kFirstSerial || whole > kLastSerial) return Error{kIllegalFunctionCall};
-  return year_month_day{toSysDays(static_cast<Serial>(whole))};
+  // The whole part is floor(serial), taken by a cast once the range is known.
+  if (!(serial >= kFirstSerial && serial < kLastSerial + 1.0)) return Error{kIllegalFunctionCall};
+  auto whole = static_cast<Serial>(serial);  // towards zero: one above the floor below zero
+  if (static_cast<double>(whole) > serial) --whole;
+  return year_month_day{toSysDays(whole)};
 }
 
 void appendNumber(std::string& out, unsigned v, int width) {

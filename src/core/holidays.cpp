@@ -63,39 +63,41 @@ year_month_day easter(int y) {
 
 }  // namespace
 
-const Holidays::Day* Holidays::find(int month, int day) const {
-  if (month < 1 || month > 12 || day < 1 || day > 31) return nullptr;
-  return &days_[month - 1][day - 1];
+const Holidays::Label* Holidays::find(const std::vector<Label>& labels, int month, int day) {
+  for (const Label& l : labels)
+    if (l.month == month && l.day == day) return &l;
+  return nullptr;
 }
 
 const std::string& Holidays::label(int month, int day) const {
-  const Day* d = find(month, day);
-  if (d == nullptr) return empty_;
-  return d->isComputed ? d->computed : d->fixed;
+  if (const Label* l = find(computed_, month, day)) return l->text;
+  if (const Label* l = find(fixed_, month, day)) return l->text;
+  return empty_;
 }
 
 bool Holidays::isComputed(int month, int day) const {
-  const Day* d = find(month, day);
-  return d != nullptr && d->isComputed;
+  return find(computed_, month, day) != nullptr;
 }
 
 void Holidays::setFixed() {
-  for (const auto& h : kFixed) days_[h.month - 1][h.day - 1].fixed = h.label;
+  fixed_.clear();
+  for (const auto& h : kFixed)
+    fixed_.push_back({static_cast<int>(h.month), static_cast<int>(h.day), std::string(h.label)});
 }
 
 Status Holidays::compute(int y) {
   if (y < kFirstYear || y > kLastYear) return Error{kIllegalFunctionCall};
-  for (auto& row : days_) {
-    for (Day& d : row) {
-      d.computed.clear();
-      d.isComputed = false;
-    }
-  }
+  computed_.clear();
   // Written in this order; a later label replaces an earlier one on the same day.
   auto put = [this](year_month_day when, std::string_view text) {
-    Day& d = days_[static_cast<unsigned>(when.month()) - 1][static_cast<unsigned>(when.day()) - 1];
-    d.computed = text;
-    d.isComputed = true;
+    const int m = static_cast<int>(static_cast<unsigned>(when.month()));
+    const int d = static_cast<int>(static_cast<unsigned>(when.day()));
+    for (Label& l : computed_)
+      if (l.month == m && l.day == d) {
+        l.text = text;
+        return;
+      }
+    computed_.push_back({m, d, std::string(text)});
   };
   const bool newDaylightSaving = y >= kFirstYearOfNewDaylightSaving;
   put(nth(y, January, Monday, 3), "Martin\rLuther\rKing\rDay");

@@ -2,8 +2,8 @@
 // the observances of one year (Easter, daylight saving time, the Monday holidays).
 #pragma once
 
-#include <array>
 #include <string>
+#include <vector>
 
 #include "core/errors.h"
 
@@ -31,14 +31,16 @@ class Holidays {
   int computedYear() const { return computedYear_; }
 
  private:
-  struct Day {
-    std::string fixed;
-    std::string computed;
-    bool isComputed = false;
+  // The days that have a label, a few dozen of the year's 372: each list is
+  // searched whole.
+  struct Label {
+    int month = 0, day = 0;
+    std::string text;
   };
-  const Day* find(int month, int day) const;
+  static const Label* find(const std::vector<Label>& labels, int month, int day);
 
-  std::array<std::array<Day, 31>, 12> days_{};
+  std::vector<Label> fixed_;
+  std::vector<Label> computed_;  // a computed label hides the fixed one of its day
   std::string empty_;
   int computedYear_ = 0;
 };

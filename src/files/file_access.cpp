@@ -40,12 +40,18 @@ std::string lowerAscii(std::string_view s) {
 
 }  // namespace
 
-FileAccess::FileAccess(App& app, const FileSystem& fs)
-    : app_(app), fs_(fs), form7_(app, "Form7"), dir1_("Dir1", fs), file1_("File1", fs),
-      drive1_("Drive1", fs), timer1_(app) {
+FileAccess::FileAccess(App& app, const FileSystem& fs) : FileAccess(app, &fs, nullptr) {}
+
+FileAccess::FileAccess(App& app) : FileAccess(app, nullptr, std::make_unique<DiskFileSystem>()) {}
+
+FileAccess::FileAccess(App& app, const FileSystem* given, std::unique_ptr<const FileSystem> own)
+    : ownFs_(std::move(own)), app_(app), fs_(given ? *given : *ownFs_), form7_(app, "Form7"),
+      dir1_("Dir1", fs_), file1_("File1", fs_), drive1_("Drive1", fs_), timer1_(app) {
   layOut();
   wireEvents();
 }
+
+FileAccess::~FileAccess() = default;
 
 void FileAccess::layOut() {
   form7_.borderStyle = 0;

@@ -6,6 +6,7 @@
 // injected file system.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "toolkit/app.h"
@@ -22,6 +23,9 @@ namespace daylo::files {
 class FileAccess {
  public:
   FileAccess(tk::App& app, const tk::FileSystem& fs);
+  // On the machine's own file system (tk::DiskFileSystem).
+  explicit FileAccess(tk::App& app);
+  ~FileAccess();
   FileAccess(const FileAccess&) = delete;
   FileAccess& operator=(const FileAccess&) = delete;
 
@@ -65,6 +69,9 @@ class FileAccess {
   void load();
   void directoryChanged();
 
+  FileAccess(tk::App& app, const tk::FileSystem* given, std::unique_ptr<const tk::FileSystem> own);
+
+  std::unique_ptr<const tk::FileSystem> ownFs_;  // the machine's, when none was given
   tk::App& app_;
   const tk::FileSystem& fs_;
   tk::TextBox* notepadText_ = nullptr;

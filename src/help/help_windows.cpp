@@ -13,6 +13,8 @@ HelpWindows::HelpWindows(App& app) : form5_(app, "Form5"), form6_(app, "Form6") 
   layOut({form6_, exit6_}, 2, "Form6", 20, 68);
 }
 
+HelpWindows::~HelpWindows() = default;
+
 void HelpWindows::layOut(Window w, int borderStyle, const char* caption, int top, int left) {
   w.form.borderStyle = borderStyle;
   w.form.setCaption(caption);

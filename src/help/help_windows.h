@@ -15,6 +15,9 @@ namespace daylo::help {
 class HelpWindows {
  public:
   explicit HelpWindows(tk::App& app);
+  ~HelpWindows();
+  HelpWindows(const HelpWindows&) = delete;
+  HelpWindows& operator=(const HelpWindows&) = delete;
 
   // ShowMonthHelp: Form5 cleared, its text printed, maximised and shown.
   void showMonthHelp();

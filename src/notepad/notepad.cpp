@@ -12,6 +12,8 @@ Notepad::Notepad(App& app, core::CalendarState& state, core::MonthDisplay& month
   wireEvents();
 }
 
+Notepad::~Notepad() = default;
+
 void Notepad::layOut() {
   form2_.borderStyle = 3;
   form2_.setCaption("Form2");

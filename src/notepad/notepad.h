@@ -34,6 +34,7 @@ class Notepad {
   // `printer` may be null: then "&Print" does nothing.
   Notepad(tk::App& app, core::CalendarState& state, core::MonthDisplay& month,
           tk::Printer* printer);
+  ~Notepad();
   Notepad(const Notepad&) = delete;
   Notepad& operator=(const Notepad&) = delete;
 

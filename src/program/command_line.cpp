@@ -57,7 +57,9 @@ CommandLine parseCommandLine(int argc, char* const argv[]) {
   bool notesGiven = false;
   opterr = 0;  // the messages are ours, with the bytes made printable
   optind = 0;  // a fresh scan (GNU), also when called again
-  for (int opt; (opt = ::getopt_long(argc, argv, ":", kOptions, nullptr)) != -1;) {
+  // The usual start has no arguments: the option scanner (and its code) is left alone.
+  const bool scan = argc > 1;
+  for (int opt; scan && (opt = ::getopt_long(argc, argv, ":", kOptions, nullptr)) != -1;) {
     switch (opt) {
       case kKeyboard:
         c.keyboard = true;
@@ -83,7 +85,7 @@ CommandLine parseCommandLine(int argc, char* const argv[]) {
         return badUse("unknown option '" + core::printable(argv[optind - 1]) + "'");
     }
   }
-  if (optind < argc) return badUse("unexpected argument '" + core::printable(argv[optind]) + "'");
+  if (scan && optind < argc) return badUse("unexpected argument '" + core::printable(argv[optind]) + "'");
   if (notesGiven && notes.empty()) return badUse("option '--notes' needs a file name");
   if (help) {
     c.action = CommandLine::Action::Help;

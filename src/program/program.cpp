@@ -19,27 +19,51 @@ std::string shownReason(const char* what) {
 }  // namespace
 
 Program::Program(tk::App& app, Platform platform)
-    : app_(app), platform_(std::move(platform)), month_(app, state_, platform_.clock),
-      help_(app), year_(app, state_, platform_.clock, month_),
-      notepad_(app, state_, month_, platform_.printer),
-      files_(app, platform_.fileSystem ? *platform_.fileSystem : disk_) {
+    : app_(app), platform_(std::move(platform)), month_(app, state_, platform_.clock) {
   wireHooks();
 }
 
+Program::~Program() = default;
+
 void Program::wireHooks() {
   // The month view's commands that open other windows are joined here.
-  month_.hooks.showMonthHelp = [this] { help_.showMonthHelp(); };
-  month_.hooks.openYearView = [this] { year_.openYearView(); };
+  month_.hooks.showMonthHelp = [this] { helpWindows().showMonthHelp(); };
+  month_.hooks.openYearView = [this] { yearView().openYearView(); };
   if (tk::Printer* printer = platform_.printer)
     month_.hooks.printMonthView = [this, printer] { month::printMonthView(month_, app_, *printer); };
   if (core::CommandRunner* shell = platform_.commandRunner)
     month_.hooks.shellToSystem = [this, shell] { month::shellToSystem(month_, app_, *shell); };
-  month_.hooks.openNotepad = [this](int cell) { notepad_.openNotepad(cell); };
-  notepad_.hooks.showNotepadHelp = [this] { help_.showNotepadHelp(); };
-  notepad_.hooks.openFileAccess = [this] { openFileAccess(notepad_.text1()); };
+  month_.hooks.openNotepad = [this](int cell) { notepad().openNotepad(cell); };
 }
 
-void Program::openFileAccess(tk::TextBox& notepadText) { files_.open(notepadText); }
+help::HelpWindows& Program::helpWindows() {
+  if (!help_) help_ = std::make_unique<help::HelpWindows>(app_);
+  return *help_;
+}
+
+year::YearView& Program::yearView() {
+  if (!year_) year_ = std::make_unique<year::YearView>(app_, state_, platform_.clock, month_);
+  return *year_;
+}
+
+notepad::Notepad& Program::notepad() {
+  if (!notepad_) {
+    notepad_ = std::make_unique<notepad::Notepad>(app_, state_, month_, platform_.printer);
+    notepad_->hooks.showNotepadHelp = [this] { helpWindows().showNotepadHelp(); };
+    notepad_->hooks.openFileAccess = [this] { openFileAccess(notepad_->text1()); };
+  }
+  return *notepad_;
+}
+
+files::FileAccess& Program::fileAccess() {
+  if (!files_)
+    files_ = platform_.fileSystem
+                 ? std::make_unique<files::FileAccess>(app_, *platform_.fileSystem)
+                 : std::make_unique<files::FileAccess>(app_);
+  return *files_;
+}
+
+void Program::openFileAccess(tk::TextBox& notepadText) { fileAccess().open(notepadText); }
 
 void Program::holdNotesLock(core::NotesLock lock) { state_.notes.holdLock(std::move(lock)); }
 
@@ -78,7 +102,7 @@ Ending Program::run() {
 }
 
 std::optional<std::string> Program::terminateSave() {
-  notepad_.storeBeforeEnding();
+  if (notepad_) notepad_->storeBeforeEnding();
   return month_.terminateSave();
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -50,6 +51,7 @@ inline constexpr int kInternalErrorStatus = 70;
 class Program {
  public:
   Program(tk::App& app, Platform platform);
+  ~Program();
   Program(const Program&) = delete;
   Program& operator=(const Program&) = delete;
 
@@ -75,10 +77,12 @@ class Program {
 
   core::CalendarState& state() { return state_; }
   month::MonthView& monthView() { return month_; }
-  help::HelpWindows& helpWindows() { return help_; }
-  year::YearView& yearView() { return year_; }
-  notepad::Notepad& notepad() { return notepad_; }
-  files::FileAccess& fileAccess() { return files_; }
+  // The windows not shown at start-up are built the first time they are wanted,
+  // so that a start costs the month view alone.
+  help::HelpWindows& helpWindows();
+  year::YearView& yearView();
+  notepad::Notepad& notepad();
+  files::FileAccess& fileAccess();
 
   // The notepad's "&File": Form7 over the notepad, on the notepad's text.
   void openFileAccess(tk::TextBox& notepadText);
@@ -90,11 +94,10 @@ class Program {
   Platform platform_;
   core::CalendarState state_;
   month::MonthView month_;
-  help::HelpWindows help_;
-  year::YearView year_;
-  notepad::Notepad notepad_;
-  tk::DiskFileSystem disk_;
-  files::FileAccess files_;
+  std::unique_ptr<help::HelpWindows> help_;
+  std::unique_ptr<year::YearView> year_;
+  std::unique_ptr<notepad::Notepad> notepad_;
+  std::unique_ptr<files::FileAccess> files_;
 };
 
 }  // namespace daylo::program

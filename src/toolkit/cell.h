@@ -9,12 +9,14 @@ namespace daylo::tk {
 // nothing there, the character in the cell before covers it.
 inline constexpr char32_t kWideTail = 0;
 
+// Four bytes (a character needs 21 bits, a colour 4): a screen is 8,000 bytes.
 struct Cell {
-  char32_t ch = U' ';  // a printable Unicode character (never a control character)
-  Color fg = colors::LightGrey;
-  Color bg = colors::Black;
+  char32_t ch : 21 = U' ';  // a printable Unicode character (never a control character)
+  Color fg : 4 = colors::LightGrey;
+  Color bg : 4 = colors::Black;
   bool operator==(const Cell&) const = default;
 };
+static_assert(sizeof(Cell) == 4);
 
 struct Point {
   int x = 0;

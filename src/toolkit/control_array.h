@@ -3,9 +3,12 @@
 // invisible. The array's handlers receive the element's Index.
 #pragma once
 
-#include <map>
+#include <algorithm>
 #include <memory>
+#include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "toolkit/control.h"
 
@@ -23,28 +26,32 @@ class ControlArray {
     T& ref = *c;
     container.adopt(ref);
     wire(ref);
-    items_[index] = std::move(c);
+    put(index, std::move(c));
     return ref;
   }
 
   // Loads a new element; false when the index is taken or there is no element
   // to copy.
   bool load(int index) {
-    if (items_.empty() || items_.count(index)) return false;
-    T& lowest = *items_.begin()->second;
+    if (items_.empty() || contains(index)) return false;
+    T& lowest = *items_.front().second;
     auto c = std::make_unique<T>(name_);
     c->setIndex(index);
     c->copyPropertiesFrom(lowest);
     T& ref = *c;
     lowest.parent()->adopt(ref);
     wire(ref);
-    items_[index] = std::move(c);
+    put(index, std::move(c));
     return true;
   }
 
-  T& operator[](int index) { return *items_.at(index); }
-  const T& operator[](int index) const { return *items_.at(index); }
-  bool contains(int index) const { return items_.count(index) != 0; }
+  // std::out_of_range for an index not loaded.
+  T& operator[](int index) { return at(index); }
+  const T& operator[](int index) const { return at(index); }
+  bool contains(int index) const {
+    auto it = find(index);
+    return it != items_.end() && it->first == index;
+  }
   size_t size() const { return items_.size(); }
 
   std::function<void(int)> onClick;
@@ -81,8 +88,28 @@ class ControlArray {
     c.onLostFocus = [this, i] { if (onLostFocus) onLostFocus(i); };
   }
 
+  using Items = std::vector<std::pair<int, std::unique_ptr<T>>>;
+
+  typename Items::const_iterator find(int index) const {
+    return std::lower_bound(items_.begin(), items_.end(), index,
+                            [](const auto& item, int i) { return item.first < i; });
+  }
+  T& at(int index) const {
+    auto it = find(index);
+    if (it == items_.end() || it->first != index) throw std::out_of_range("no element of that index");
+    return *it->second;
+  }
+  // In index order: the first element is the lowest.
+  void put(int index, std::unique_ptr<T> c) {
+    auto it = find(index);
+    if (it != items_.end() && it->first == index)
+      items_[static_cast<size_t>(it - items_.begin())].second = std::move(c);
+    else
+      items_.emplace(it, index, std::move(c));
+  }
+
   std::string name_;
-  std::map<int, std::unique_ptr<T>> items_;
+  Items items_;
 };
 
 }  // namespace daylo::tk

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <iterator>
 #include <optional>
 #include <set>
 
@@ -77,8 +78,8 @@ std::string unescape(std::string_view field) {
 }
 
 // Pseudo file systems, and the network and automount ones whose first access can
-// hang.
-const std::set<std::string, std::less<>> kLeftOut = {
+// hang. A constant table: nothing of it is built when the program starts.
+constexpr std::string_view kLeftOut[] = {
     "proc",       "sysfs",      "cgroup",     "cgroup2",     "devpts",     "devtmpfs",
     "mqueue",     "debugfs",    "tracefs",    "securityfs",  "pstore",     "bpf",
     "configfs",   "fusectl",    "hugetlbfs",  "binfmt_misc", "efivarfs",   "selinuxfs",
@@ -196,7 +197,8 @@ std::vector<std::string> mountPointsFromMountinfo(std::string_view text) {
       continue;
     std::string point = unescape(fields[4]);
     std::string_view type = *(dash + 1);
-    if (!point.starts_with('/') || kLeftOut.contains(type)) continue;
+    if (!point.starts_with('/') || std::ranges::find(kLeftOut, type) != std::end(kLeftOut))
+      continue;
     if (type == "tmpfs" && (pathUnder(point, "/dev") || pathUnder(point, "/proc") ||
                             pathUnder(point, "/sys") || pathUnder(point, "/run")))
       continue;

@@ -31,7 +31,7 @@ void PrintSurface::put(int x, int y, char32_t ch, Color fg, std::optional<Color>
   if (ch != kWideTail && p.ch == kWideTail && x > 0) cells_[idx(x - 1, y)].ch = U' ';
   if (p.ch != kWideTail && x + 1 < w_ && cells_[idx(x + 1, y)].ch == kWideTail)
     cells_[idx(x + 1, y)].ch = U' ';
-  p = Printed{ch, fg, bg};
+  p = Printed::of(ch, fg, bg);
 }
 
 void PrintSurface::newLine() {
@@ -94,7 +94,7 @@ void PrintSurface::paint(Canvas& c, Point origin, Color bg) const {
       bool head = ch != kWideTail && x + 1 < w_ && cells_[idx(x + 1, y)].ch == kWideTail;
       if (head && !c.clip().contains({at.x + 1, at.y})) ch = U' ';
       if (ch == kWideTail && !c.clip().contains({at.x - 1, at.y})) ch = U' ';
-      c.put(at.x, at.y, ch, p.fg, p.bg.value_or(bg));
+      c.put(at.x, at.y, ch, static_cast<Color>(p.fg), p.backOr(bg));
     }
 }
 

@@ -42,10 +42,16 @@ class PrintSurface {
   void paint(Canvas& c, Point origin, Color bg) const;
 
  private:
+  // Four bytes, as a screen cell: the background only where one was printed.
   struct Printed {
-    char32_t ch = U' ';
-    Color fg = 0;
-    std::optional<Color> bg;
+    char32_t ch : 21 = U' ';
+    char32_t fg : 4 = 0;
+    char32_t hasBg : 1 = 0;
+    char32_t bg : 4 = 0;
+    static Printed of(char32_t ch, Color fg, std::optional<Color> bg) {
+      return {ch, fg, bg.has_value(), bg.value_or(0)};
+    }
+    Color backOr(Color otherwise) const { return hasBg ? static_cast<Color>(bg) : otherwise; }
   };
   size_t idx(int x, int y) const { return static_cast<size_t>(y * w_ + x); }
   bool inside(int x, int y) const { return x >= 0 && y >= 0 && x < w_ && y < h_; }

@@ -14,7 +14,7 @@ namespace {
 constexpr short kAnsi[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
 
 // A cell that matches nothing: what the terminal shows there is not known.
-constexpr Cell kUnknownCell{static_cast<char32_t>(0xFFFFFFFF), 0, 0};
+constexpr Cell kUnknownCell{static_cast<char32_t>(0x1FFFFF), 0, 0};  // above every Unicode character
 
 // A cell's character as the terminal may be sent it: one column wide (two when `wide`
 // is allowed), never a control character.

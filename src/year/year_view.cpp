@@ -14,6 +14,8 @@ YearView::YearView(App& app, core::CalendarState& state, const core::Clock& cloc
   wireEvents(form4_);
 }
 
+YearView::~YearView() = default;
+
 void YearView::wireEvents(HalfYearForm& w) {
   w.button(1).onClick = [this, &w] { switchHalf(w); };
   w.button(2).onClick = [this, &w] { leaveYearView(w); };

@@ -16,6 +16,7 @@ class YearView {
  public:
   YearView(tk::App& app, core::CalendarState& state, const core::Clock& clock,
            core::MonthDisplay& month);
+  ~YearView();
   YearView(const YearView&) = delete;
   YearView& operator=(const YearView&) = delete;
 

@@ -190,6 +190,11 @@ TEST(Dates, TimeOfDayKeepsTheDate) {
   EXPECT_EQ(weekdayOf(s + 0.5).valueOr(0), 5);
   EXPECT_EQ(formatDate(s + 0.75, "d mmmm").valueOr("?"), "4 July");
   EXPECT_EQ(yearOf(kLastSerial + 0.999).valueOr(0), 2078);
+  // Below serial 0 (before 30 December 1899) the day is still the one below.
+  int old = dateFromParts(1800, 3, 1).valueOr(0);
+  EXPECT_EQ(dayOf(old + 0.5).valueOr(0), 1);
+  EXPECT_EQ(monthOf(old - 0.25).valueOr(0), 2);
+  EXPECT_EQ(yearOf(kFirstSerial + 0.5).valueOr(0), 1753);
 }
 
 struct FormatCase {

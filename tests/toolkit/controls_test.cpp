@@ -2,6 +2,7 @@
 // control arrays.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 
 #include "fixture.h"
@@ -153,6 +154,14 @@ TEST(ControlArray, LoadCopiesTheLowestElementAndStartsInvisible) {
   ASSERT_TRUE(f.cells.load(7));
   EXPECT_EQ(f.cells[7].left, 2);
   EXPECT_EQ(f.cells.size(), 3u);
+  // One loaded below the lowest becomes the lowest.
+  ASSERT_TRUE(f.cells.load(0));
+  f.cells[0].left = 40;
+  ASSERT_TRUE(f.cells.load(5));
+  EXPECT_EQ(f.cells[5].left, 40);
+  EXPECT_EQ(f.cells[7].left, 2);
+  EXPECT_FALSE(f.cells.contains(3));
+  EXPECT_THROW(f.cells[3], std::out_of_range);
 }
 
 TEST(ControlArray, HandlersReceiveTheElementsIndex) {

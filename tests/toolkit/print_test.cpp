@@ -164,6 +164,25 @@ TEST(Print, ForeColorWhenPrintedBackColorWhenShown) {
   EXPECT_EQ(f.h.cell(9, 5).bg, colors::LightGrey);
 }
 
+TEST(Print, CellsHoldTheWholeRangeOfCharactersAndColours) {
+  // A character beyond the first plane and the last colour, in the packed cells
+  // of the surface and of the screen.
+  BoxFixture f;
+  f.box.foreColor = colors::White;
+  f.box.print("\xF0\x9D\x84\x9E", false);  // U+1D11E
+  f.box.backColor = colors::White;
+  EXPECT_EQ(f.box.surface().charAt(0, 0), U'\U0001D11E');
+  EXPECT_EQ(f.box.surface().colorAt(0, 0), colors::White);
+  EXPECT_EQ(f.h.cell(10, 5).ch, U'\U0001D11E');
+  EXPECT_EQ(f.h.cell(10, 5).fg, colors::White);
+  EXPECT_EQ(f.h.cell(10, 5).bg, colors::White);
+  Screen s;
+  s.at(79, 24) = Cell{U'\U0010FFFF', colors::White, colors::Yellow};
+  EXPECT_EQ(s.at(79, 24).ch, U'\U0010FFFF');
+  EXPECT_EQ(s.at(79, 24).fg, colors::White);
+  EXPECT_EQ(s.at(79, 24).bg, colors::Yellow);
+}
+
 TEST(Print, PrintedTextSurvivesHideShowAndCovering) {
   FormFixture f;
   f.form.print("under");
