@@ -1,6 +1,7 @@
 #include "help/help_windows.h"
 
 #include "help/help_texts.h"
+#include "toolkit/design.h"
 
 namespace daylo::help {
 
@@ -20,12 +21,8 @@ void HelpWindows::layOut(Window w, int borderStyle, const char* caption, int top
   w.form.setCaption(caption);
   w.form.backColor = colors::LightGrey;
   w.form.foreColor = colors::Black;
-  w.exit.top = top;
-  w.exit.left = left;
-  w.exit.height = 3;
-  w.exit.width = 8;
-  w.exit.backColor = colors::LightGrey;
-  w.exit.foreColor = colors::Black;
+  const DesignRow design[] = {{w.exit, top, left, 3, 8, 0}};
+  applyDesign(design);
   w.form.adopt(w.exit);
   Form* form = &w.form;
   w.exit.onClick = [form] { form->hide(); };
