@@ -89,27 +89,14 @@ void Notepad::onKey(int code) {
 
 // --- opening -----------------------------------------------------------------
 
-void Notepad::setOptions(char flag) {
-  switch (flag) {
-    case core::kOnceShown:
-      option7_.setValue(true);
-      option5_.setValue(true);
-      break;
-    case core::kYearlyShown:
-      option7_.setValue(true);
-      option5_.setValue(false);
-      break;
-    case core::kOnceHidden:
-      option7_.setValue(false);
-      option5_.setValue(true);
-      break;
-    case core::kYearlyHidden:
-      option7_.setValue(false);
-      option5_.setValue(false);
-      break;
-    default:
-      break;  // a damaged or foreign flag leaves them as they are
-  }
+void Notepad::setOptions(core::NoteView e) {
+  char f = e.flag();
+  // A damaged or foreign flag leaves them as they are.
+  if (f != core::kOnceShown && f != core::kYearlyShown && f != core::kOnceHidden &&
+      f != core::kYearlyHidden)
+    return;
+  option7_.setValue(e.shown());
+  option5_.setValue(!e.yearly());
 }
 
 void Notepad::openNotepad(int cell) {
@@ -127,7 +114,7 @@ void Notepad::openNotepad(int cell) {
   if (shown) {
     core::NoteView e = state_.notes.note(*shown);
     text1_.setText(std::string(e.text()));
-    setOptions(e.flag());
+    setOptions(e);
   }
 
   form2_.setCaption(core::formatDate(date_, "DDDD mmmm d, yyyy").valueOr(""));

@@ -10,6 +10,7 @@
 
 #include "core/dates.h"
 #include "core/month_display.h"
+#include "core/notes.h"
 #include "core/state.h"
 #include "toolkit/app.h"
 #include "toolkit/command_button.h"
@@ -75,7 +76,7 @@ class Notepad {
  private:
   void layOut();
   void wireEvents();
-  void setOptions(char flag);  // the options of a note's flag; others leave them
+  void setOptions(core::NoteView e);  // the options of the note's flag
   void onKey(int keyCode);     // F1 and Esc on Text1 and the buttons
   void closeAndRedraw(bool redraw);
 
