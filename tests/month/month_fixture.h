@@ -176,8 +176,8 @@ struct MonthFixture {
 
   // The day cells (1-35, the ones that can show) that the screen shows white; what
   // the cells' properties say does not count.
-  std::vector<int> whiteCells() {
-    const tk::Screen& screen = h.screen();
+  std::vector<int> whiteCells() { return whiteCells(h.screen()); }
+  static std::vector<int> whiteCells(const tk::Screen& screen) {
     std::vector<int> out;
     for (int i = 1; i <= 35; ++i)
       if (cellBackground(screen, i) == tk::colors::White) out.push_back(i);

@@ -107,12 +107,7 @@ struct ProgramNotepad {
     h.click(r.x + r.w / 2, r.y + r.h / 2);
   }
   // The day cells (1-35) the screen shows white.
-  std::vector<int> whiteCells() {
-    std::vector<int> out;
-    for (int i = 1; i <= 35; ++i)
-      if (MonthFixture::cellBackground(h.screen(), i) == tk::colors::White) out.push_back(i);
-    return out;
-  }
+  std::vector<int> whiteCells() { return MonthFixture::whiteCells(h.screen()); }
   // Line `row` of day cell i as the screen shows it (its first ten columns).
   std::string cellRow(int i, int row) { return h.text(cellX(i), cellY(i) + row, 10); }
 

@@ -20,14 +20,6 @@ namespace {
 using namespace std::chrono;
 namespace keys = tk::keys;
 
-// The day cells (1-35) that the screen shows white.
-std::vector<int> whiteCells(const tk::Screen& screen) {
-  std::vector<int> out;
-  for (int i = 1; i <= 35; ++i)
-    if (MonthFixture::cellBackground(screen, i) == tk::colors::White) out.push_back(i);
-  return out;
-}
-
 struct ProgramRun {
   ProgramRun(program::Platform platform, bool terminalMouse = true)
       : h(terminalMouse), calendar(h.app, std::move(platform)) {
@@ -45,9 +37,11 @@ TEST(Program, KeyboardOnlyKeepsTheSelectionWhateverTheMouseSays) {
   for (bool keyboardOnly : {false, true}) {
     ProgramRun run({clock, [] { return -1; }, dir.path + "/daylo", "", keyboardOnly});
     EXPECT_EQ(run.calendar.state().mousePresent, !keyboardOnly);
-    EXPECT_EQ(whiteCells(run.h.screen()), keyboardOnly ? std::vector<int>{24} : std::vector<int>{});
+    EXPECT_EQ(MonthFixture::whiteCells(run.h.screen()),
+              keyboardOnly ? std::vector<int>{24} : std::vector<int>{});
     run.h.key(keys::Right);
-    EXPECT_EQ(whiteCells(run.h.screen()), keyboardOnly ? std::vector<int>{25} : std::vector<int>{});
+    EXPECT_EQ(MonthFixture::whiteCells(run.h.screen()),
+              keyboardOnly ? std::vector<int>{25} : std::vector<int>{});
   }
 }
 
