@@ -31,11 +31,12 @@ def caption_shown(caption):
 
 def open_and_type(t, caption, text):
     """Enter on the selected day: its notepad, `caption` on its border; then `text`
-    (bytes, one line) typed into it, waited for on the notepad's first row."""
+    (bytes, lines ended by CR) typed into it, until its last line shows on its row."""
     t.send_keys("Enter")
     t.wait_for(caption_shown(caption), what="the notepad")
     t.send_bytes(text)
-    t.wait_for(lambda ls: ls[3][14:14 + len(text)] == text.decode(), what="the text typed")
+    last, row = text.split(b"\r")[-1].decode(), 3 + text.count(b"\r")
+    t.wait_for(lambda ls: ls[row][14:14 + len(last)] == last, what="the text typed")
 
 
 # The notepad's buttons: the middle of each, on screen (the window's client area
