@@ -2,6 +2,7 @@
 WERROR ?= OFF
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS = -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDAYLO_WERROR=$(WERROR)
+ASAN_FLAGS = -DCMAKE_BUILD_TYPE=Debug -DDAYLO_WERROR=$(WERROR) -DDAYLO_SANITIZE=ON
 FUZZ_SECONDS ?= 20
 
 .PHONY: run test build bench fuzz random-input clean
@@ -22,7 +23,7 @@ test:
 	cmake -S . -B build/release $(CMAKE_FLAGS) -DDAYLO_TESTS=ON -DDAYLO_BENCH=ON >/dev/null
 	cmake --build build/release -j $(JOBS)
 	ctest --test-dir build/release --output-on-failure -j $(JOBS)
-	cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=Debug -DDAYLO_WERROR=$(WERROR) -DDAYLO_SANITIZE=ON >/dev/null
+	cmake -S . -B build/asan $(ASAN_FLAGS) >/dev/null
 	cmake --build build/asan -j $(JOBS)
 	ctest --test-dir build/asan --output-on-failure -j $(JOBS)
 	$(MAKE) --no-print-directory fuzz
@@ -39,7 +40,7 @@ RANDOM_EVENTS ?= 100000
 RANDOM_SEED ?= 20261101
 random-input:
 	@scripts/deps.sh test
-	cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=Debug -DDAYLO_WERROR=$(WERROR) -DDAYLO_SANITIZE=ON >/dev/null
+	cmake -S . -B build/asan $(ASAN_FLAGS) >/dev/null
 	cmake --build build/asan -j $(JOBS) --target program_tests
 	DAYLO_RANDOM_EVENTS=$(RANDOM_EVENTS) DAYLO_RANDOM_SEED=$(RANDOM_SEED) \
 	  build/asan/tests/program_tests --gtest_filter='RandomInput.*'

@@ -16,6 +16,8 @@ import os
 import re
 import sys
 
+from check_report import report
+
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.M)
 TERMINAL_BACKEND = (os.path.join("toolkit", "terminal_backend.cpp"),
                     os.path.join("toolkit", "terminal_description.cpp"))
@@ -62,11 +64,7 @@ def problems(src):
 def main():
     if len(sys.argv) != 2:
         sys.exit("usage: check_includes.py SRC_DIR")
-    found = problems(sys.argv[1])
-    for p in found:
-        print(p)
-    print(f"{0 if found else 1} passed, {1 if found else 0} failed")
-    sys.exit(1 if found else 0)
+    report(problems(sys.argv[1]))
 
 
 if __name__ == "__main__":

@@ -11,6 +11,8 @@ import subprocess
 import sys
 import tempfile
 
+from check_report import report
+
 
 def main():
     page, build, daylo = sys.argv[1:4]
@@ -52,10 +54,7 @@ def main():
     finally:
         shutil.rmtree(prefix, ignore_errors=True)
 
-    for p in problems:
-        print(p)
-    print(f"{0 if problems else 1} passed, {1 if problems else 0} failed")
-    sys.exit(1 if problems else 0)
+    report(problems)
 
 
 if __name__ == "__main__":

@@ -302,10 +302,16 @@ void reserveMore(V& v, std::size_t more) {
 
 std::string_view NoteStore::Records::view() const { return {bytes.data(), bytes.size()}; }
 
-std::string_view NoteStore::Records::at(std::uint32_t r) const {
+std::size_t NoteStore::Records::start(std::uint32_t r) const {
   std::string_view b = view();
   std::size_t pos = marks[r / kMarkEvery];
   for (std::uint32_t k = r % kMarkEvery; k > 0; --k) pos = nextEnd(b, pos) + 1;
+  return pos;
+}
+
+std::string_view NoteStore::Records::at(std::uint32_t r) const {
+  std::string_view b = view();
+  std::size_t pos = start(r);
   return b.substr(pos, nextEnd(b, pos) - pos);
 }
 
@@ -684,8 +690,7 @@ std::string NoteStore::serialize() const {
       const Records& recs = inFile ? file_ : added_;
       std::uint32_t r = inFile ? run.first : run.first - file_.count;
       const std::string_view b = recs.view();
-      std::size_t pos = recs.marks[r / kMarkEvery];
-      for (std::uint32_t k = r % kMarkEvery; k > 0; --k) pos = nextEnd(b, pos) + 1;
+      std::size_t pos = recs.start(r);
       std::size_t from = pos, to = pos;  // the piece being gathered
       for (std::uint32_t left = run.count; left > 0;) {
         std::size_t empties = recordEndsAt(b, pos, left);

@@ -280,6 +280,7 @@ class NoteStore {
     std::vector<std::uint32_t> marks;
     std::uint32_t count = 0;
     std::string_view view() const;
+    std::size_t start(std::uint32_t r) const;  // where record r begins
     std::string_view at(std::uint32_t r) const;
     void add(std::string_view record);  // room must have been reserved
   };

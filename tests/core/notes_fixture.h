@@ -5,11 +5,11 @@
 
 #include <grp.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "child_process.h"
 #include "core/notes.h"
 
 namespace daylo::core::test {
@@ -48,37 +49,26 @@ inline std::set<std::string> filesIn(const fs::path& dir) {
   return names;
 }
 
-// Runs `f` in a forked child, optionally as user nobody and under a file-size
-// limit. Returns what `f` returned, or "child failed".
+// Runs `f` in a forked child (tests/child_process.h), optionally as user nobody and
+// under a file-size limit. Returns what `f` returned, or "child failed".
 inline std::string inChild(const std::function<std::string()>& f, bool asNobody,
                            rlim_t fileSizeLimit = 0) {
-  int pipeFds[2];
-  if (::pipe(pipeFds) != 0) return "child failed";
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    ::close(pipeFds[0]);
-    if (fileSizeLimit != 0) {
-      rlimit lim{fileSizeLimit, fileSizeLimit};
-      if (::setrlimit(RLIMIT_FSIZE, &lim) != 0) ::_exit(2);
-    }
-    if (asNobody && ::geteuid() == 0) {
-      if (::setgroups(0, nullptr) != 0 || ::setresgid(kNobody, kNobody, kNobody) != 0 ||
-          ::setresuid(kNobody, kNobody, kNobody) != 0)
-        ::_exit(3);
-    }
-    std::string r = f();
-    ssize_t n = ::write(pipeFds[1], r.data(), r.size());
-    ::_exit(n == static_cast<ssize_t>(r.size()) ? 0 : 4);
-  }
-  ::close(pipeFds[1]);
-  std::string out;
-  char buf[512];
-  for (ssize_t n; (n = ::read(pipeFds[0], buf, sizeof buf)) > 0;) out.append(buf, static_cast<size_t>(n));
-  ::close(pipeFds[0]);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "child failed";
-  return out;
+  const std::string failed = "child failed";
+  daylo::test::ChildOutcome out = daylo::test::runInChild(
+      [&]() -> std::string {
+        if (fileSizeLimit != 0) {
+          rlimit lim{fileSizeLimit, fileSizeLimit};
+          if (::setrlimit(RLIMIT_FSIZE, &lim) != 0) return failed;
+        }
+        if (asNobody && ::geteuid() == 0) {
+          if (::setgroups(0, nullptr) != 0 || ::setresgid(kNobody, kNobody, kNobody) != 0 ||
+              ::setresuid(kNobody, kNobody, kNobody) != 0)
+            return failed;
+        }
+        return f();
+      },
+      std::chrono::minutes(2));
+  return out.ok() ? out.output : failed;
 }
 
 class NotesTest : public ::testing::Test {

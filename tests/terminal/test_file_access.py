@@ -18,15 +18,10 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import daylo_session  # noqa: E402
 import tmuxlib  # noqa: E402
+from daylo_session import click  # noqa: E402
 
 PROBE = None
 LETTER = b"Hello from disk\r\nsecond line"
-
-
-def click(t, x, y):
-    """A left press and release at column x, row y, as X10 mouse reports."""
-    t.send_bytes(b"\x1b[M" + bytes([32, 33 + x, 33 + y]))
-    t.send_bytes(b"\x1b[M" + bytes([35, 33 + x, 33 + y]))
 
 
 class FileAccessInTmux(unittest.TestCase):

@@ -29,6 +29,16 @@ def caption_shown(caption):
     return lambda lines: len(lines) > 2 and f" {caption} " in lines[2] and lines[2][13] == "\u250c"
 
 
+def open_and_type(t, caption, text):
+    """Enter on the selected day: its notepad, `caption` on its border; then `text`
+    (bytes, lines ended by CR) typed into it, until its last line shows on its row."""
+    t.send_keys("Enter")
+    t.wait_for(caption_shown(caption), what="the notepad")
+    t.send_bytes(text)
+    last, row = text.split(b"\r")[-1].decode(), 3 + text.count(b"\r")
+    t.wait_for(lambda ls: ls[row][14:14 + len(last)] == last, what="the text typed")
+
+
 # The notepad's buttons: the middle of each, on screen (the window's client area
 # starts at column 14, row 3; the buttons are its row 19).
 OK_BUTTON = (14 + 49 + 3, 3 + 19 + 1)
@@ -126,10 +136,7 @@ class NotepadTest(ScreenAssertions, unittest.TestCase):
         want = notepad_help()
         with start(self.home, "2001-03-15 12:00:00", mouse=False) as t:
             t.wait_for_text("March  2001")
-            t.send_keys("Enter")
-            t.wait_for(caption_shown("Thursday March 15, 2001"), what="the notepad")
-            t.send_bytes(b"kept")
-            t.wait_for(lambda ls: ls[3][14:18] == "kept", what="the text typed")
+            open_and_type(t, "Thursday March 15, 2001", b"kept")
             notepad = t.text()
             t.send_keys("F1")
             lines = t.wait_for(lambda ls: ls[1][1:79].rstrip() == want[0], what="the notepad help")
@@ -151,10 +158,7 @@ class NotepadTest(ScreenAssertions, unittest.TestCase):
     def test_a_stop_signal_while_a_note_is_typed_stores_it(self):
         with start(self.home, "2001-03-15 12:00:00", mouse=False) as t:
             t.wait_for_text("March  2001")
-            t.send_keys("Enter")
-            t.wait_for(caption_shown("Thursday March 15, 2001"), what="the notepad")
-            t.send_bytes(b"Not lost")
-            t.wait_for(lambda ls: ls[3][14:22] == "Not lost", what="the text typed")
+            open_and_type(t, "Thursday March 15, 2001", b"Not lost")
             os.kill(program_pid(self.home), signal.SIGTERM)
             self.assertEqual(t.exit_status(), 0)
             self.assertTrue(t.restored())

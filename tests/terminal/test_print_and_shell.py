@@ -9,6 +9,7 @@ import unittest
 
 from daylo_session import DayloDir, main, start
 from private_cupsd import PrivateCupsd
+from test_notepad import open_and_type
 
 NOT_RESPONDING = "The printer is not responding.  Is it connected and turned on?"
 CAPTIONS = ["Next", "Back", "Year", "Print", "Shell", "Help", "Quit"]
@@ -105,12 +106,7 @@ class NotepadPrintTest(unittest.TestCase):
 
     def open_and_type(self, t, text):
         t.wait_for_text("February  2000")
-        t.send_keys("Enter")
-        t.wait_for(lambda ls: f" {self.CAPTION} " in ls[2], what="the notepad")
-        t.send_bytes(text)
-        last = text.split(b"\r")[-1].decode()
-        t.wait_for(lambda ls: ls[2 + text.count(b"\r") + 1][14:14 + len(last)] == last,
-                   what="the text typed")
+        open_and_type(t, self.CAPTION, text)
         return t.text()
 
     def test_print_sends_the_long_date_two_empty_lines_the_text_and_a_form_feed(self):

@@ -10,7 +10,7 @@ import time
 import unittest
 
 from daylo_session import DayloDir, main, program_pid, start
-from test_notepad import caption_shown, key
+from test_notepad import caption_shown, key, open_and_type
 
 EE = b"\xee"
 FIXTURE = b"35250*Dentist 3pm" + EE + b"35251@Fireworks" + EE + b"tail piece"
@@ -68,10 +68,7 @@ class SignalSaveTest(unittest.TestCase):
                         env = {"CUPS_SERVER": home.path + "/nobody-listens.sock"}
                         with start(home, "2001-03-15 12:00:00", mouse=False, extra_env=env) as t:
                             t.wait_for_text("March  2001")
-                            t.send_keys("Enter")
-                            t.wait_for(caption_shown("Thursday March 15, 2001"), what="the notepad")
-                            t.send_bytes(b"Kept")
-                            t.wait_for(lambda ls: ls[3][14:18] == "Kept", what="the text typed")
+                            open_and_type(t, "Thursday March 15, 2001", b"Kept")
                             t.send_keys("M-o")
                             t.wait_for(lambda ls: "March 15, 2001" not in ls[2], what="the notepad closed")
                             if window == "message box":
