@@ -70,10 +70,6 @@ void onFatalSignal(int sig) {
   raise(sig);
 }
 
-// The PC palette on the ANSI colours: PC 1 blue is ANSI 4, PC 4 red is ANSI 1, ... The
-// order of the older setf and setb strings is the PC's own.
-constexpr short kAnsi[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
-
 // A terminfo string, or empty (absent or cancelled).
 std::string capability(const char* name) {
   char* s = tigetstr(name);
@@ -247,9 +243,10 @@ TerminalCapabilities TerminalBackend::capabilities() const {
   std::string setf = capability("setf"), setb = capability("setb");
   bool ansi = !setaf.empty() && !setab.empty();
   if (ansi || (!setf.empty() && !setb.empty())) {
+    // The order of the older setf and setb strings is the PC's own.
     for (int i = 0; i < colors_; ++i) {
-      c.foreground.push_back(ansi ? expanded(setaf, i) : expanded(setf, kAnsi[i]));
-      c.background.push_back(ansi ? expanded(setab, i) : expanded(setb, kAnsi[i]));
+      c.foreground.push_back(ansi ? expanded(setaf, i) : expanded(setf, kAnsiColor[i]));
+      c.background.push_back(ansi ? expanded(setab, i) : expanded(setb, kAnsiColor[i]));
     }
     c.colors = colors_;
   }
