@@ -87,6 +87,9 @@ std::string withoutPadding(std::string s) {
   return s;
 }
 
+// A parameterless terminfo string as it is sent: without padding.
+std::string plainCapability(const char* name) { return withoutPadding(capability(name)); }
+
 bool flag(const char* name) { return tigetflag(name) > 0; }
 
 // A parameterised terminfo string with its parameters filled in, without padding.
@@ -209,8 +212,8 @@ std::optional<TerminalBackend::Failure> TerminalBackend::start() {
   }
   addKeysFromTerminfo();
 
-  std::string reset = std::string(kModesOff) + "\x1b[0m" + withoutPadding(capability("rmcup")) +
-                      withoutPadding(capability("cnorm"));
+  std::string reset = std::string(kModesOff) + "\x1b[0m" + plainCapability("rmcup") +
+                      plainCapability("cnorm");
   gResetLength = std::min(reset.size(), sizeof gResetBytes);
   std::memcpy(gResetBytes, reset.data(), gResetLength);
   gTtyFd = fd_;
@@ -230,15 +233,15 @@ std::optional<TerminalBackend::Failure> TerminalBackend::start() {
 
 TerminalCapabilities TerminalBackend::capabilities() const {
   TerminalCapabilities c;
-  c.clear = withoutPadding(capability("clear"));
-  c.resetStyle = withoutPadding(capability("sgr0"));
-  c.bold = withoutPadding(capability("bold"));
-  c.reverse = withoutPadding(capability("rev"));
-  c.underline = withoutPadding(capability("smul"));
-  c.hideCursor = withoutPadding(capability("civis"));
-  c.showCursor = withoutPadding(capability("cnorm"));
-  c.wrapOff = withoutPadding(capability("rmam"));
-  c.wrapOn = withoutPadding(capability("smam"));
+  c.clear = plainCapability("clear");
+  c.resetStyle = plainCapability("sgr0");
+  c.bold = plainCapability("bold");
+  c.reverse = plainCapability("rev");
+  c.underline = plainCapability("smul");
+  c.hideCursor = plainCapability("civis");
+  c.showCursor = plainCapability("cnorm");
+  c.wrapOff = plainCapability("rmam");
+  c.wrapOn = plainCapability("smam");
   std::string setaf = capability("setaf"), setab = capability("setab");
   std::string setf = capability("setf"), setb = capability("setb");
   bool ansi = !setaf.empty() && !setab.empty();
