@@ -16,8 +16,6 @@ namespace {
 
 const std::string kNoItem;
 
-char upperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
-
 }  // namespace
 
 // --- ListBox -----------------------------------------------------------------------
