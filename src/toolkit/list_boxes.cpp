@@ -16,6 +16,19 @@ namespace {
 
 const std::string kNoItem;
 
+// The names of the entries of `dir` that `keep` takes, sorted by the user's locale.
+template <class Keep>
+core::Result<std::vector<std::string>> sortedNames(const FileSystem& fs, const std::string& dir,
+                                                   Keep keep) {
+  auto entries = fs.list(dir);
+  if (!entries) return entries.error();
+  std::vector<std::string> names;
+  for (const DirEntry& e : *entries)
+    if (keep(e)) names.push_back(e.name);
+  sortByLocale(names);
+  return names;
+}
+
 }  // namespace
 
 // --- ListBox -----------------------------------------------------------------------
@@ -254,13 +267,10 @@ bool FileListBox::matches(std::string_view pattern, const std::string& name) {
 
 core::Status FileListBox::setPath(const std::string& path) {
   std::string full = normalPath(path, path_.empty() ? "/" : path_);
-  auto entries = fs_.list(full);
-  if (!entries) return entries.error();
-  std::vector<std::string> names;
-  for (const DirEntry& e : *entries)
-    if (!e.directory && matches(pattern_, e.name)) names.push_back(e.name);
-  sortByLocale(names);
-  setItems(std::move(names));
+  auto names = sortedNames(fs_, full,
+                           [&](const DirEntry& e) { return !e.directory && matches(pattern_, e.name); });
+  if (!names) return names.error();
+  setItems(std::move(names).value());
   bool changed = full != path_;
   path_ = std::move(full);
   if (changed) raiseChange();
@@ -287,12 +297,11 @@ core::Status FileListBox::refresh() {
 
 core::Status DirListBox::setPath(const std::string& path) {
   std::string full = normalPath(path, path_.empty() ? "/" : path_);
-  auto listed = fs_.list(full);
+  auto listed = sortedNames(fs_, full, [](const DirEntry& e) {
+    return e.directory && !e.name.empty() && e.name[0] != '.';
+  });
   if (!listed) return listed.error();
-  std::vector<std::string> subdirs;
-  for (const DirEntry& e : *listed)
-    if (e.directory && !e.name.empty() && e.name[0] != '.') subdirs.push_back(e.name);
-  sortByLocale(subdirs);
+  std::vector<std::string> subdirs = std::move(listed).value();
 
   std::vector<std::string> rows{"/"};
   std::vector<Entry> entries{{"/", 0}};
