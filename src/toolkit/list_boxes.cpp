@@ -196,6 +196,14 @@ void ListBox::scrollBarPress(int y) {
   }
 }
 
+// A row pressed or dragged over: highlighted at once, its Click left to the release.
+void ListBox::highlightByMouse(int i) {
+  if (i < 0 || i >= listCount() || i == listIndex_) return;
+  placeIndex(i);
+  indexChanged();
+  movedByMouse_ = true;
+}
+
 bool ListBox::handleMouse(const MouseEvent& m, Point local) {
   using A = MouseEvent::Action;
   Rect in = clientRect();
@@ -214,24 +222,14 @@ bool ListBox::handleMouse(const MouseEvent& m, Point local) {
         return true;
       }
       if (local.x < 0 || local.x >= in.w || local.y < 0 || local.y >= in.h) return false;
-      int i = top_ + local.y;
-      if (i < listCount() && i != listIndex_) {
-        placeIndex(i);
-        indexChanged();
-        movedByMouse_ = true;
-      }
+      highlightByMouse(top_ + local.y);
       return false;
     }
     case A::Move: {
       // A drag above or below the rows scrolls on.
       if (local.y < 0) setTopIndex(top_ - 1);
       if (local.y >= in.h) setTopIndex(top_ + 1);
-      int i = rowIndexAt(local);
-      if (i >= 0 && i != listIndex_) {
-        placeIndex(i);
-        indexChanged();
-        movedByMouse_ = true;
-      }
+      highlightByMouse(rowIndexAt(local));
       return false;
     }
     case A::Release: {

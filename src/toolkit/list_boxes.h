@@ -73,6 +73,7 @@ class ListBox : public Control {
   bool typeAhead(std::string_view text);
   void scrollBarPress(int y);
   int thumbOffset() const;
+  void highlightByMouse(int i);
 
   std::vector<std::string> items_;
   int listIndex_ = -1;
