@@ -467,9 +467,7 @@ void DriveListBox::openDropDown() {
   dropList_->height = h;
   dropList_->backColor = backColor;
   dropList_->foreColor = foreColor;
-  std::vector<std::string> drives;
-  for (int i = 0; i < listCount(); ++i) drives.push_back(list(i));
-  dropList_->setItems(std::move(drives));
+  dropList_->setItems(items());
   a->showPopup(*dropForm_);
   dropList_->setFocus();
   if (int i = dropList_->indexOf(drive_); i >= 0) dropList_->setListIndex(i);
