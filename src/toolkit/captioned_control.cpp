@@ -19,8 +19,7 @@ ShownCaption showCaption(std::string_view caption) {
 char accessLetter(std::string_view caption) {
   ShownCaption s = showCaption(caption);
   if (s.accessAt == std::string::npos) return 0;
-  char ch = s.text[s.accessAt];
-  return (ch >= 'a' && ch <= 'z') ? static_cast<char>(ch - 32) : ch;
+  return upperAscii(s.text[s.accessAt]);
 }
 
 int drawCaption(Canvas& c, int x, int y, int width, std::string_view caption, Color fg, Color bg,

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "toolkit/app.h"
+#include "toolkit/text_layout.h"
 
 namespace daylo::tk {
 
@@ -135,7 +136,7 @@ char accessCharacter(const KeyEvent& k) {
   if (!k.text.empty()) {
     char ch = k.text[0];
     if (k.text.size() != 1 || ch <= ' ' || ch > '~') return 0;
-    return (ch >= 'a' && ch <= 'z') ? static_cast<char>(ch - 'a' + 'A') : ch;
+    return upperAscii(ch);
   }
   bool letterOrDigit = (k.code >= 'A' && k.code <= 'Z') || (k.code >= '0' && k.code <= '9');
   return letterOrDigit ? static_cast<char>(k.code) : 0;

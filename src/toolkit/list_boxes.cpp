@@ -16,7 +16,18 @@ namespace {
 
 const std::string kNoItem;
 
-char upperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+// The names of the entries of `dir` that `keep` takes, sorted by the user's locale.
+template <class Keep>
+core::Result<std::vector<std::string>> sortedNames(const FileSystem& fs, const std::string& dir,
+                                                   Keep keep) {
+  auto entries = fs.list(dir);
+  if (!entries) return entries.error();
+  std::vector<std::string> names;
+  for (const DirEntry& e : *entries)
+    if (keep(e)) names.push_back(e.name);
+  sortByLocale(names);
+  return names;
+}
 
 }  // namespace
 
@@ -185,6 +196,14 @@ void ListBox::scrollBarPress(int y) {
   }
 }
 
+// A row pressed or dragged over: highlighted at once, its Click left to the release.
+void ListBox::highlightByMouse(int i) {
+  if (i < 0 || i >= listCount() || i == listIndex_) return;
+  placeIndex(i);
+  indexChanged();
+  movedByMouse_ = true;
+}
+
 bool ListBox::handleMouse(const MouseEvent& m, Point local) {
   using A = MouseEvent::Action;
   Rect in = clientRect();
@@ -203,24 +222,14 @@ bool ListBox::handleMouse(const MouseEvent& m, Point local) {
         return true;
       }
       if (local.x < 0 || local.x >= in.w || local.y < 0 || local.y >= in.h) return false;
-      int i = top_ + local.y;
-      if (i < listCount() && i != listIndex_) {
-        placeIndex(i);
-        indexChanged();
-        movedByMouse_ = true;
-      }
+      highlightByMouse(top_ + local.y);
       return false;
     }
     case A::Move: {
       // A drag above or below the rows scrolls on.
       if (local.y < 0) setTopIndex(top_ - 1);
       if (local.y >= in.h) setTopIndex(top_ + 1);
-      int i = rowIndexAt(local);
-      if (i >= 0 && i != listIndex_) {
-        placeIndex(i);
-        indexChanged();
-        movedByMouse_ = true;
-      }
+      highlightByMouse(rowIndexAt(local));
       return false;
     }
     case A::Release: {
@@ -256,13 +265,10 @@ bool FileListBox::matches(std::string_view pattern, const std::string& name) {
 
 core::Status FileListBox::setPath(const std::string& path) {
   std::string full = normalPath(path, path_.empty() ? "/" : path_);
-  auto entries = fs_.list(full);
-  if (!entries) return entries.error();
-  std::vector<std::string> names;
-  for (const DirEntry& e : *entries)
-    if (!e.directory && matches(pattern_, e.name)) names.push_back(e.name);
-  sortByLocale(names);
-  setItems(std::move(names));
+  auto names = sortedNames(fs_, full,
+                           [&](const DirEntry& e) { return !e.directory && matches(pattern_, e.name); });
+  if (!names) return names.error();
+  setItems(std::move(names).value());
   bool changed = full != path_;
   path_ = std::move(full);
   if (changed) raiseChange();
@@ -289,12 +295,11 @@ core::Status FileListBox::refresh() {
 
 core::Status DirListBox::setPath(const std::string& path) {
   std::string full = normalPath(path, path_.empty() ? "/" : path_);
-  auto listed = fs_.list(full);
+  auto listed = sortedNames(fs_, full, [](const DirEntry& e) {
+    return e.directory && !e.name.empty() && e.name[0] != '.';
+  });
   if (!listed) return listed.error();
-  std::vector<std::string> subdirs;
-  for (const DirEntry& e : *listed)
-    if (e.directory && !e.name.empty() && e.name[0] != '.') subdirs.push_back(e.name);
-  sortByLocale(subdirs);
+  std::vector<std::string> subdirs = std::move(listed).value();
 
   std::vector<std::string> rows{"/"};
   std::vector<Entry> entries{{"/", 0}};
@@ -462,9 +467,7 @@ void DriveListBox::openDropDown() {
   dropList_->height = h;
   dropList_->backColor = backColor;
   dropList_->foreColor = foreColor;
-  std::vector<std::string> drives;
-  for (int i = 0; i < listCount(); ++i) drives.push_back(list(i));
-  dropList_->setItems(std::move(drives));
+  dropList_->setItems(items());
   a->showPopup(*dropForm_);
   dropList_->setFocus();
   if (int i = dropList_->indexOf(drive_); i >= 0) dropList_->setListIndex(i);

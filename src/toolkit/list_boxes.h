@@ -63,6 +63,7 @@ class ListBox : public Control {
   virtual std::string_view matchText(int i) const { return list(i); }
   // Runs when the user or the program moved the highlight, before Click.
   virtual void indexChanged() {}
+  const std::vector<std::string>& items() const { return items_; }
   // The highlight set without Click (a list filled by the program).
   void placeIndex(int i);
   void scrollIntoView();
@@ -73,6 +74,7 @@ class ListBox : public Control {
   bool typeAhead(std::string_view text);
   void scrollBarPress(int y);
   int thumbOffset() const;
+  void highlightByMouse(int i);
 
   std::vector<std::string> items_;
   int listIndex_ = -1;

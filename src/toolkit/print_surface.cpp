@@ -75,8 +75,8 @@ std::string numberText(long long n) {
   return (n < 0 ? std::string() : std::string(" ")) + std::to_string(n);
 }
 
-void PrintSurface::printNumber(long long n, Color fg, bool endLine) {
-  print(numberText(n) + " ", fg, endLine);
+void PrintSurface::printNumber(long long n, Color fg, bool endLine, std::optional<Color> bg) {
+  print(numberText(n) + " ", fg, endLine, bg);
 }
 
 void PrintSurface::cls() {

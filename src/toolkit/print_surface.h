@@ -27,7 +27,8 @@ class PrintSurface {
   void print(std::string_view text, Color fg, bool endLine = true,
              std::optional<Color> bg = std::nullopt);
   // A number prints with a leading blank (or minus sign) and one trailing blank.
-  void printNumber(long long n, Color fg, bool endLine = true);
+  void printNumber(long long n, Color fg, bool endLine = true,
+                   std::optional<Color> bg = std::nullopt);
   void newLine();
   // Clears everything and resets the print position.
   void cls();

@@ -14,7 +14,7 @@ void PrintableControl::print(std::string_view text, bool endLine) {
 
 void PrintableControl::printNumber(long long n, bool endLine) {
   sync();
-  surface_.print(numberText(n) + " ", foreColor, endLine, printBackColor);
+  surface_.printNumber(n, foreColor, endLine, printBackColor);
 }
 
 void PrintableControl::cls() {

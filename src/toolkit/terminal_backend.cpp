@@ -70,10 +70,6 @@ void onFatalSignal(int sig) {
   raise(sig);
 }
 
-// The PC palette on the ANSI colours: PC 1 blue is ANSI 4, PC 4 red is ANSI 1, ... The
-// order of the older setf and setb strings is the PC's own.
-constexpr short kAnsi[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
-
 // A terminfo string, or empty (absent or cancelled).
 std::string capability(const char* name) {
   char* s = tigetstr(name);
@@ -90,6 +86,9 @@ std::string withoutPadding(std::string s) {
   }
   return s;
 }
+
+// A parameterless terminfo string as it is sent: without padding.
+std::string plainCapability(const char* name) { return withoutPadding(capability(name)); }
 
 bool flag(const char* name) { return tigetflag(name) > 0; }
 
@@ -213,8 +212,8 @@ std::optional<TerminalBackend::Failure> TerminalBackend::start() {
   }
   addKeysFromTerminfo();
 
-  std::string reset = std::string(kModesOff) + "\x1b[0m" + withoutPadding(capability("rmcup")) +
-                      withoutPadding(capability("cnorm"));
+  std::string reset = std::string(kModesOff) + "\x1b[0m" + plainCapability("rmcup") +
+                      plainCapability("cnorm");
   gResetLength = std::min(reset.size(), sizeof gResetBytes);
   std::memcpy(gResetBytes, reset.data(), gResetLength);
   gTtyFd = fd_;
@@ -234,22 +233,23 @@ std::optional<TerminalBackend::Failure> TerminalBackend::start() {
 
 TerminalCapabilities TerminalBackend::capabilities() const {
   TerminalCapabilities c;
-  c.clear = withoutPadding(capability("clear"));
-  c.resetStyle = withoutPadding(capability("sgr0"));
-  c.bold = withoutPadding(capability("bold"));
-  c.reverse = withoutPadding(capability("rev"));
-  c.underline = withoutPadding(capability("smul"));
-  c.hideCursor = withoutPadding(capability("civis"));
-  c.showCursor = withoutPadding(capability("cnorm"));
-  c.wrapOff = withoutPadding(capability("rmam"));
-  c.wrapOn = withoutPadding(capability("smam"));
+  c.clear = plainCapability("clear");
+  c.resetStyle = plainCapability("sgr0");
+  c.bold = plainCapability("bold");
+  c.reverse = plainCapability("rev");
+  c.underline = plainCapability("smul");
+  c.hideCursor = plainCapability("civis");
+  c.showCursor = plainCapability("cnorm");
+  c.wrapOff = plainCapability("rmam");
+  c.wrapOn = plainCapability("smam");
   std::string setaf = capability("setaf"), setab = capability("setab");
   std::string setf = capability("setf"), setb = capability("setb");
   bool ansi = !setaf.empty() && !setab.empty();
   if (ansi || (!setf.empty() && !setb.empty())) {
+    // The order of the older setf and setb strings is the PC's own.
     for (int i = 0; i < colors_; ++i) {
-      c.foreground.push_back(ansi ? expanded(setaf, i) : expanded(setf, kAnsi[i]));
-      c.background.push_back(ansi ? expanded(setab, i) : expanded(setb, kAnsi[i]));
+      c.foreground.push_back(ansi ? expanded(setaf, i) : expanded(setf, kAnsiColor[i]));
+      c.background.push_back(ansi ? expanded(setab, i) : expanded(setb, kAnsiColor[i]));
     }
     c.colors = colors_;
   }

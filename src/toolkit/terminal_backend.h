@@ -1,7 +1,8 @@
 // The real terminal: ncursesw reads its description, takes it and gives it back; the
 // screen is drawn by TerminalOutput with the description's strings; input is read as
-// raw bytes from the tty and decoded by KeyDecoder. The 80x25 screen is drawn at the top left; a terminal of
-// fewer than 80 columns or 24 rows shows a message until it is made larger.
+// raw bytes from the tty and decoded by KeyDecoder. The 80x25 screen is drawn at the
+// top left; a terminal of fewer than 80 columns or 24 rows shows a message until it
+// is made larger.
 //
 // Only one TerminalBackend may exist at a time: signal handlers reach it through a
 // self-pipe. SIGHUP, SIGTERM, SIGQUIT and SIGINT become Event::terminate() (one per signal);

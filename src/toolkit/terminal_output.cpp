@@ -10,9 +10,6 @@ namespace daylo::tk {
 
 namespace {
 
-// The PC palette on the ANSI colours: PC 1 blue is ANSI 4, PC 4 red is ANSI 1, ...
-constexpr short kAnsi[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
-
 // A cell that matches nothing: what the terminal shows there is not known.
 constexpr Cell kUnknownCell{static_cast<char32_t>(0x1FFFFF), 0, 0};  // above every Unicode character
 
@@ -64,7 +61,7 @@ void TerminalOutput::forget() {
 std::string TerminalOutput::take() { return std::exchange(out_, {}); }
 
 TerminalOutput::Style TerminalOutput::styleOf(const Cell& c) const {
-  short fg = kAnsi[c.fg & 15], bg = kAnsi[c.bg & 15];
+  short fg = kAnsiColor[c.fg & 15], bg = kAnsiColor[c.bg & 15];
   Style s;
   bool fgBright = fg >= 8, bgBright = bg >= 8;
   if (caps_.colors >= 16) {

@@ -16,6 +16,9 @@
 
 namespace daylo::tk {
 
+// The PC palette on the ANSI colours: PC 1 blue is ANSI 4, PC 4 red is ANSI 1, ...
+inline constexpr short kAnsiColor[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
+
 struct TerminalCapabilities {
   // Parameterless strings, padding removed; empty where the terminal has none.
   std::string clear;         // clears the whole screen, cursor to the top left

@@ -284,6 +284,10 @@ bool TextBox::insertTyped(std::string_view s) {
   return true;
 }
 
+void TextBox::copySelection() const {
+  if (selLength() > 0 && app()) app()->clipboard = selText();
+}
+
 void TextBox::deleteSelection() {
   if (!locked && selLength() > 0) replace(selStart(), selLength(), {});
 }
@@ -331,7 +335,7 @@ bool TextBox::handleKey(const KeyEvent& k) {
       return horizontal(ctrl ? text_.size() : rowEndForCaret(row));
     case keys::Insert:
       if (ctrl && !sh) {
-        if (selLength() > 0 && app()) app()->clipboard = selText();
+        copySelection();
         return true;
       }
       if (sh && !ctrl) {
@@ -342,7 +346,7 @@ bool TextBox::handleKey(const KeyEvent& k) {
     case keys::Delete:
       if (ctrl) return false;
       if (sh) {
-        if (selLength() > 0 && app()) app()->clipboard = selText();
+        copySelection();
         deleteSelection();
         return true;
       }

@@ -95,6 +95,7 @@ class TextBox : public Control {
   // Replaces bytes [pos, pos + removed) by `s`, the caret after it; raises Change.
   void replace(std::size_t pos, std::size_t removed, std::string_view s);
   bool insertTyped(std::string_view s);
+  void copySelection() const;  // to App::clipboard, when something is selected
   void deleteSelection();
   void moveCaret(std::size_t pos, bool extend);
   void showCaret();

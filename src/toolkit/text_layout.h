@@ -18,6 +18,9 @@ namespace daylo::tk {
 using core::decodeUtf8;
 using core::encodeUtf8;
 
+// An ASCII letter in upper case; any other byte as it is.
+inline char upperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
 // --- lines -------------------------------------------------------------------
 
 // Length of the line break at `pos`: 2 for CR LF, 1 for a CR or LF alone, 0 when

@@ -27,7 +27,6 @@ std::u32string glyphs(std::string_view bytes) {
   return out;
 }
 
-
 struct GlyphCase {
   std::string bytes;
   std::u32string shown;
