@@ -77,7 +77,7 @@ Error errorFromErrno(int errnoValue, bool directoryMissing) {
   if (errnoValue == ENOENT && directoryMissing) return Error{76};
   for (const auto& e : kErrno)
     if (e.errnoValue == errnoValue) return Error{e.number};
-  return Error{57};  // some other device or file-system failure
+  return Error{kDeviceIoError};  // some other device or file-system failure
 }
 
 }  // namespace daylo::core

@@ -23,8 +23,10 @@ Error errorFromErrno(int errnoValue, bool directoryMissing = false);
 
 inline constexpr int kIllegalFunctionCall = 5;
 inline constexpr int kOutOfMemory = 7;
+inline constexpr int kDeviceTimeout = 24;
 inline constexpr int kDeviceFault = 25;
 inline constexpr int kFileAlreadyOpen = 55;
+inline constexpr int kDeviceIoError = 57;
 inline constexpr int kInputPastEnd = 62;
 inline constexpr int kDeviceUnavailable = 68;
 // The program's own number, past the platform's: a name that is a FIFO, a device or

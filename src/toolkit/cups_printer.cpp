@@ -39,8 +39,8 @@ bool failed(cups::IppStatus s) {
 }
 
 constexpr core::Error kDeviceFault{core::kDeviceFault};
-constexpr core::Error kDeviceTimeout{24};
-constexpr core::Error kDeviceIoError{57};
+constexpr core::Error kDeviceTimeout{core::kDeviceTimeout};
+constexpr core::Error kDeviceIoError{core::kDeviceIoError};
 
 }  // namespace
 
