@@ -6,7 +6,8 @@
 
 #include "core/startup.h"
 #include "month/month_view.h"
-#include "toolkit/headless_backend.h"
+#include "support/fixed_clock.h"
+#include "support/headless_backend.h"
 
 namespace {
 

@@ -22,7 +22,7 @@
 
 namespace daylo::notepad {
 
-using tk::kPrinterNotResponding;
+using core::kPrinterNotResponding;
 
 class Notepad {
  public:
@@ -34,7 +34,7 @@ class Notepad {
 
   // `printer` may be null: then "&Print" does nothing.
   Notepad(tk::App& app, core::CalendarState& state, core::MonthDisplay& month,
-          tk::Printer* printer);
+          core::Printer* printer);
   ~Notepad();
   Notepad(const Notepad&) = delete;
   Notepad& operator=(const Notepad&) = delete;
@@ -83,7 +83,7 @@ class Notepad {
   tk::App& app_;
   core::CalendarState& state_;
   core::MonthDisplay& month_;
-  tk::Printer* printer_;
+  core::Printer* printer_;
 
   tk::Form form2_;
   tk::TextBox text1_{"Text1", true};

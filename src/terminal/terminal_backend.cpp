@@ -1,4 +1,4 @@
-#include "toolkit/terminal_backend.h"
+#include "terminal/terminal_backend.h"
 
 #include "toolkit/text_layout.h"
 
@@ -16,7 +16,7 @@
 #include <cstring>
 #include <vector>
 
-#include "toolkit/terminal_description.h"
+#include "terminal/terminal_description.h"
 
 #ifndef NCURSES_WIDECHAR
 #define NCURSES_WIDECHAR 1

@@ -1,4 +1,4 @@
-#include "toolkit/terminal_output.h"
+#include "terminal/terminal_output.h"
 
 #include <algorithm>
 #include <cwchar>
