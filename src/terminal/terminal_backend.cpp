@@ -1,3 +1,5 @@
+// Compiled for speed (-O2): every frame goes to the terminal through here.
+
 #include "terminal/terminal_backend.h"
 
 #include "toolkit/text_layout.h"

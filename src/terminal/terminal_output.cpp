@@ -1,3 +1,5 @@
+// Compiled for speed (-O2): every cell of every frame is written out through here.
+
 #include "terminal/terminal_output.h"
 
 #include <algorithm>
