@@ -11,13 +11,13 @@
 #include "core/dates.h"
 #include "core/month_display.h"
 #include "core/notes.h"
+#include "core/printer.h"
 #include "core/state.h"
 #include "toolkit/app.h"
 #include "toolkit/command_button.h"
 #include "toolkit/form.h"
 #include "toolkit/frame.h"
 #include "toolkit/option_button.h"
-#include "toolkit/printer.h"
 #include "toolkit/text_box.h"
 
 namespace daylo::notepad {

@@ -11,13 +11,13 @@
 #include "core/command_runner.h"
 #include "core/dates.h"
 #include "core/file_system.h"
+#include "core/printer.h"
 #include "core/state.h"
 #include "files/file_access.h"
 #include "help/help_windows.h"
 #include "month/month_view.h"
 #include "notepad/notepad.h"
 #include "toolkit/app.h"
-#include "toolkit/printer.h"
 #include "year/year_view.h"
 
 namespace daylo::program {
