@@ -52,7 +52,7 @@ FileAccess::FileAccess(App& app, const core::FileSystem& fs)
 FileAccess::~FileAccess() = default;
 
 void FileAccess::layOut() {
-  form7_.borderStyle = 0;
+  form7_.borderStyle = BorderStyle::none;
   form7_.setCaption("NOTEPAD Disk File Access");
   // The window's design: black on grey throughout.
   const DesignRow design[] = {
@@ -71,10 +71,10 @@ void FileAccess::layOut() {
   label1_.backColor = colors::LightBlue;
   label1_.wordWrap = true;
   text1_.scrollBar = true;
-  text1_.borderStyle = 1;
+  text1_.borderStyle = BorderStyle::single;
   // The preview shows a file; what is typed there would be lost.
   text1_.locked = true;
-  text2_.borderStyle = 1;
+  text2_.borderStyle = BorderStyle::single;
   text2_.setVisible(false);
   file1_.setPattern("*.*");
   for (Control* c : std::initializer_list<Control*>{&dir1_, &file1_, &drive1_, &command1_, &command2_,
@@ -143,7 +143,7 @@ void FileAccess::open(TextBox& notepadText) {
 }
 
 void FileAccess::load() {
-  form7_.setWindowState(2);
+  form7_.setWindowState(WindowState::maximized);
   form7_.show();
   for (std::string_view line : kHelpLines) form7_.print(line);
   std::string start = fs_.workingDirectory();

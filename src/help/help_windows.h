@@ -32,7 +32,7 @@ class HelpWindows {
     tk::Form& form;
     tk::CommandButton& exit;
   };
-  static void layOut(Window w, int borderStyle, const char* caption, int top, int left);
+  static void layOut(Window w, tk::BorderStyle border, const char* caption, int top, int left);
   static void show(tk::Form& form, std::span<const std::string_view> lines);
 
   tk::Form form5_;

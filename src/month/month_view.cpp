@@ -42,7 +42,7 @@ MonthView::MonthView(App& app, core::CalendarState& state, const core::Clock& cl
 }
 
 void MonthView::layOut() {
-  form1_.borderStyle = 0;
+  form1_.borderStyle = BorderStyle::none;
   frame1_.setCaption("");
   form1_.adopt(frame1_);
   PictureBox& first = picture1_.create(1, frame1_);
@@ -102,7 +102,7 @@ void MonthView::setBlankDesktop() {
   app_.desktopBackColor = colors::Black;
 }
 
-void MonthView::maximize() { form1_.setWindowState(2); }
+void MonthView::maximize() { form1_.setWindowState(WindowState::maximized); }
 
 void MonthView::printTitle() {
   auto serial = core::dateFromParts(state_.curYear, state_.curMonth, 1);

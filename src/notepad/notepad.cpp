@@ -15,7 +15,7 @@ Notepad::Notepad(App& app, core::CalendarState& state, core::MonthDisplay& month
 Notepad::~Notepad() = default;
 
 void Notepad::layOut() {
-  form2_.borderStyle = 3;
+  form2_.borderStyle = BorderStyle::fixedSingle;
   form2_.setCaption("Form2");
   form2_.adopt(text1_);
   form2_.adopt(frame1_);

@@ -17,6 +17,7 @@
 
 #include "core/errors.h"
 #include "core/file_system.h"
+#include "toolkit/border_style.h"
 #include "toolkit/control.h"
 
 namespace daylo::tk {
@@ -27,7 +28,8 @@ class ListBox : public Control {
  public:
   explicit ListBox(std::string name) : Control(std::move(name)) {}
 
-  int borderStyle = 1;  // 0 none, 1 a one-cell frame (which holds the scroll bar)
+  // none or single (the frame holds the scroll bar)
+  BorderStyle borderStyle = BorderStyle::single;
 
   int listCount() const { return static_cast<int>(items_.size()); }
   // List(i): the text of row i; empty when there is no such row.

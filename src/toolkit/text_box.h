@@ -25,6 +25,7 @@
 #include <string>
 #include <string_view>
 
+#include "toolkit/border_style.h"
 #include "toolkit/control.h"
 #include "toolkit/text_layout.h"
 
@@ -37,7 +38,8 @@ class TextBox : public Control {
   bool multiLine() const { return multiLine_; }
   bool scrollBar = false;  // vertical scroll bar in the right column (multi-line)
   bool locked = false;     // read-only: caret, selection and copy still work
-  int borderStyle = 0;     // 1: a one-cell frame around the text
+  // none or single
+  BorderStyle borderStyle = BorderStyle::none;
 
   const std::string& text() const { return text_; }
   // Raises Change when it differs; caret at 0, no selection, scrolled to the top.

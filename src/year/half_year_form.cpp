@@ -43,7 +43,7 @@ HalfYearForm::HalfYearForm(App& app, std::string name, int firstMonth)
 
 void HalfYearForm::layOut() {
   // The window's design; it is shown maximised, which covers the screen.
-  form_.borderStyle = 2;
+  form_.borderStyle = BorderStyle::twin;
   for (CommandButton* b : {&command6_, &command4_, &command1_, &command3_, &command5_, &command2_})
     form_.adopt(*b);
   // Black on grey; the buttons in one row below the calendars, left to right.

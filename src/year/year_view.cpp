@@ -34,8 +34,8 @@ void YearView::wireEvents(HalfYearForm& w) {
 
 void YearView::openYearView() {
   yearViewChanged_ = false;
-  form3_.form().setWindowState(2);
-  form4_.form().setWindowState(2);
+  form3_.form().setWindowState(WindowState::maximized);
+  form4_.form().setWindowState(WindowState::maximized);
   drawHalfYears();
   form3_.form().show();
 }

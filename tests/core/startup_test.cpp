@@ -243,7 +243,7 @@ TEST(StartUpScreen, LeapDay2000) {
     EXPECT_EQ(f.state.monthLength[2], 28);
     EXPECT_EQ(f.state.todayDay, 29);
     // Maximised over a blank black desktop, the only window.
-    EXPECT_EQ(f.view.form1().windowState(), 2);
+    EXPECT_EQ(f.view.form1().windowState(), tk::WindowState::maximized);
     EXPECT_EQ(f.view.form1().screenRect(), (tk::Rect{0, 0, 80, 25}));
     EXPECT_EQ(f.h.app.desktopChar, U' ');
     EXPECT_EQ(f.h.app.desktopBackColor, tk::colors::Black);

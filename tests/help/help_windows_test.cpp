@@ -34,7 +34,7 @@ std::string rightTrimmed(std::string s) {
 struct HelpFixture {
   HelpFixture() {
     below.backColor = tk::colors::LightGrey;
-    below.setWindowState(2);
+    below.setWindowState(tk::WindowState::maximized);
     button.left = 10;
     button.top = 10;
     button.width = 8;

@@ -623,7 +623,7 @@ TEST(MonthGrid, MidnightMarksTheNewDayAndKeepsTheSelection) {
 TEST(MonthGrid, MidnightWaitsWhileAnotherWindowIsOnTop) {
   MonthFixture f(at(1996y / July / 12d, 23, 59, 0), true);
   tk::Form other(f.h.app, "Other");
-  other.borderStyle = 2;
+  other.borderStyle = tk::BorderStyle::twin;
   other.left = 74;
   other.top = 0;
   other.width = 6;

@@ -142,7 +142,7 @@ TEST(Properties, CaptionAndVisibleThroughSetters) {
   EXPECT_EQ(clicks, 1);
   frame.setCaption("Days");
   EXPECT_EQ(f.h.text(0, 4, 12), "┌── Days ──┐");
-  f.form.borderStyle = 2;
+  f.form.borderStyle = BorderStyle::twin;
   f.form.setCaption("Title");
   EXPECT_NE(f.h.row(0).find(" Title "), std::string::npos);
   button.setVisible(false);

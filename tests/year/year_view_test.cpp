@@ -184,10 +184,10 @@ TEST(YearViewWindows, LayoutFocusAndTabOrder) {
     if (w == &f.form4()) f.clickOn(f.form3().button(1));
     ASSERT_EQ(f.shownHalf(), w);
     tk::Form& form = w->form();
-    EXPECT_EQ(form.windowState(), 2);
+    EXPECT_EQ(form.windowState(), tk::WindowState::maximized);
     EXPECT_EQ(form.screenRect(), (tk::Rect{0, 0, 80, 25}));
     EXPECT_EQ(form.clientRect(), (tk::Rect{1, 1, 78, 23}));
-    EXPECT_EQ(form.borderStyle, 2);
+    EXPECT_EQ(form.borderStyle, tk::BorderStyle::twin);
     // The buttons on row 20 of the client area (screen rows 21-23).
     struct Button {
       int n, left, width;
