@@ -61,10 +61,12 @@ class MonthView final : public core::MainWindow, public core::MonthDisplay {
   // standard error when the save failed.
   std::optional<std::string> terminateSave();
 
-  tk::Form& form1() { return form1_; }
-  tk::Frame& frame1() { return frame1_; }
-  tk::PictureBox& cell(int i) { return picture1_[i]; }
-  tk::CommandButton& button(int n);  // Command1 ... Command7
+  tk::Form& form() { return form_; }
+  tk::Frame& gridFrame() { return gridFrame_; }
+  tk::PictureBox& cell(int i) { return dayCells_[i]; }
+  // A button by the number in its name: 1 Quit, 2 Print, 3 Year, 4 Next, 5 Back,
+  // 6 Help, 7 Shell.
+  tk::CommandButton& button(int n);
 
   // The day cell holding day `day` of the month on display (a shared cell for the
   // 30th and 31st of a six-week month); 0 when there is none.
@@ -96,16 +98,16 @@ class MonthView final : public core::MainWindow, public core::MonthDisplay {
   core::CalendarState& state_;
   const core::Clock& clock_;
 
-  tk::Form form1_;
-  tk::Frame frame1_;
-  tk::ControlArray<tk::PictureBox> picture1_{"Picture1"};
-  tk::CommandButton command1_{"Command1", "&Quit"};
-  tk::CommandButton command2_{"Command2", "&Print"};
-  tk::CommandButton command3_{"Command3", "&Year"};
-  tk::CommandButton command4_{"Command4", "&Next"};
-  tk::CommandButton command5_{"Command5", "&Back"};
-  tk::CommandButton command6_{"Command6", "&Help"};
-  tk::CommandButton command7_{"Command7", "&Shell"};
+  tk::Form form_;
+  tk::Frame gridFrame_;
+  tk::ControlArray<tk::PictureBox> dayCells_{"Picture1"};
+  tk::CommandButton quitButton_{"Command1", "&Quit"};
+  tk::CommandButton printButton_{"Command2", "&Print"};
+  tk::CommandButton yearButton_{"Command3", "&Year"};
+  tk::CommandButton nextButton_{"Command4", "&Next"};
+  tk::CommandButton backButton_{"Command5", "&Back"};
+  tk::CommandButton helpButton_{"Command6", "&Help"};
+  tk::CommandButton shellButton_{"Command7", "&Shell"};
   tk::Timer midnight_;
 
   core::MonthNotes dayNotes_{};          // by day of the month on display

@@ -4,7 +4,7 @@ namespace daylo::month {
 
 void printMonthView(MonthView& view, tk::App& app, core::Printer& printer) {
   for (int n = 1; n <= 7; ++n) view.button(n).setVisible(false);
-  core::Status printed = tk::printForm(printer, view.form1());
+  core::Status printed = tk::printForm(printer, view.form());
   for (int n = 1; n <= 7; ++n) view.button(n).setVisible(true);
   if (!printed && printed.error().number == core::kDeviceFault) {
     app.messageBox(kPrinterNotResponding);
@@ -16,15 +16,15 @@ void printMonthView(MonthView& view, tk::App& app, core::Printer& printer) {
 }
 
 void shellToSystem(MonthView& view, tk::App& app, core::CommandRunner& shell) {
-  tk::Form& form1 = view.form1();
-  form1.hide();
+  tk::Form& form = view.form();
+  form.hide();
   app.backend().suspend();
   core::Status ran = shell.runInteractiveShell();
   app.backend().resume();  // repaints the whole terminal: the shell wrote over it
-  form1.cls();
+  form.cls();
   view.printTitle();
   view.printWeekdayHeader();
-  form1.show();
+  form.show();
   if (!ran) app.messageBox(ran.error().text());
 }
 

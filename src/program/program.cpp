@@ -51,7 +51,7 @@ notepad::Notepad& Program::notepad() {
   if (!notepad_) {
     notepad_ = std::make_unique<notepad::Notepad>(app_, state_, month_, platform_.printer);
     notepad_->hooks.showNotepadHelp = [this] { helpWindows().showNotepadHelp(); };
-    notepad_->hooks.openFileAccess = [this] { openFileAccess(notepad_->text1()); };
+    notepad_->hooks.openFileAccess = [this] { openFileAccess(notepad_->noteText()); };
   }
   return *notepad_;
 }

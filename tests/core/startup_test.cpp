@@ -243,11 +243,11 @@ TEST(StartUpScreen, LeapDay2000) {
     EXPECT_EQ(f.state.monthLength[2], 28);
     EXPECT_EQ(f.state.todayDay, 29);
     // Maximised over a blank black desktop, the only window.
-    EXPECT_EQ(f.view.form1().windowState(), tk::WindowState::maximized);
-    EXPECT_EQ(f.view.form1().screenRect(), (tk::Rect{0, 0, 80, 25}));
+    EXPECT_EQ(f.view.form().windowState(), tk::WindowState::maximized);
+    EXPECT_EQ(f.view.form().screenRect(), (tk::Rect{0, 0, 80, 25}));
     EXPECT_EQ(f.h.app.desktopChar, U' ');
     EXPECT_EQ(f.h.app.desktopBackColor, tk::colors::Black);
-    EXPECT_EQ(f.h.app.topForm(), &f.view.form1());
+    EXPECT_EQ(f.h.app.topForm(), &f.view.form());
   }
 }
 
@@ -265,7 +265,7 @@ TEST(StartUpScreen, NoCalDatShowsHolidaysAndNoNotes) {
   ASSERT_FALSE(std::filesystem::exists(f.dir.path + "/CAL.DAT"));
   EXPECT_EQ(f.state.notes.count(), 0);
   EXPECT_TRUE(f.h.app.messageLog().empty());
-  EXPECT_EQ(f.h.app.topForm(), &f.view.form1());
+  EXPECT_EQ(f.h.app.topForm(), &f.view.form());
   // 4 July 1996 in cell 5, in light blue.
   EXPECT_EQ(f.cellLines(5), (std::vector<CellLine>{line("    4", 9), line("Independ-", 9), line("ence Day", 9)}));
   for (int i : f.visibleCells())

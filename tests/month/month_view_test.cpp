@@ -250,7 +250,7 @@ TEST(MonthScreen, QuitReportsAFailedSaveAndStillEnds) {
   f.state.notes.store(*core::dateFromParts(2001, 3, 10), '*', "Plumber", f.state.notesPath);
   std::string boxText;
   f.h.backend.onIdle = [&] {
-    if (f.h.app.topForm() == &f.view.form1()) return;
+    if (f.h.app.topForm() == &f.view.form()) return;
     const tk::Screen& s = f.h.app.compose();
     for (int y = 0; y < 25; ++y) boxText += s.rowText(y) + "\n";
     f.h.backend.pushKey(keys::Enter, 0, "\r");

@@ -78,7 +78,7 @@ TEST(PrintMonthView, TheWindowWithoutItsButtonsThenAFormFeedInOneDocument) {
   // The image is the window's as the screen shows it, the buttons left out.
   for (int n = 1; n <= 7; ++n) f.view.button(n).setVisible(false);
   std::string want;
-  for (const std::string& line : tk::formImage(f.view.form1())) want += line + "\r\n";
+  for (const std::string& line : tk::formImage(f.view.form())) want += line + "\r\n";
   for (int n = 1; n <= 7; ++n) f.view.button(n).setVisible(true);
   want += "\f";
   EXPECT_EQ(f.printer.output, want);
@@ -130,9 +130,9 @@ TEST(ShellToSystem, TheTerminalIsTheShellsThenTheMonthViewIsBackAsItWas) {
   tk::Screen before = f.h.screen();
   bool hiddenAndSuspended = false;
   f.shell.run = [&] {
-    hiddenAndSuspended = !f.view.form1().visible() && f.h.backend.suspends() == 1 &&
+    hiddenAndSuspended = !f.view.form().visible() && f.h.backend.suspends() == 1 &&
                          f.h.backend.resumes() == 0;
-    f.view.form1().print("written while the shell ran");  // Cls must take this away
+    f.view.form().print("written while the shell ran");  // Cls must take this away
     return core::Status{};
   };
   f.press('S');

@@ -54,7 +54,7 @@ struct NotepadFixture {
     h.run();
   }
   notepad::Notepad& np() { return notepad; }
-  std::string text() { return notepad.text1().text(); }
+  std::string text() { return notepad.noteText().text(); }
   // "Only for current year?" and "Display Note?" as Y/N, e.g. "YN".
   std::string options() {
     std::string out;

@@ -32,7 +32,7 @@ TEST(NotepadLayout, TheWindowAsDesignedWithItsLowerBorderBelowTheScreen) {
   EXPECT_EQ(f.h.text(13, 24, 57), "│ └─────┘└─────┘└─────┘ └────────┘ └─────┘└──────┘└────┘│");
   EXPECT_EQ(f.h.cell(14, 3).bg, tk::colors::LightGrey);
   EXPECT_EQ(f.h.cell(14, 19).fg, tk::colors::Black);
-  EXPECT_EQ(f.h.app.focusedControl(), &f.np().text1());
+  EXPECT_EQ(f.h.app.focusedControl(), &f.np().noteText());
 }
 
 // --- opening a day ------------------------------------------------------------
@@ -153,9 +153,9 @@ TEST(NotepadButtons, ClearAndUndoGiveTheTextBoxTheFocus) {
   NotepadFixture f(calDat({kLunch}));
   f.open(4);
   f.click(f.np().button(2));  // "C&Lear"
-  EXPECT_EQ(f.h.app.focusedControl(), &f.np().text1());
+  EXPECT_EQ(f.h.app.focusedControl(), &f.np().noteText());
   f.click(f.np().button(3));  // "&Undo"
-  EXPECT_EQ(f.h.app.focusedControl(), &f.np().text1());
+  EXPECT_EQ(f.h.app.focusedControl(), &f.np().noteText());
   EXPECT_EQ(f.text(), "Lunch");
 }
 
@@ -180,7 +180,7 @@ TEST(NotepadOk, EveryOutcomeOfTheStore) {
   for (const Case& c : cases) {
     NotepadFixture f(calDat(c.before));
     f.open(4);
-    f.np().text1().setText(c.typed);
+    f.np().noteText().setText(c.typed);
     f.np().option(c.flagFrom == '*' || c.flagFrom == ' ' ? 5 : 6).setValue(true);
     f.np().option(c.flagFrom == '*' || c.flagFrom == '@' ? 7 : 8).setValue(true);
     EXPECT_EQ(f.np().flag(), c.flagFrom);
@@ -197,7 +197,7 @@ TEST(NotepadOk, WithoutAMouseTheRedrawKeepsTheSelection) {
   for (bool mouse : {true, false}) {
     NotepadFixture f({}, mouse);
     f.open(4);
-    f.np().text1().setText("Lunch");
+    f.np().noteText().setText("Lunch");
     f.np().ok();
     EXPECT_EQ(f.month.draws, mouse ? 1 : 0);
     EXPECT_EQ(f.month.keptDraws, mouse ? 0 : 1);
@@ -217,10 +217,10 @@ TEST(NotepadOk, AFailedStore) {
     f.state.notes.parse(calDat({kLunch}));
     if (!canSave) f.state.notesPath = f.dir.path + "/missing/CAL.DAT";
     f.open(4);
-    f.np().text1().setText("Supper");  // a change the emergency save has to write
+    f.np().noteText().setText("Supper");  // a change the emergency save has to write
     f.np().ok();
     f.open(5);
-    f.np().text1().setText("Typed with care");
+    f.np().noteText().setText("Typed with care");
     std::vector<std::string> messages = {"Out of memory Error.   We will save your work up to this point to disk."};
     if (!canSave) messages.push_back("Path not found Problem opening CAL.DAT.");
     for (size_t i = 0; i < messages.size(); ++i) f.h.backend.pushKey(tk::keys::Enter);  // each box's OK
@@ -307,7 +307,7 @@ TEST(NotepadKeys, EscAndF1OnTheTextBoxAndTheButtonsNotOnTheOptions) {
     bool keysWork;
   };
   const Place places[] = {
-      {"Text1", [](notepad::Notepad& n) -> tk::Control& { return n.text1(); }, true},
+      {"Text1", [](notepad::Notepad& n) -> tk::Control& { return n.noteText(); }, true},
       {"Command1", [](notepad::Notepad& n) -> tk::Control& { return n.button(1); }, true},
       {"Command4", [](notepad::Notepad& n) -> tk::Control& { return n.button(4); }, true},
       {"Command7", [](notepad::Notepad& n) -> tk::Control& { return n.button(7); }, true},

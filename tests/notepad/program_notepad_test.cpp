@@ -51,7 +51,7 @@ TEST(ProgramNotepad, InKeyboardModeNoKeyLeavesTheNotepadButOkCancelAndEsc) {
   for (int key : {tk::keys::PgDn, tk::keys::PgUp, tk::keys::Up, tk::keys::Left}) f.h.key(key);
   EXPECT_TRUE(f.notepadOnTop());
   EXPECT_EQ(f.state().curMonth, 3);
-  f.np().text1().setFocus();
+  f.np().noteText().setFocus();
   f.h.key(Esc);
   EXPECT_FALSE(f.np().isOpen());
   EXPECT_EQ(f.whiteCells(), std::vector<int>{19});
@@ -68,10 +68,10 @@ TEST(ProgramNotepad, MouseClickOpensAnotherDayClickedWhileOpenRetargetsIt) {
   f.h.click(cellX(22) + 2, cellY(22) + 2);  // the 18th, no note: the text stays
   ASSERT_TRUE(f.notepadOnTop());
   EXPECT_EQ(f.caption(), "Sunday March 18, 2001");
-  EXPECT_EQ(f.np().text1().text(), "Written on the 11th");
-  EXPECT_EQ(f.h.app.focusedControl(), &f.np().text1());
+  EXPECT_EQ(f.np().noteText().text(), "Written on the 11th");
+  EXPECT_EQ(f.h.app.focusedControl(), &f.np().noteText());
   f.h.click(cellX(8) + 2, cellY(8));  // the 4th has its note
-  EXPECT_EQ(f.np().text1().text(), "Dinner");
+  EXPECT_EQ(f.np().noteText().text(), "Dinner");
   f.clickOn(f.np().button(1));  // "&Cancel"
   EXPECT_FALSE(f.np().isOpen());
   EXPECT_EQ(f.whiteCells(), std::vector<int>{});
@@ -118,7 +118,7 @@ TEST(ProgramNotepad, TheLaterDayOfASharedCell) {
       EXPECT_EQ(f.h.cell(cellX(29) + 4, cellY(29)).fg, tk::colors::LightCyan);
       f.h.key(tk::keys::Down);
       f.h.key(Enter);  // the note is found again
-      EXPECT_EQ(f.np().text1().text(), "Late note");
+      EXPECT_EQ(f.np().noteText().text(), "Late note");
     }
   }
 }
@@ -135,9 +135,9 @@ TEST(ProgramNotepad, HelpOverTheNotepadAndBack) {
     EXPECT_EQ(f.h.text(1, 1, static_cast<int>(first.size())), first);
     f.h.key(Esc);
     ASSERT_TRUE(f.notepadOnTop());
-    EXPECT_EQ(f.np().text1().text(), "kept");
+    EXPECT_EQ(f.np().noteText().text(), "kept");
     EXPECT_EQ(f.h.app.focusedControl(),
-              fromButton ? static_cast<tk::Control*>(&f.np().button(6)) : &f.np().text1());
+              fromButton ? static_cast<tk::Control*>(&f.np().button(6)) : &f.np().noteText());
   }
 }
 

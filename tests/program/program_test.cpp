@@ -117,8 +117,8 @@ TEST(Program, TheNotepadsFileWindowWorksOnTheFileSystemItIsGiven) {
   calendar.openFileAccess(text);
   files::FileAccess& window = calendar.fileAccess();
   ASSERT_TRUE(window.form().visible());
-  EXPECT_EQ(window.file1().path(), "/home/me");
-  window.file1().setListIndex(0);
+  EXPECT_EQ(window.fileList().path(), "/home/me");
+  window.fileList().setListIndex(0);
   window.addFileToNotepad(files::FileAccess::Trigger::Button);
   EXPECT_EQ(text.text(), "milk");
   EXPECT_FALSE(window.form().visible());
