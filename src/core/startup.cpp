@@ -32,15 +32,15 @@ std::string notesPathOf(const std::string& programPath, const std::string& notes
 }
 
 void startUp(CalendarState& s, const StartupEnv& env, MainWindow& window) {
-  // 1-2: the tables (the note and holiday tables come empty with the state, the
-  // note store with whatever allocation check it was given).
+  // The tables: the note and holiday tables come empty with the state, the note
+  // store with whatever allocation check it was given.
   s.monthLength = kMonthLength;
-  // 3: today.
+  // Today, as the clock gives it.
   Today t = today(env.clock);
   s.todayDay = t.known ? t.day : 0;
-  // 4: the fixed holidays.
+  // The holidays that fall on the same date every year.
   s.holidays.setFixed();
-  // 5: the month on display; a clock outside the range shows the nearest end.
+  // The month on display: a clock outside the range shows the nearest end.
   if (t.known) {
     s.curMonth = t.month;
     s.curYear = t.year;
@@ -51,23 +51,24 @@ void startUp(CalendarState& s, const StartupEnv& env, MainWindow& window) {
     s.curMonth = 12;
     s.curYear = kLastYear;
   }
-  // 6-7: screen and mouse.
+  // A blank screen, then whether a mouse answers.
   window.clearScreen();
   s.mousePresent = env.mouseReset && env.mouseReset() != 0;
-  // 8-10: the program directory and the notes (beside the program unless named).
+  // The notes: beside the program unless the command line named a file.
   s.programDir = programDirOf(env.programPath);
   s.notesPath = notesPathOf(env.programPath, env.notesFile);
   s.notes.load(s.notesPath);
-  // 11-12.
+  // The month view covers the screen, over a black desktop.
   window.setBlankDesktop();
   window.maximize();
-  // 13-14: title, layout values of the month (its leap day included), header.
+  // The title, the month's first weekday and length (its leap day included), and
+  // the weekday header.
   window.printTitle();
   MonthLayout layout = monthLayout(s.curYear, s.curMonth, s.monthLength).valueOr({});
   s.firstWeekday = layout.firstWeekday;
   s.daysInMonth = layout.days;
   window.printWeekdayHeader();
-  // 15-17.
+  // The day cells, the year's movable holidays, then the month drawn.
   window.createDayCells();
   s.holidays.compute(s.curYear);
   window.drawMonth();
