@@ -87,7 +87,7 @@ TEST(ProgramNotepad, OkRedrawsTheMonthAndADeletionClearsTheCell) {
   EXPECT_FALSE(f.np().isOpen());
   EXPECT_EQ(f.cellRow(15, 1), "          ");
   EXPECT_EQ(f.h.cell(cellX(15) + 3, cellY(15)).fg, tk::colors::Black);
-  EXPECT_TRUE(f.state().notes.entries().empty());
+  EXPECT_TRUE(entries(f.state().notes).empty());
 }
 
 // March 2025 starts on Saturday: cell 29 reads 23/30, cell 30 24/31.
@@ -109,7 +109,7 @@ TEST(ProgramNotepad, TheLaterDayOfASharedCell) {
     EXPECT_EQ(f.caption(), "Sunday March 30, 2025");
     f.h.type("Late note");
     f.h.key('O', tk::shift::Alt);
-    EXPECT_EQ(f.state().notes.entries().front().record, record(2025, 3, 30, '*', "Late note"));
+    EXPECT_EQ(entries(f.state().notes).front().record, record(2025, 3, 30, '*', "Late note"));
     EXPECT_EQ(f.cellRow(29, 0), " 23/30    ");
     EXPECT_EQ(f.h.cell(cellX(29) + 4, cellY(29)).fg, mouse ? tk::colors::LightCyan : tk::colors::White);
     if (!mouse) {

@@ -22,7 +22,11 @@ class Field : public Control {
  public:
   using Control::Control;
   const std::string& text() const { return text_; }
-  void setText(std::string t) { assignRaisingChange(text_, std::move(t)); }
+  void setText(std::string t) {
+    if (t == text_) return;
+    text_ = std::move(t);
+    raiseChange();
+  }
   void copyPropertiesFrom(const Field& o) {
     place(*this, o.left, o.top, o.width, o.height);
     visible_ = false;
