@@ -264,7 +264,7 @@ TEST(StartUpScreen, NoCalDatShowsHolidaysAndNoNotes) {
   MonthFixture f(1996y / July / 1d);
   ASSERT_FALSE(std::filesystem::exists(f.dir.path + "/CAL.DAT"));
   EXPECT_EQ(f.state.notes.count(), 0);
-  EXPECT_TRUE(f.h.app.messageLog().empty());
+  EXPECT_TRUE(f.h.backend.messages().empty());
   EXPECT_EQ(f.h.app.topForm(), &f.view.form());
   // 4 July 1996 in cell 5, in light blue.
   EXPECT_EQ(f.cellLines(5), (std::vector<CellLine>{line("    4", 9), line("Independ-", 9), line("ence Day", 9)}));
@@ -297,7 +297,7 @@ TEST(StartUpScreen, ClockOutsideTheRange) {
       EXPECT_EQ(f.visibleCells().back(), c.lastCell);
       for (int i : f.visibleCells())
         for (const CellLine& l : f.cellLines(i)) EXPECT_EQ(l.fg.find('C'), std::string::npos) << i;
-      EXPECT_TRUE(f.h.app.messageLog().empty());
+      EXPECT_TRUE(f.h.backend.messages().empty());
       // Without a mouse the keyboard user still has a selection, where the focus is;
       // with one the focus is in the grid too (not on a button that Enter presses).
       EXPECT_EQ(f.whiteCells(), mouse ? std::vector<int>{} : std::vector<int>{18});

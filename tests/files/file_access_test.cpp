@@ -37,7 +37,7 @@ struct WindowFixture {
     notepad.setText("Note:");
     form2.show();
     h.backend.onIdle = [this] {
-      if (h.app.messageLog().size() > answered) {
+      if (h.backend.messages().size() > answered) {
         ++answered;
         h.backend.pushKey(keys::Enter, 0, "\r");
       }
@@ -53,9 +53,9 @@ struct WindowFixture {
       if (window.fileList().list(i) == name) window.fileList().setListIndex(i);
     ASSERT_EQ(window.fileList().fileName(), name);
   }
-  std::vector<std::string> messages() const { return h.app.messageLog(); }
+  std::vector<std::string> messages() const { return h.backend.messages(); }
   std::string lastMessage() const {
-    return h.app.messageLog().empty() ? "" : h.app.messageLog().back();
+    return h.backend.messages().empty() ? "" : h.backend.messages().back();
   }
   bool shown() { return window.form().visible(); }
   void clickOn(const Control& c) {
@@ -349,7 +349,7 @@ TEST(FileAccess, SaveRefusals) {
 TEST(FileAccess, SaveRefusesADevice) {
   test::Harness h;
   h.backend.onIdle = [&] {
-    if (h.app.messageLog().size() == 1) h.backend.pushKey(keys::Enter, 0, "\r");
+    if (h.backend.messages().size() == 1) h.backend.pushKey(keys::Enter, 0, "\r");
   };
   DiskFileSystem disk;
   Form form2{h.app, "Form2"};
@@ -362,8 +362,8 @@ TEST(FileAccess, SaveRefusesADevice) {
   window.openSavePrompt();
   window.saveName().setText("/dev/null");
   window.saveNotepadToFile();
-  ASSERT_EQ(h.app.messageLog().size(), 1u);
-  EXPECT_EQ(h.app.messageLog()[0], "Not a regular file");
+  ASSERT_EQ(h.backend.messages().size(), 1u);
+  EXPECT_EQ(h.backend.messages()[0], "Not a regular file");
 }
 
 TEST(FileAccess, SaveIntoADirectoryWithoutWritePermission) {

@@ -182,7 +182,7 @@ TEST(MonthScreen, QuitAndEscEndTheProgramAndWriteTheNotes) {
     c.act(f);
     EXPECT_TRUE(f.h.app.quitting()) << c.name;
     EXPECT_EQ(readFile(f.dir.path + "/CAL.DAT"), bytes + added + core::kRecordEnd) << c.name;
-    EXPECT_TRUE(f.h.app.messageLog().empty()) << c.name;
+    EXPECT_TRUE(f.h.backend.messages().empty()) << c.name;
   }
 }
 
@@ -239,7 +239,7 @@ TEST(MonthScreen, QuitWithoutAChangeWritesNothing) {
     f.h.key(keys::PgDn);
     f.h.key(keys::Esc);
     EXPECT_TRUE(f.h.app.quitting()) << c.name;
-    EXPECT_TRUE(f.h.app.messageLog().empty()) << c.name;
+    EXPECT_TRUE(f.h.backend.messages().empty()) << c.name;
     EXPECT_EQ(std::filesystem::exists(f.state.notesPath), c.after.has_value()) << c.name;
     EXPECT_EQ(c.after ? readFile(f.state.notesPath) : "", c.after.value_or("")) << c.name;
   }
@@ -257,8 +257,8 @@ TEST(MonthScreen, QuitReportsAFailedSaveAndStillEnds) {
   };
   f.h.key(keys::Esc);
   EXPECT_TRUE(f.h.app.quitting());
-  ASSERT_EQ(f.h.app.messageLog().size(), 1u);
-  EXPECT_EQ(f.h.app.messageLog()[0], "Path not found");
+  ASSERT_EQ(f.h.backend.messages().size(), 1u);
+  EXPECT_EQ(f.h.backend.messages()[0], "Path not found");
   EXPECT_NE(boxText.find("Path not found"), std::string::npos) << boxText;
 }
 
@@ -893,7 +893,7 @@ TEST(MonthKeys, TheEndsOfTheRangeAreNotLeft) {
       EXPECT_EQ(grid(), before);
       EXPECT_EQ(f.whiteCells(), white);
       EXPECT_NE(f.title().find(c.title), std::string::npos);
-      EXPECT_TRUE(f.h.app.messageLog().empty());
+      EXPECT_TRUE(f.h.backend.messages().empty());
       // The other direction still works.
       f.h.key(c.key == keys::PgDn ? keys::PgUp : keys::PgDn);
       EXPECT_EQ(f.title().find(c.title), std::string::npos);

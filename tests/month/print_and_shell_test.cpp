@@ -26,7 +26,7 @@ struct CommandsFixture : MonthFixture {
     view.hooks.shellToSystem = [this] { month::shellToSystem(view, h.app, shell); };
     // A message box that waits is closed with Enter, as the user would.
     h.backend.onIdle = [this] {
-      if (h.app.messageLog().size() > answered) {
+      if (h.backend.messages().size() > answered) {
         ++answered;
         h.backend.pushKey(tk::keys::Enter, 0, "\r");
       }
@@ -88,7 +88,7 @@ TEST(PrintMonthView, TheWindowWithoutItsButtonsThenAFormFeedInOneDocument) {
     EXPECT_EQ(want.find(caption), std::string::npos) << caption;
   EXPECT_EQ(f.printer.pages, 1);
   EXPECT_EQ(f.printer.documents, 1);
-  EXPECT_TRUE(f.h.app.messageLog().empty());
+  EXPECT_TRUE(f.h.backend.messages().empty());
   EXPECT_EQ(f.buttonsVisible(), kAllVisible);
   EXPECT_TRUE(f.h.screen() == before) << differences(f.h.screen(), before);
   EXPECT_TRUE(f.view.button(2).hasFocus());
@@ -115,7 +115,7 @@ TEST(PrintMonthView, OnlyAPrinterThatDoesNotAnswerGetsTheMessage) {
     f.press('P');
     std::vector<std::string> messages;
     if (c.message) messages.push_back("The printer is not responding.  Is it connected and turned on?");
-    EXPECT_EQ(f.h.app.messageLog(), messages) << c.what;
+    EXPECT_EQ(f.h.backend.messages(), messages) << c.what;
     EXPECT_EQ(f.printer.calls, c.calls) << c.what;
     EXPECT_EQ(f.buttonsVisible(), kAllVisible) << c.what;
     EXPECT_TRUE(f.view.button(2).hasFocus()) << c.what;
@@ -138,7 +138,7 @@ TEST(ShellToSystem, TheTerminalIsTheShellsThenTheMonthViewIsBackAsItWas) {
   f.press('S');
   EXPECT_TRUE(hiddenAndSuspended);
   EXPECT_EQ(f.h.backend.resumes(), 1);
-  EXPECT_TRUE(f.h.app.messageLog().empty());
+  EXPECT_TRUE(f.h.backend.messages().empty());
   EXPECT_TRUE(f.h.screen() == before) << differences(f.h.screen(), before);
   EXPECT_TRUE(f.view.button(7).hasFocus());
   EXPECT_FALSE(f.h.app.quitting());
@@ -150,7 +150,7 @@ TEST(ShellToSystem, AShellThatCannotStartIsAMessageAndTheMonthViewStays) {
   tk::Screen before = f.h.screen();
   f.shell.run = [] { return core::Status{core::errorFromErrno(ENOENT)}; };
   f.press('S');
-  EXPECT_EQ(f.h.app.messageLog(), std::vector<std::string>{"File not found"});
+  EXPECT_EQ(f.h.backend.messages(), std::vector<std::string>{"File not found"});
   EXPECT_FALSE(f.h.app.quitting());
   EXPECT_EQ(f.h.backend.resumes(), 1);
   EXPECT_TRUE(f.h.screen() == before) << differences(f.h.screen(), before);

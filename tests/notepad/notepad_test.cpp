@@ -189,7 +189,7 @@ TEST(NotepadOk, EveryOutcomeOfTheStore) {
     EXPECT_FALSE(f.shown()) << c.what;
     EXPECT_EQ(f.text(), "") << c.what;
     EXPECT_EQ(f.month.redraws(), c.redraws) << c.what;
-    EXPECT_TRUE(f.h.app.messageLog().empty()) << c.what;
+    EXPECT_TRUE(f.h.backend.messages().empty()) << c.what;
   }
 }
 
@@ -225,7 +225,7 @@ TEST(NotepadOk, AFailedStore) {
     if (!canSave) messages.push_back("Path not found Problem opening CAL.DAT.");
     for (size_t i = 0; i < messages.size(); ++i) f.h.backend.pushKey(tk::keys::Enter);  // each box's OK
     f.np().ok();
-    EXPECT_EQ(f.h.app.messageLog(), messages);
+    EXPECT_EQ(f.h.backend.messages(), messages);
     EXPECT_FALSE(f.h.backend.pending());
     EXPECT_FALSE(f.h.app.quitting());
     EXPECT_EQ(f.records(), std::vector<std::string>{record(1996, 7, 4, '*', "Supper")});
@@ -274,7 +274,7 @@ TEST(NotepadPrint, PrinterErrors) {
     f.open(4);
     f.h.backend.pushKey(tk::keys::Enter);  // the message box's OK, when there is one
     f.np().printNote();
-    EXPECT_EQ(f.h.app.messageLog(), c.messages) << c.what;
+    EXPECT_EQ(f.h.backend.messages(), c.messages) << c.what;
     EXPECT_EQ(f.h.backend.pending(), c.messages.empty()) << c.what;
     EXPECT_FALSE(f.h.app.quitting()) << c.what;
     EXPECT_EQ(f.printer.calls, c.calls) << c.what;
@@ -294,7 +294,7 @@ TEST(NotepadPrint, WithoutAPrinterNothingHappens) {
   state.firstWeekday = 2;
   np.openNotepad(5);
   np.printNote();
-  EXPECT_TRUE(h.app.messageLog().empty());
+  EXPECT_TRUE(h.backend.messages().empty());
   EXPECT_TRUE(np.isOpen());
 }
 

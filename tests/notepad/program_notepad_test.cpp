@@ -181,7 +181,7 @@ TEST(ProgramNotepad, TheEndOfTheProgramWhileTheNotepadIsOpen) {
     f.h.app.run();
     EXPECT_TRUE(f.h.app.quitting()) << c.what;
     EXPECT_EQ(f.saved(), c.saved) << c.what;
-    EXPECT_TRUE(f.h.app.messageLog().empty()) << c.what;
+    EXPECT_TRUE(f.h.backend.messages().empty()) << c.what;
   }
 }
 

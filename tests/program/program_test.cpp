@@ -63,7 +63,7 @@ TEST(Program, ATerminateSavesWithoutAMessageBox) {
   program::Ending end = f.calendar.run();
   EXPECT_EQ(end.status, 0);
   EXPECT_EQ(f.saved(), f.changed);
-  EXPECT_TRUE(f.h.app.messageLog().empty());
+  EXPECT_TRUE(f.h.backend.messages().empty());
 }
 
 TEST(Program, AnExceptionFromAHandlerSavesTheNotesAndEndsWithAMessage) {
