@@ -23,7 +23,6 @@ struct CalendarState {
   // Loaded, saved and locked through this one path.
   std::string notesPath;
   bool mousePresent = false;
-  bool keepSelection = false;  // true only around a redraw that keeps the selection
   Holidays holidays;
   NoteStore notes;
 };

@@ -142,13 +142,13 @@ void MonthView::printNoteWords(PictureBox& box, core::NoteView e) {
   for (std::string_view w : noteWords(e.text())) box.print(w);
 }
 
-void MonthView::drawDayCell(int cell, int day) {
+void MonthView::drawDayCell(int cell, int day, bool keepSelection) {
   PictureBox& box = dayCells_[cell];
   const std::string& label = state_.holidays.label(state_.curMonth, day);
   const core::DayNotes& notes = dayNotes_[static_cast<size_t>(day)];
   bool noted = notes.lastMatch >= 0;
   box.cls();
-  if (!state_.keepSelection && !state_.mousePresent) box.backColor = colors::LightGrey;
+  if (!keepSelection && !state_.mousePresent) box.backColor = colors::LightGrey;
   box.print(day < 10 ? "   " : "  ", false);
   box.foreColor = noted ? colors::LightCyan : label.empty() ? colors::Black : colors::LightBlue;
   box.printNumber(day);
@@ -209,7 +209,11 @@ int MonthView::laterDayOf(int cell) const {
   return later <= state_.daysInMonth ? later : 0;
 }
 
-void MonthView::drawMonth() {
+void MonthView::drawMonth() { draw(false); }
+
+void MonthView::redrawKeepingSelection() { draw(true); }
+
+void MonthView::draw(bool keepSelection) {
   core::CalendarState& s = state_;
   if (s.curMonth == 1) s.holidays.compute(s.curYear);
   printTitle();
@@ -227,10 +231,10 @@ void MonthView::drawMonth() {
 
   collectNotes();
   // A redraw that does not keep the selection takes it off the later day.
-  if (!s.keepSelection || laterDayOf(laterSelected_) == 0) laterSelected_ = 0;
+  if (!keepSelection || laterDayOf(laterSelected_) == 0) laterSelected_ = 0;
   // Today as the later day of a shared cell is the day the selection chooses there,
   // so that Enter on the white cell opens today.
-  if (!s.keepSelection && !s.mousePresent && todayCell != 0 && laterDayOf(todayCell) == todayDay)
+  if (!keepSelection && !s.mousePresent && todayCell != 0 && laterDayOf(todayCell) == todayDay)
     laterSelected_ = todayCell;
 
   int day = 0;
@@ -241,7 +245,7 @@ void MonthView::drawMonth() {
       continue;
     }
     if (++day > s.daysInMonth) break;
-    drawDayCell(cell, day);
+    drawDayCell(cell, day, keepSelection);
   }
   if (cell > kVisibleCells) {
     // Days past cell 35 share the cell of the day a week earlier.
@@ -251,7 +255,7 @@ void MonthView::drawMonth() {
   }
   for (int c = cell; c <= kCells; ++c) dayCells_[c].setVisible(false);
 
-  if (todayCell != 0) drawToday(todayCell, todayDay);
+  if (todayCell != 0) drawToday(todayCell, todayDay, keepSelection);
   if (!dayCells_[stopCell_].visible()) setCellStop(18);
   // The focus never stays on a cell the month hides, and the first drawing puts it
   // in the grid even when today is not shown (never on a button Enter would press).
@@ -261,7 +265,7 @@ void MonthView::drawMonth() {
   drawnOnce_ = true;
 }
 
-void MonthView::drawToday(int todayCell, int todayDay) {
+void MonthView::drawToday(int todayCell, int todayDay, bool keepSelection) {
   const core::CalendarState& s = state_;
   PictureBox& box = dayCells_[todayCell];
   // A shared cell was drawn with today's number in light red already.
@@ -271,7 +275,7 @@ void MonthView::drawToday(int todayCell, int todayDay) {
     box.cls();
     box.foreColor = colors::LightRed;
   }
-  if (!s.keepSelection) {
+  if (!keepSelection) {
     box.setFocus();
     if (!s.mousePresent) box.backColor = colors::White;
   }
@@ -327,12 +331,6 @@ void MonthView::placeSelection() {
   dayCells_[18].backColor = colors::White;
   dayCells_[18].setFocus();
   redrawKeepingSelection();
-}
-
-void MonthView::redrawKeepingSelection() {
-  state_.keepSelection = true;
-  drawMonth();
-  state_.keepSelection = false;
 }
 
 void MonthView::moveSelection(int i, int key) {

@@ -85,9 +85,12 @@ class MonthView final : public core::MainWindow, public core::MonthDisplay {
   void selectLaterDay(int cell, bool later);
   void onCommonKey(int keyCode);  // F1, Esc, PgDn, PgUp
   void collectNotes();
-  void drawDayCell(int cell, int day);
+  // DrawMonth; `keepSelection` leaves the keyboard selection where it is, else it
+  // goes to today when today is drawn.
+  void draw(bool keepSelection);
+  void drawDayCell(int cell, int day, bool keepSelection);
   void drawSharedCell(int cell, int earlier, int later, int todayDay);
-  void drawToday(int todayCell, int todayDay);
+  void drawToday(int todayCell, int todayDay, bool keepSelection);
   void printNoteWords(tk::PictureBox& box, core::NoteView e);
   tk::Color dayColor(int day, int todayDay) const;
   void setCellStop(int cell);

@@ -94,7 +94,6 @@ TEST(StartUp, StepsInOrderEachWithWhatTheEarlierOnesSet) {
             (std::array<int, 13>{0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31}));
   EXPECT_EQ(state.holidays.label(2, 2), "Groundhog\rDay");   // fixed
   EXPECT_EQ(state.holidays.label(2, 21), "President's\rDay");  // computed for 2000
-  EXPECT_FALSE(state.keepSelection);
 }
 
 TEST(StartUp, MouseAnswer) {

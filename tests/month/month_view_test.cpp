@@ -588,9 +588,7 @@ TEST(MonthGrid, RedrawThatKeepsTheSelectionLeavesTheWhiteCell) {
   EXPECT_EQ(f.whiteCells(), std::vector<int>{20});
   EXPECT_EQ(f.focusedCell(), 20);
   EXPECT_EQ(f.cellLines(13), labelled(12, 12, {}, 12));  // still today, no longer selected
-  f.state.keepSelection = true;
-  f.view.drawMonth();
-  f.state.keepSelection = false;
+  f.view.redrawKeepingSelection();
   f.h.app.compose();
   EXPECT_EQ(f.whiteCells(), std::vector<int>{20});
   EXPECT_EQ(f.focusedCell(), 20);
