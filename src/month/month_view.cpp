@@ -34,8 +34,10 @@ std::vector<std::string_view> noteWords(std::string_view text) {
   return words;
 }
 
-MonthView::MonthView(App& app, core::CalendarState& state, const core::Clock& clock)
-    : app_(app), state_(state), clock_(clock), form_(app, "Form1"), gridFrame_("Frame1"),
+MonthView::MonthView(App& app, core::CalendarState& state, const core::Clock& clock,
+                     Devices devices)
+    : app_(app), state_(state), clock_(clock), devices_(devices), form_(app, "Form1"),
+      gridFrame_("Frame1"),
       midnight_(app) {
   layOut();
   wireEvents();
@@ -85,8 +87,8 @@ void MonthView::wireEvents() {
   backButton_.onClick = [this] { prevMonth(); };
   quitButton_.onClick = [this] { quitProgram(); };
   yearButton_.onClick = [this] { if (hooks.openYearView) hooks.openYearView(); };
-  printButton_.onClick = [this] { if (hooks.printMonthView) hooks.printMonthView(); };
-  shellButton_.onClick = [this] { if (hooks.shellToSystem) hooks.shellToSystem(); };
+  printButton_.onClick = [this] { printMonthView(); };
+  shellButton_.onClick = [this] { shellToSystem(); };
   helpButton_.onClick = [this] { if (hooks.showMonthHelp) hooks.showMonthHelp(); };
   for (int n = 1; n <= 7; ++n) button(n).onKeyDown = [this](int& code, int) { onCommonKey(code); };
 

@@ -7,8 +7,10 @@
 #include <functional>
 #include <string>
 
+#include "core/command_runner.h"
 #include "core/dates.h"
 #include "core/month_display.h"
+#include "core/printer.h"
 #include "core/startup.h"
 #include "core/state.h"
 #include "toolkit/app.h"
@@ -23,6 +25,13 @@ namespace daylo::month {
 inline constexpr std::string_view kWeekdayHeader =
     "      Sun      Mon       Tue       Wed       Thur      Fri       Sat";
 
+// What "&Print" prints on and what "&Shell" runs; a button whose device is null
+// does nothing.
+struct Devices {
+  core::Printer* printer = nullptr;
+  core::CommandRunner* commandRunner = nullptr;
+};
+
 class MonthView final : public core::MainWindow, public core::MonthDisplay {
  public:
   // What the commands hand over to other windows. Empty ones do nothing.
@@ -32,12 +41,11 @@ class MonthView final : public core::MainWindow, public core::MonthDisplay {
     // 35, the shared cell's index + 7.
     std::function<void(int cell)> openNotepad;
     std::function<void()> openYearView;
-    std::function<void()> printMonthView;
-    std::function<void()> shellToSystem;
     std::function<void()> showMonthHelp;
   };
 
-  MonthView(tk::App& app, core::CalendarState& state, const core::Clock& clock);
+  MonthView(tk::App& app, core::CalendarState& state, const core::Clock& clock,
+            Devices devices = {});
 
   Hooks hooks;
 
@@ -57,6 +65,17 @@ class MonthView final : public core::MainWindow, public core::MonthDisplay {
   void redrawKeepingSelection() override;
   void moveSelection(int cell, int keyCode);
   void quitProgram();
+  // PrintMonthView: the seven buttons hidden, Form1's image printed, the buttons
+  // shown again whatever happened. A printer that does not answer (error 25) gets
+  // the message box and nothing more; after any other result a new page and the end
+  // of the document are sent, their errors passed over.
+  void printMonthView();
+  // ShellToSystem: Form1 hidden and the terminal handed to the shell until it ends;
+  // then Form1 cleared, its title and header printed again and shown (the day cells
+  // keep their text; the terminal is repainted whole). A shell that cannot be
+  // started leaves the month view as it was and shows the error's text in a message
+  // box.
+  void shellToSystem();
   // The save when the terminal goes away: no message box; returns the line for
   // standard error when the save failed.
   std::optional<std::string> terminateSave();
@@ -100,6 +119,7 @@ class MonthView final : public core::MainWindow, public core::MonthDisplay {
   tk::App& app_;
   core::CalendarState& state_;
   const core::Clock& clock_;
+  Devices devices_;
 
   tk::Form form_;
   tk::Frame gridFrame_;

@@ -1,31 +1,38 @@
-#include "month/print_and_shell.h"
+// The two month view commands that leave the calendar for a moment: "&Print" puts
+// the month view's image on the printer, "&Shell" runs the user's shell in the
+// terminal and comes back to the month view as it was.
+#include "month/month_view.h"
+#include "toolkit/printer.h"
 
 namespace daylo::month {
 
-void printMonthView(MonthView& view, tk::App& app, core::Printer& printer) {
-  for (int n = 1; n <= 7; ++n) view.button(n).setVisible(false);
-  core::Status printed = tk::printForm(printer, view.form());
-  for (int n = 1; n <= 7; ++n) view.button(n).setVisible(true);
+void MonthView::printMonthView() {
+  core::Printer* printer = devices_.printer;
+  if (!printer) return;
+  for (int n = 1; n <= 7; ++n) button(n).setVisible(false);
+  core::Status printed = tk::printForm(*printer, form_);
+  for (int n = 1; n <= 7; ++n) button(n).setVisible(true);
   if (!printed && printed.error().number == core::kDeviceFault) {
-    app.messageBox(kPrinterNotResponding);
+    app_.messageBox(core::kPrinterNotResponding);
     return;
   }
   // Whatever else went wrong, the page is still ejected and the document ended.
-  (void)printer.newPage();
-  (void)printer.endDoc();
+  (void)printer->newPage();
+  (void)printer->endDoc();
 }
 
-void shellToSystem(MonthView& view, tk::App& app, core::CommandRunner& shell) {
-  tk::Form& form = view.form();
-  form.hide();
-  app.backend().suspend();
-  core::Status ran = shell.runInteractiveShell();
-  app.backend().resume();  // repaints the whole terminal: the shell wrote over it
-  form.cls();
-  view.printTitle();
-  view.printWeekdayHeader();
-  form.show();
-  if (!ran) app.messageBox(ran.error().text());
+void MonthView::shellToSystem() {
+  core::CommandRunner* shell = devices_.commandRunner;
+  if (!shell) return;
+  form_.hide();
+  app_.backend().suspend();
+  core::Status ran = shell->runInteractiveShell();
+  app_.backend().resume();  // repaints the whole terminal: the shell wrote over it
+  form_.cls();
+  printTitle();
+  printWeekdayHeader();
+  form_.show();
+  if (!ran) app_.messageBox(ran.error().text());
 }
 
 }  // namespace daylo::month

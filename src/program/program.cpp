@@ -4,7 +4,6 @@
 
 #include "core/errors.h"
 #include "core/startup.h"
-#include "month/print_and_shell.h"
 #include "platform/disk_file_system.h"
 
 namespace daylo::program {
@@ -20,7 +19,9 @@ std::string shownReason(const char* what) {
 }  // namespace
 
 Program::Program(tk::App& app, Platform platform)
-    : app_(app), platform_(std::move(platform)), month_(app, state_, platform_.clock) {
+    : app_(app),
+      platform_(std::move(platform)),
+      month_(app, state_, platform_.clock, {platform_.printer, platform_.commandRunner}) {
   wireHooks();
 }
 
@@ -30,10 +31,6 @@ void Program::wireHooks() {
   // The month view's commands that open other windows are joined here.
   month_.hooks.showMonthHelp = [this] { helpWindows().showMonthHelp(); };
   month_.hooks.openYearView = [this] { yearView().openYearView(); };
-  if (core::Printer* printer = platform_.printer)
-    month_.hooks.printMonthView = [this, printer] { month::printMonthView(month_, app_, *printer); };
-  if (core::CommandRunner* shell = platform_.commandRunner)
-    month_.hooks.shellToSystem = [this, shell] { month::shellToSystem(month_, app_, *shell); };
   month_.hooks.openNotepad = [this](int cell) { notepad().openNotepad(cell); };
 }
 

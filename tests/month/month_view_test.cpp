@@ -824,11 +824,24 @@ TEST(MonthKeys, KeysStillWorkWhenTheFocusedCellWasHidden) {
 }
 
 TEST(MonthKeys, ButtonsHandOverToTheirWindows) {
-  MonthFixture f(2001y / June / 15d, true);
   std::vector<std::string> calls;
+  // A printer that notes the end of a document, a shell that notes its run.
+  struct Devices final : core::Printer, core::CommandRunner {
+    explicit Devices(std::vector<std::string>& c) : calls(c) {}
+    core::Status print(std::string_view, bool) override { return {}; }
+    core::Status newPage() override { return {}; }
+    core::Status endDoc() override {
+      calls.push_back("print");
+      return {};
+    }
+    core::Status runInteractiveShell() override {
+      calls.push_back("shell");
+      return {};
+    }
+    std::vector<std::string>& calls;
+  } devices(calls);
+  MonthFixture f(2001y / June / 15d, true, {}, {}, {&devices, &devices});
   f.view.hooks.openYearView = [&] { calls.push_back("year"); };
-  f.view.hooks.printMonthView = [&] { calls.push_back("print"); };
-  f.view.hooks.shellToSystem = [&] { calls.push_back("shell"); };
   f.view.hooks.showMonthHelp = [&] { calls.push_back("help"); };
   f.h.click(74, 9);   // Year
   f.h.click(74, 13);  // Print

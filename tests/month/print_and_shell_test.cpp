@@ -1,7 +1,5 @@
 // "&Print" and "&Shell" of the month view on the headless screen: what reaches the
 // printer and when the message comes, and the month view as it was after the shell.
-#include "month/print_and_shell.h"
-
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -11,19 +9,31 @@
 
 #include "month/month_fixture.h"
 #include "support/headless_printer.h"
+#include "toolkit/printer.h"
 
 namespace daylo::test {
 namespace {
 
 using namespace std::chrono;
 
+// The printer and the shell of the test's own, there before the month view that
+// is given them.
+struct TestDevices {
+  struct Shell final : core::CommandRunner {
+    std::function<core::Status()> run;
+    core::Status runInteractiveShell() override { return run(); }
+  };
+
+  tk::HeadlessPrinter printer;
+  Shell shell;
+};
+
 // A month view with a note and a holiday, and the two commands joined to a printer
 // and a shell of the test's own.
-struct CommandsFixture : MonthFixture {
+struct CommandsFixture : TestDevices, MonthFixture {
   CommandsFixture()
-      : MonthFixture(2001y / July / 4d, false, calDat({record(2001, 7, 20, '@', "Dentist at ten")})) {
-    view.hooks.printMonthView = [this] { month::printMonthView(view, h.app, printer); };
-    view.hooks.shellToSystem = [this] { month::shellToSystem(view, h.app, shell); };
+      : MonthFixture(2001y / July / 4d, false, calDat({record(2001, 7, 20, '@', "Dentist at ten")}),
+                     {}, {&printer, &shell}) {
     // A message box that waits is closed with Enter, as the user would.
     h.backend.onIdle = [this] {
       if (h.backend.messages().size() > answered) {
@@ -42,14 +52,6 @@ struct CommandsFixture : MonthFixture {
     for (int n = 1; n <= 7; ++n) out.push_back(view.button(n).visible());
     return out;
   }
-
-  struct Shell final : core::CommandRunner {
-    std::function<core::Status()> run;
-    core::Status runInteractiveShell() override { return run(); }
-  };
-
-  tk::HeadlessPrinter printer;
-  Shell shell;
 };
 
 const std::vector<bool> kAllVisible(7, true);
