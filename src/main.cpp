@@ -8,6 +8,7 @@
 #include "core/notes_file.h"
 #include "core/startup.h"
 #include "platform/cups_printer.h"
+#include "platform/disk_file_system.h"
 #include "platform/system_clock.h"
 #include "platform/user_shell.h"
 #include "program/command_line.h"
@@ -58,8 +59,9 @@ int main(int argc, char** argv) {
     core::MouseDriver driver([&] { return backend.hasMouse(); });
     platform::CupsPrinter printer;  // libcups is loaded only when something is printed
     platform::UserShell shell;
+    platform::DiskFileSystem disk;
     program::Program calendar(app, {clock, [&] { return driver.reset(); }, programPath,
-                                    cl.notesFile, cl.keyboard, &printer, &shell});
+                                    cl.notesFile, cl.keyboard, &printer, &shell, &disk});
     calendar.holdNotesLock(std::move(claim.lock));
     ending = calendar.run();
   }  // the terminal is restored here, before anything is printed

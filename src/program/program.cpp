@@ -4,7 +4,6 @@
 
 #include "core/errors.h"
 #include "core/startup.h"
-#include "platform/disk_file_system.h"
 
 namespace daylo::program {
 
@@ -48,19 +47,14 @@ notepad::Notepad& Program::notepad() {
   if (!notepad_) {
     notepad_ = std::make_unique<notepad::Notepad>(app_, state_, month_, platform_.printer);
     notepad_->hooks.showNotepadHelp = [this] { helpWindows().showNotepadHelp(); };
-    notepad_->hooks.openFileAccess = [this] { openFileAccess(notepad_->noteText()); };
+    if (platform_.fileSystem)
+      notepad_->hooks.openFileAccess = [this] { openFileAccess(notepad_->noteText()); };
   }
   return *notepad_;
 }
 
 files::FileAccess& Program::fileAccess() {
-  if (!files_) {
-    if (!platform_.fileSystem) {
-      disk_ = std::make_unique<platform::DiskFileSystem>();
-      platform_.fileSystem = disk_.get();
-    }
-    files_ = std::make_unique<files::FileAccess>(app_, *platform_.fileSystem);
-  }
+  if (!files_) files_ = std::make_unique<files::FileAccess>(app_, *platform_.fileSystem);
   return *files_;
 }
 

@@ -33,8 +33,8 @@ struct Platform {
   // without them.
   core::Printer* printer = nullptr;
   core::CommandRunner* commandRunner = nullptr;
-  // The files the notepad's file window reads and writes; the machine's own when
-  // none is given.
+  // The files the notepad's file window reads and writes; its "&File" does nothing
+  // without them.
   const core::FileSystem* fileSystem = nullptr;
 };
 
@@ -82,7 +82,7 @@ class Program {
   help::HelpWindows& helpWindows();
   year::YearView& yearView();
   notepad::Notepad& notepad();
-  files::FileAccess& fileAccess();
+  files::FileAccess& fileAccess();  // only when the platform has a file system
 
   // The notepad's "&File": Form7 over the notepad, on the notepad's text.
   void openFileAccess(tk::TextBox& notepadText);
@@ -97,7 +97,6 @@ class Program {
   std::unique_ptr<help::HelpWindows> help_;
   std::unique_ptr<year::YearView> year_;
   std::unique_ptr<notepad::Notepad> notepad_;
-  std::unique_ptr<const core::FileSystem> disk_;  // the machine's, when none was given
   std::unique_ptr<files::FileAccess> files_;
 };
 
