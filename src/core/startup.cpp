@@ -7,13 +7,6 @@
 
 namespace daylo::core {
 
-Today today(const Clock& clock) {
-  double now = currentDateTime(clock);
-  auto y = yearOf(now), m = monthOf(now), d = dayOf(now);
-  if (!y || !m || !d) return {};
-  return {true, *y, *m, *d};
-}
-
 std::string programDirOf(const std::string& path) {
   size_t slash = path.size() > 1 ? path.find_last_of('/') : std::string::npos;
   if (slash == std::string::npos || slash == 0) return {};
@@ -64,9 +57,7 @@ void startUp(CalendarState& s, const StartupEnv& env, MainWindow& window) {
   // The title, the month's first weekday and length (its leap day included), and
   // the weekday header.
   window.printTitle();
-  MonthLayout layout = monthLayout(s.curYear, s.curMonth, s.monthLength).valueOr({});
-  s.firstWeekday = layout.firstWeekday;
-  s.daysInMonth = layout.days;
+  s.layOutMonth();
   window.printWeekdayHeader();
   // The day cells, the year's movable holidays, then the month drawn.
   window.createDayCells();

@@ -25,6 +25,9 @@ struct CalendarState {
   bool mousePresent = false;
   Holidays holidays;
   NoteStore notes;
+
+  // firstWeekday and daysInMonth of the month on display (its leap day included).
+  void layOutMonth();
 };
 
 // Today's date when the clock shows a day inside the calendar's range.

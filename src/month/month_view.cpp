@@ -219,9 +219,7 @@ void MonthView::draw(bool keepSelection) {
   core::CalendarState& s = state_;
   if (s.curMonth == 1) s.holidays.compute(s.curYear);
   printTitle();
-  core::MonthLayout layout = core::monthLayout(s.curYear, s.curMonth, s.monthLength).valueOr({});
-  s.firstWeekday = layout.firstWeekday;
-  s.daysInMonth = layout.days;
+  s.layOutMonth();
   form_.show();
 
   // Today follows the clock: a calendar left open past midnight marks the new day.
