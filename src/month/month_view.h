@@ -11,7 +11,6 @@
 #include "core/dates.h"
 #include "core/month_display.h"
 #include "core/printer.h"
-#include "core/startup.h"
 #include "core/state.h"
 #include "toolkit/app.h"
 #include "toolkit/command_button.h"
@@ -32,7 +31,7 @@ struct Devices {
   core::CommandRunner* commandRunner = nullptr;
 };
 
-class MonthView final : public core::MainWindow, public core::MonthDisplay {
+class MonthView final : public core::MonthDisplay {
  public:
   // What the commands hand over to other windows. Empty ones do nothing.
   struct Hooks {
@@ -49,13 +48,13 @@ class MonthView final : public core::MainWindow, public core::MonthDisplay {
 
   Hooks hooks;
 
-  // Start-up's steps on this window.
-  void clearScreen() override;
-  void setBlankDesktop() override;
-  void maximize() override;
-  void printTitle() override;
-  void printWeekdayHeader() override;
-  void createDayCells() override;
+  // Start-up's steps on this window (program::startUp).
+  void clearScreen();
+  void setBlankDesktop();  // fill character blank, background black
+  void maximize();
+  void printTitle();
+  void printWeekdayHeader();
+  void createDayCells();
   void drawMonth() override;
 
   // Commands.

@@ -3,7 +3,7 @@
 #include <exception>
 
 #include "core/errors.h"
-#include "core/startup.h"
+#include "program/startup.h"
 
 namespace daylo::program {
 
@@ -65,8 +65,8 @@ void Program::holdNotesLock(core::NotesLock lock) { state_.notes.holdLock(std::m
 void Program::startUp() {
   std::function<int()> mouseReset = platform_.mouseReset;
   if (platform_.keyboardOnly) mouseReset = [] { return 0; };
-  core::startUp(state_, {platform_.clock, mouseReset, platform_.programPath, platform_.notesFile},
-                month_);
+  program::startUp(state_, {platform_.clock, mouseReset, platform_.programPath, platform_.notesFile},
+                   month_);
 }
 
 Ending Program::run() {

@@ -15,7 +15,7 @@
 
 #include "core/dates.h"
 #include "core/notes.h"
-#include "core/startup.h"
+#include "program/startup.h"
 #include "core/state.h"
 #include "harness.h"
 #include "month/month_view.h"
@@ -109,7 +109,7 @@ struct MonthFixture {
       : clock(now), h(mouse), view(h.app, state, clock, devices) {
     if (calDatBytes) writeFile(dir.path + "/CAL.DAT", *calDatBytes);
     programPath = path.empty() ? dir.path + "/daylo" : path;
-    core::startUp(state, {clock, [mouse] { return mouse ? -1 : 0; }, programPath}, view);
+    program::startUp(state, {clock, [mouse] { return mouse ? -1 : 0; }, programPath}, view);
     h.app.compose();
   }
 
