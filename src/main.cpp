@@ -39,7 +39,8 @@ int main(int argc, char** argv) {
   }
   const std::string programPath = core::currentProgramPath();
   // A second copy on the same notes, or a file far too big to be notes, ends here.
-  core::NotesClaim claim = core::claimNotes(core::notesPathOf(programPath, cl.notesFile));
+  const std::string notesPath = core::notesPathOf(programPath, cl.notesFile);
+  core::NotesClaim claim = core::claimNotes(notesPath);
   if (!claim.problem.empty()) {
     std::fputs(claim.problem.c_str(), stderr);
     return program::kExitFailure;
@@ -61,7 +62,7 @@ int main(int argc, char** argv) {
     platform::UserShell shell;
     platform::DiskFileSystem disk;
     program::Program calendar(app, {clock, [&] { return driver.reset(); }, programPath,
-                                    cl.notesFile, cl.keyboard, &printer, &shell, &disk});
+                                    notesPath, cl.keyboard, &printer, &shell, &disk});
     calendar.holdNotesLock(std::move(claim.lock));
     ending = calendar.run();
   }  // the terminal is restored here, before anything is printed

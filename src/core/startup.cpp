@@ -46,9 +46,9 @@ void setUpCalendar(CalendarState& s, const Clock& clock) {
   }
 }
 
-void loadNotes(CalendarState& s, const std::string& programPath, const std::string& notesFile) {
+void loadNotes(CalendarState& s, const std::string& programPath, const std::string& notesPath) {
   s.programDir = programDirOf(programPath);
-  s.notesPath = notesPathOf(programPath, notesFile);
+  s.notesPath = notesPathOf(programPath, notesPath);
   s.notes.load(s.notesPath);
 }
 

@@ -24,8 +24,8 @@ std::string notesPathOf(const std::string& programPath, const std::string& notes
 // or December 2078, with no day marked as today).
 void setUpCalendar(CalendarState& state, const Clock& clock);
 
-// Start-up's notes: the program directory, the notes file (beside the program
-// unless one was named) and its notes loaded.
-void loadNotes(CalendarState& state, const std::string& programPath, const std::string& notesFile);
+// Start-up's notes: the program directory, and the notes of `notesPath` loaded
+// (of CAL.DAT beside the program when it is "").
+void loadNotes(CalendarState& state, const std::string& programPath, const std::string& notesPath);
 
 }  // namespace daylo::core

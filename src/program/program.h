@@ -27,7 +27,9 @@ struct Platform {
   const core::Clock& clock;
   std::function<int()> mouseReset;  // the mouse driver's reset: -1 with a mouse, 0 without
   std::string programPath;          // full path of the program file
-  std::string notesFile = {};       // the notes file named (absolute), or "" for CAL.DAT
+  // The notes file as main() claimed it (core::notesPathOf), so that the file
+  // locked is the file read and written; "" for CAL.DAT beside the program.
+  std::string notesPath = {};
   bool keyboardOnly = false;        // keyboard mode whatever the mouse driver says
   // The printer and the command interpreter; "&Print" and "&Shell" do nothing
   // without them.
