@@ -7,11 +7,11 @@ namespace daylo::help {
 
 using namespace daylo::tk;
 
-HelpWindows::HelpWindows(App& app) : form5_(app, "Form5"), form6_(app, "Form6") {
+HelpWindows::HelpWindows(App& app) : monthHelp_(app, "Form5"), notepadHelp_(app, "Form6") {
   // Form5 has no frame, so the whole screen is its client area; Form6's frame
   // shows its caption.
-  layOut({form5_, exit5_}, BorderStyle::none, "HELP", 21, 69);
-  layOut({form6_, exit6_}, BorderStyle::twin, "Form6", 20, 68);
+  layOut({monthHelp_, monthHelpExit_}, BorderStyle::none, "HELP", 21, 69);
+  layOut({notepadHelp_, notepadHelpExit_}, BorderStyle::twin, "Form6", 20, 68);
 }
 
 HelpWindows::~HelpWindows() = default;
@@ -40,8 +40,8 @@ void HelpWindows::show(Form& form, std::span<const std::string_view> lines) {
   if (Control* c = form.firstFocusable()) form.setActive(c);
 }
 
-void HelpWindows::showMonthHelp() { show(form5_, monthHelpLines()); }
+void HelpWindows::showMonthHelp() { show(monthHelp_, monthHelpLines()); }
 
-void HelpWindows::showNotepadHelp() { show(form6_, notepadHelpLines()); }
+void HelpWindows::showNotepadHelp() { show(notepadHelp_, notepadHelpLines()); }
 
 }  // namespace daylo::help

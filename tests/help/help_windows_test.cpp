@@ -62,10 +62,10 @@ struct Window {
 };
 
 const Window kWindows[] = {
-    {"month", "month_help.txt", &help::HelpWindows::showMonthHelp, &help::HelpWindows::form5, 0, 0,
-     69, 21, "Exit"},
-    {"notepad", "notepad_help.txt", &help::HelpWindows::showNotepadHelp, &help::HelpWindows::form6,
-     1, 1, 69, 21, "EXIT"},
+    {"month", "month_help.txt", &help::HelpWindows::showMonthHelp,
+     &help::HelpWindows::monthHelp, 0, 0, 69, 21, "Exit"},
+    {"notepad", "notepad_help.txt", &help::HelpWindows::showNotepadHelp,
+     &help::HelpWindows::notepadHelp, 1, 1, 69, 21, "EXIT"},
 };
 
 TEST(HelpWindows, EachTextIsShownLineByLineFromTheTopLeftCorner) {

@@ -130,7 +130,7 @@ TEST(ProgramNotepad, HelpOverTheNotepadAndBack) {
     f.h.type("kept");
     if (fromButton) f.h.key('H', tk::shift::Alt);
     else f.h.key(tk::keys::F1);
-    ASSERT_EQ(f.h.app.topForm(), &f.program.helpWindows().form6());
+    ASSERT_EQ(f.h.app.topForm(), &f.program.helpWindows().notepadHelp());
     std::string_view first = help::notepadHelpLines().front();
     EXPECT_EQ(f.h.text(1, 1, static_cast<int>(first.size())), first);
     f.h.key(Esc);
