@@ -80,7 +80,6 @@ class MonthView final : public core::MonthDisplay {
   std::optional<std::string> terminateSave();
 
   tk::Form& form() { return form_; }
-  tk::Frame& gridFrame() { return gridFrame_; }
   tk::PictureBox& cell(int i) { return dayCells_[i]; }
   // A button by the number in its name: 1 Quit, 2 Print, 3 Year, 4 Next, 5 Back,
   // 6 Help, 7 Shell.
@@ -91,9 +90,6 @@ class MonthView final : public core::MonthDisplay {
   int cellOfDay(int day) const;
   // The later day of a shared cell (30 or 31), 0 for any other cell.
   int laterDayOf(int cell) const;
-  // Without a mouse: the shared cell whose later day is the selection (Down on the
-  // cell chose it), 0 when the selection is an ordinary day.
-  int laterSelected() const { return laterSelected_; }
 
  private:
   void layOut();
@@ -135,7 +131,9 @@ class MonthView final : public core::MonthDisplay {
   core::MonthNotes dayNotes_{};          // by day of the month on display
   core::Today drawnToday_{};             // today as of the last drawing
   int stopCell_ = 18;                    // the day cell that is the grid's Tab stop
-  int laterSelected_ = 0;                // see laterSelected()
+  // Without a mouse: the shared cell whose later day is the selection (Down on the
+  // cell chose it), 0 when the selection is an ordinary day.
+  int laterSelected_ = 0;
   tk::Point pressedAt_{-1, -1};          // where the last press on a day cell was,
   int pressedCell_ = 0;                  // and on which
   bool drawnOnce_ = false;

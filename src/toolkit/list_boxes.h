@@ -167,8 +167,6 @@ class DriveListBox : public ListBox {
 
   void openDropDown();
   bool droppedDown() const;
-  // The drop-down's list while it exists (for tests).
-  ListBox* dropDownList() const { return dropList_.get(); }
 
   void paint(Canvas& c) const override;
   bool handleKey(const KeyEvent& k) override;
