@@ -1,6 +1,8 @@
 // DAYLO: reads the command line, claims the notes, then wires the real clock,
 // terminal, mouse query, program directory, printer and shell together and runs the
-// event loop.
+// event loop; or prints a month or the coming days and ends.
+#include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -9,41 +11,78 @@
 #include "mouse/mouse_driver.h"
 #include "program/command_line.h"
 #include "program/program.h"
+#include "program/reports.h"
 #include "shell/user_shell.h"
 #include "toolkit/app.h"
 #include "toolkit/cups_printer.h"
 #include "toolkit/terminal_backend.h"
 
+namespace {
+
+using namespace daylo;
+
+// Where this copy keeps its notes when none is named, chosen when it was built.
+constexpr core::NotesPlace kNotesPlace =
+    DAYLO_NOTES_IN_DATA_HOME ? core::NotesPlace::DataHome : core::NotesPlace::BesideProgram;
+
+// Standard output, written whole: a write that fails (a full disk, a closed pipe)
+// is said on standard error, status 1.
+int printOut(const std::string& text) {
+  if (std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0) return 0;
+  std::fprintf(stderr, "daylo: standard output: %s\n", std::string(core::errorFromErrno(errno).text()).c_str());
+  return program::kExitFailure;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  using namespace daylo;
   // Everything that can end the program before it starts is said before the terminal
   // is touched, so that it shows as a plain line.
   const program::CommandLine cl = program::parseCommandLine(argc, argv);
+  const std::string programPath = core::currentProgramPath();
+  const core::NotesLocation notes =
+      core::notesLocation(kNotesPlace, programPath, cl.notesFile, core::currentUserDirs());
   switch (cl.action) {
     case program::CommandLine::Action::Help:
-      std::fputs(program::usageText().c_str(), stdout);
-      return 0;
+      return printOut(program::usageText() +
+                      program::notesHelpText(notes.path, !cl.notesFile.empty(),
+                                             kNotesPlace == core::NotesPlace::DataHome));
     case program::CommandLine::Action::Version:
-      std::fputs(program::versionText().c_str(), stdout);
-      return 0;
+      return printOut(program::versionText());
     case program::CommandLine::Action::BadUse:
       std::fprintf(stderr, "daylo: %s\n%s", cl.error.c_str(), program::usageText().c_str());
       return program::kExitBadUse;
     case program::CommandLine::Action::Fail:
       std::fprintf(stderr, "daylo: %s\n", cl.error.c_str());
       return program::kExitFailure;
+    case program::CommandLine::Action::Month:
+    case program::CommandLine::Action::Agenda:
     case program::CommandLine::Action::Run:
       break;
   }
-  const std::string programPath = core::currentProgramPath();
+  if (notes.path.empty()) {
+    std::fputs("daylo: there is no place for the notes: neither XDG_DATA_HOME nor HOME names a "
+               "directory (name a file with --notes FILE)\n", stderr);
+    return program::kExitFailure;
+  }
+  core::SystemClock clock;
+  // The month and the coming days read the notes as they are, without the lock.
+  if (cl.action == program::CommandLine::Action::Month)
+    return printOut(program::monthText({clock, {}, programPath, notes.path}, cl.year, cl.month));
+  if (cl.action == program::CommandLine::Action::Agenda) {
+    core::NoteStore store;
+    store.load(notes.path);
+    auto today = static_cast<core::Serial>(std::floor(core::currentDateTime(clock)));
+    return printOut(program::agendaText(store, today, cl.days));
+  }
+
   // A second copy on the same notes, or a file far too big to be notes, ends here.
-  core::NotesClaim claim = core::claimNotes(core::notesPathOf(programPath, cl.notesFile));
+  core::NotesClaim claim = core::claimNotes(notes.path, notes.makeDirectory);
   if (!claim.problem.empty()) {
     std::fputs(claim.problem.c_str(), stderr);
     return program::kExitFailure;
   }
 
-  core::SystemClock clock;
   program::Ending ending;
   {
     std::string why;
@@ -58,7 +97,7 @@ int main(int argc, char** argv) {
     tk::CupsPrinter printer;  // libcups is loaded only when something is printed
     shell::UserShell shell;
     program::Program calendar(app, {clock, [&] { return driver.reset(); }, programPath,
-                                    cl.notesFile, cl.keyboard, &printer, &shell});
+                                    notes.path, notes.makeDirectory, cl.keyboard, &printer, &shell});
     calendar.holdNotesLock(std::move(claim.lock));
     ending = calendar.run();
   }  // the terminal is restored here, before anything is printed

@@ -726,6 +726,8 @@ Status NoteStore::save(const std::string& path) {
   // A file that is there but could not be read is never replaced by what little
   // the table holds: its notes would be gone.
   if (!unread_) return unread_;
+  if (makeDirectory_)
+    if (Status made = makeNotesDirectory(path); !made) return made;
   Status s;
   try {
     s = writeNotesFile(path, serialize(), lock_.held() ? &lock_ : nullptr);

@@ -178,6 +178,10 @@ class NoteStore {
   // replaces the file moves the lock to the new one.
   void holdLock(NotesLock lock) { lock_ = std::move(lock); }
   bool locked() const { return lock_.held(); }
+  // Whether a save first makes the notes' directory when it is missing (0700, with
+  // its parents; see makeNotesDirectory): for the user's data directory, made at
+  // the first save rather than at start-up.
+  void makeDirectoryAtSave(bool make) { makeDirectory_ = make; }
 
   // LoadNotes: the table becomes the records of the file at `path`, all of them.
   // A file that is missing or cannot be read gives an empty table; nothing is
@@ -324,6 +328,7 @@ class NoteStore {
   // by every load and save.
   bool changed_ = false;
   NotesLock lock_;
+  bool makeDirectory_ = false;
 };
 
 // QuitProgram's save (saveChanges): the message box text (the error's text alone),

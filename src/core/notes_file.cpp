@@ -194,7 +194,7 @@ void NotesLock::moveTo(int fd) {
   fd_ = fd;
 }
 
-Result<NotesLock> NotesLock::take(const std::string& path) {
+Result<NotesLock> NotesLock::take(const std::string& path, bool directoryMayBeMade) {
   // flock, never fcntl or lockf locks: those go at any close of the file, and the
   // loader and the saves open and close it.
   for (int attempt = 0; attempt < 100; ++attempt) {
@@ -207,8 +207,14 @@ Result<NotesLock> NotesLock::take(const std::string& path) {
     if (fd < 0) {
       absent = errno == ENOENT;
       if (!absent && errno != EACCES) return lastError();
-      // No file yet, or one this user may not read: its directory stands for it.
-      fd = ::open(directoryOf(*target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      // No file yet, or one this user may not read: its directory stands for it,
+      // or, while that is still to be made, the nearest directory that is there.
+      std::string dir = directoryOf(*target);
+      fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      while (fd < 0 && errno == ENOENT && absent && directoryMayBeMade && dir != "/" && dir != ".") {
+        dir = directoryOf(dir);
+        fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      }
       if (fd < 0) return lastError(true);
       onDirectory = true;
     }
@@ -260,6 +266,25 @@ Status writeNotesFile(const std::string& path, std::string_view bytes, NotesLock
   return s;
 }
 
+Status makeNotesDirectory(const std::string& path) {
+  Result<std::string> target = finalTarget(path);
+  if (!target) return target.error();
+  const std::string dir = directoryOf(*target);
+  // Each missing directory from the top down; one made meanwhile by another is fine.
+  for (std::size_t end = 1; end <= dir.size(); ++end) {
+    if (end < dir.size() && dir[end] != '/') continue;
+    const std::string part = dir.substr(0, end);
+    struct stat st {};
+    if (::stat(part.c_str(), &st) == 0) {
+      if (!S_ISDIR(st.st_mode)) return errorFromErrno(ENOTDIR);
+      continue;
+    }
+    if (errno != ENOENT) return lastError();
+    if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return lastError(true);
+  }
+  return {};
+}
+
 Status removeLeftoverTemporaries(const std::string& path) {
   Result<std::string> target = finalTarget(path);
   if (!target) return target.error();
@@ -279,7 +304,7 @@ Status removeLeftoverTemporaries(const std::string& path) {
   return s;
 }
 
-NotesClaim claimNotes(const std::string& path) {
+NotesClaim claimNotes(const std::string& path, bool directoryMayBeMade) {
   NotesClaim claim;
   const std::string shown = printable(path);
   Result<std::string> target = finalTarget(path);
@@ -290,7 +315,7 @@ NotesClaim claimNotes(const std::string& path) {
                     std::to_string(st.st_size) + " bytes, at most 256 MiB); it is left as it is\n";
     return claim;
   }
-  Result<NotesLock> lock = NotesLock::take(path);
+  Result<NotesLock> lock = NotesLock::take(path, directoryMayBeMade);
   if (!lock) {
     claim.problem = lock.error().number == kFileAlreadyOpen
                         ? "daylo: the notes in " + shown + " are in use by another copy of DAYLO\n"

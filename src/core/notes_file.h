@@ -28,8 +28,9 @@ class NotesLock {
   NotesLock& operator=(const NotesLock&) = delete;
 
   // Takes the lock for the notes at `path`. Error 55 "File already open" when
-  // another process holds it.
-  static Result<NotesLock> take(const std::string& path);
+  // another process holds it. With `directoryMayBeMade`, a directory that is not
+  // there yet (the first save makes it) is stood for by its nearest ancestor.
+  static Result<NotesLock> take(const std::string& path, bool directoryMayBeMade = false);
 
   bool held() const { return fd_ >= 0; }
 
@@ -64,6 +65,10 @@ class NotesLock {
 // A file-size limit gives error 61 rather than SIGXFSZ ending the process.
 Status writeNotesFile(const std::string& path, std::string_view bytes, NotesLock* lock = nullptr);
 
+// Makes the directory of the notes at `path` and its missing parents, each with
+// mode 0700 (private, as the user's data directory is); nothing when it is there.
+Status makeNotesDirectory(const std::string& path);
+
 // The temporary files that saves of the notes at `path` left beside its final
 // target when they were killed before their rename. Only to be removed while the
 // lock is held.
@@ -75,6 +80,6 @@ struct NotesClaim {
   NotesLock lock;
   std::string problem;  // empty when the program may run; else the line for standard error
 };
-NotesClaim claimNotes(const std::string& path);
+NotesClaim claimNotes(const std::string& path, bool directoryMayBeMade = false);
 
 }  // namespace daylo::core

@@ -28,6 +28,7 @@ struct Platform {
   std::function<int()> mouseReset;  // the mouse driver's reset: -1 with a mouse, 0 without
   std::string programPath;          // full path of the program file
   std::string notesFile = {};       // the notes file named (absolute), or "" for CAL.DAT
+  bool makeNotesDirectory = false;  // the first save makes the notes' directory (0700)
   bool keyboardOnly = false;        // keyboard mode whatever the mouse driver says
   // The printer and the command interpreter; "&Print" and "&Shell" do nothing
   // without them.
