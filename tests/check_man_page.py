@@ -1,6 +1,6 @@
 """The manual page: rendered by groff without a warning, it names every option of
 the usage text and every exit status, and `cmake --install` puts it in
-share/man/man1 beside bin/daylo.
+share/man/man1 beside bin/daylo, with the date and the program's version filled in.
 
 usage: check_man_page.py PAGE BUILD_DIR DAYLO"""
 
@@ -48,9 +48,15 @@ def main():
         if not os.path.isfile(installed):
             problems.append("cmake --install put no share/man/man1/daylo.1")
         else:
+            # The build fills in the first line: the date and the program's version.
             with open(installed, "rb") as a, open(page, "rb") as b:
-                if a.read() != b.read():
-                    problems.append("the installed page differs from doc/daylo.1")
+                got, source = a.read().split(b"\n", 1), b.read().split(b"\n", 1)
+            if got[1:] != source[1:]:
+                problems.append("the installed page differs from doc/daylo.1")
+            version = subprocess.run([daylo, "--version"], capture_output=True).stdout.decode().split()[-1]
+            if not re.fullmatch(rf'\.TH DAYLO 1 "\d{{4}}-\d\d-\d\d" "DAYLO {re.escape(version)}" "User Commands"',
+                                got[0].decode()):
+                problems.append(f"the installed page's title line names no date or not version {version}: {got[0]!r}")
     finally:
         shutil.rmtree(prefix, ignore_errors=True)
 
