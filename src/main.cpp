@@ -97,7 +97,8 @@ int main(int argc, char** argv) {
     tk::CupsPrinter printer;  // libcups is loaded only when something is printed
     shell::UserShell shell;
     program::Program calendar(app, {clock, [&] { return driver.reset(); }, programPath,
-                                    notes.path, notes.makeDirectory, cl.keyboard, &printer, &shell});
+                                    notes.path, cl.keyboard, &printer, &shell, nullptr,
+                                    notes.makeDirectory});
     calendar.holdNotesLock(std::move(claim.lock));
     ending = calendar.run();
   }  // the terminal is restored here, before anything is printed

@@ -28,7 +28,6 @@ struct Platform {
   std::function<int()> mouseReset;  // the mouse driver's reset: -1 with a mouse, 0 without
   std::string programPath;          // full path of the program file
   std::string notesFile = {};       // the notes file named (absolute), or "" for CAL.DAT
-  bool makeNotesDirectory = false;  // the first save makes the notes' directory (0700)
   bool keyboardOnly = false;        // keyboard mode whatever the mouse driver says
   // The printer and the command interpreter; "&Print" and "&Shell" do nothing
   // without them.
@@ -37,6 +36,8 @@ struct Platform {
   // The files the notepad's file window reads and writes; the machine's own when
   // none is given.
   const tk::FileSystem* fileSystem = nullptr;
+  // The first save makes the notes' directory (0700): the user's data directory.
+  bool makeNotesDirectory = false;
 };
 
 // How the program ended: its exit status and what it has to say on standard error

@@ -235,6 +235,40 @@ TEST_F(NotesTest, WithoutAFileItsDirectoryIsLockedUntilASaveMakesOne) {
   EXPECT_TRUE(NotesLock::take((dir_ / "other.dat").string()));  // the directory is let go
 }
 
+// The user's data directory: nothing is made at the start; the lock lies on the
+// nearest directory there is; the first save makes the missing ones, 0700 each,
+// and the lock moves to the new file.
+TEST_F(NotesTest, ADataDirectoryIsMadeAtTheFirstSave) {
+  const fs::path data = dir_ / "home" / ".local" / "share" / "daylo";
+  const std::string notes = (data / "CAL.DAT").string();
+  fs::create_directory(dir_ / "home");
+  EXPECT_FALSE(NotesLock::take(notes));  // a copy not told it may make the directory
+  NotesClaim claim = claimNotes(notes, /*directoryMayBeMade=*/true);
+  ASSERT_EQ(claim.problem, "");
+  EXPECT_EQ(filesIn(dir_ / "home"), std::set<std::string>{});
+  EXPECT_FALSE(NotesLock::take(notes, true));  // a second copy is refused
+  EXPECT_NE(claimNotes(notes, true).problem, "");
+
+  NoteStore s;
+  s.load(notes);
+  s.holdLock(std::move(claim.lock));
+  s.makeDirectoryAtSave(true);
+  s.store(35250, '*', "First note", notes);
+  ASSERT_TRUE(s.save(notes));
+  EXPECT_EQ(readFile(notes), "35250*First note\xEE");
+  for (const fs::path& d : {data.parent_path().parent_path(), data.parent_path(), data})
+    EXPECT_EQ(statOf(d.string()).st_mode & 07777, 0700u) << d;
+  EXPECT_TRUE(lockedElsewhere(notes));
+  EXPECT_TRUE(NotesLock::take((dir_ / "home" / "other.dat").string()));  // the ancestor is let go
+
+  // A directory that is there keeps its mode; a file in a directory's place fails.
+  fs::permissions(data, fs::perms(0750));
+  ASSERT_TRUE(makeNotesDirectory(notes));
+  EXPECT_EQ(statOf(data.string()).st_mode & 07777, 0750u);
+  writeFile(dir_ / "plain", "x");
+  EXPECT_FALSE(makeNotesDirectory((dir_ / "plain" / "daylo" / "CAL.DAT").string()));
+}
+
 TEST_F(NotesTest, AFileOfMode0444IsLocked) {
   writeFile(cal_, kOld);
   chownTo(cal_, kNobody);
