@@ -20,6 +20,13 @@ CommandLine parse(std::vector<std::string> args) {
   return parseCommandLine(static_cast<int>(args.size()), argv.data());
 }
 
+// The arguments of a case, for its messages.
+std::string joined(const std::vector<std::string>& args) {
+  std::string name;
+  for (const auto& a : args) name += a + " ";
+  return name;
+}
+
 std::string cwd() {
   char buf[4096];
   return ::getcwd(buf, sizeof buf) ? buf : "";
@@ -55,8 +62,7 @@ TEST(CommandLine, OptionsAndTheirMistakes) {
       {{"--", "--help"}, Action::BadUse, false, "", "unexpected argument '--help'"},
   };
   for (const Case& c : cases) {
-    std::string name;
-    for (const auto& a : c.args) name += a + " ";
+    const std::string name = joined(c.args);
     CommandLine got = parse(c.args);
     EXPECT_EQ(got.action, c.action) << name;
     EXPECT_EQ(got.error, c.error) << name;
@@ -113,8 +119,7 @@ TEST(CommandLine, MonthAndAgenda) {
       {{"--agenda", "--help"}, Action::Help, 0, 0, 0, ""},
   };
   for (const Case& c : cases) {
-    std::string name;
-    for (const auto& a : c.args) name += a + " ";
+    const std::string name = joined(c.args);
     CommandLine got = parse(c.args);
     EXPECT_EQ(got.action, c.action) << name;
     EXPECT_EQ(got.error, c.error) << name;
