@@ -42,15 +42,17 @@ int main(int argc, char** argv) {
   const std::string programPath = core::currentProgramPath();
   const core::NotesLocation notes =
       core::notesLocation(kNotesPlace, programPath, cl.notesFile, core::currentUserDirs());
+  // The usage, and the file this copy keeps its notes in.
+  const std::string help = program::usageText() +
+                           program::notesHelpText(notes.path, !cl.notesFile.empty(),
+                                                  kNotesPlace == core::NotesPlace::DataHome);
   switch (cl.action) {
     case program::CommandLine::Action::Help:
-      return printOut(program::usageText() +
-                      program::notesHelpText(notes.path, !cl.notesFile.empty(),
-                                             kNotesPlace == core::NotesPlace::DataHome));
+      return printOut(help);
     case program::CommandLine::Action::Version:
       return printOut(program::versionText());
     case program::CommandLine::Action::BadUse:
-      std::fprintf(stderr, "daylo: %s\n%s", cl.error.c_str(), program::usageText().c_str());
+      std::fprintf(stderr, "daylo: %s\n%s", cl.error.c_str(), help.c_str());
       return program::kExitBadUse;
     case program::CommandLine::Action::Fail:
       std::fprintf(stderr, "daylo: %s\n", cl.error.c_str());
