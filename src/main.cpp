@@ -6,16 +6,17 @@
 #include <cstdio>
 #include <string>
 
+#include "core/mouse_driver.h"
 #include "core/notes_file.h"
 #include "core/startup.h"
-#include "mouse/mouse_driver.h"
+#include "platform/cups_printer.h"
+#include "platform/system_clock.h"
+#include "platform/user_shell.h"
 #include "program/command_line.h"
 #include "program/program.h"
 #include "program/reports.h"
-#include "shell/user_shell.h"
+#include "terminal/terminal_backend.h"
 #include "toolkit/app.h"
-#include "toolkit/cups_printer.h"
-#include "toolkit/terminal_backend.h"
 
 namespace {
 
@@ -67,7 +68,7 @@ int main(int argc, char** argv) {
                "directory (name a file with --notes FILE)\n", stderr);
     return program::kExitFailure;
   }
-  core::SystemClock clock;
+  platform::SystemClock clock;
   // The month and the coming days read the notes as they are, without the lock.
   if (cl.action == program::CommandLine::Action::Month)
     return printOut(program::monthText({clock, {}, programPath, notes.path}, cl.year, cl.month));
@@ -95,9 +96,9 @@ int main(int argc, char** argv) {
     }
     tk::TerminalBackend& backend = **opened;
     tk::App app(backend);
-    mouse::MouseDriver driver([&] { return backend.hasMouse(); });
-    tk::CupsPrinter printer;  // libcups is loaded only when something is printed
-    shell::UserShell shell;
+    core::MouseDriver driver([&] { return backend.hasMouse(); });
+    platform::CupsPrinter printer;  // libcups is loaded only when something is printed
+    platform::UserShell shell;
     program::Program calendar(app, {clock, [&] { return driver.reset(); }, programPath,
                                     notes.path, cl.keyboard, &printer, &shell, nullptr,
                                     notes.makeDirectory});

@@ -20,7 +20,7 @@ std::vector<std::string> printedPage(MonthView& view) {
   return withoutButtons(view, [&] { return tk::formImage(view.form1()); });
 }
 
-void printMonthView(MonthView& view, tk::App& app, tk::Printer& printer) {
+void printMonthView(MonthView& view, tk::App& app, core::Printer& printer) {
   core::Status printed = withoutButtons(view, [&] { return tk::printForm(printer, view.form1()); });
   if (!printed && printed.error().number == core::kDeviceFault) {
     app.messageBox(kPrinterNotResponding);

@@ -13,13 +13,13 @@
 
 namespace daylo::month {
 
-using tk::kPrinterNotResponding;
+using core::kPrinterNotResponding;
 
 // PrintMonthView: the seven buttons hidden, Form1's image printed, the buttons shown
 // again whatever happened. A printer that does not answer (error 25) gets the
 // message box and nothing more; after any other result a new page and the end of
 // the document are sent, their errors passed over.
-void printMonthView(MonthView& view, tk::App& app, tk::Printer& printer);
+void printMonthView(MonthView& view, tk::App& app, core::Printer& printer);
 
 // The lines that PrintMonthView puts on the printer: Form1's image without the
 // buttons, one line per row, trailing blanks left out.
