@@ -34,13 +34,13 @@ fuzz:
 	tests/fuzz/run.sh build/fuzz $(FUZZ_SECONDS)
 
 # The Debian package, daylo_VERSION_ARCH.deb in $(DEB_DIR) (README, "The Debian
-# package"). The date in it is SOURCE_DATE_EPOCH's, else the last commit's, so that a
-# build of the same tree gives the same bytes.
+# package"). The date in it is SOURCE_DATE_EPOCH's, else the last commit's (the time of
+# the build outside a git checkout), so that a build of the same tree gives the same bytes.
 DEB_DIR ?= build/deb
 # The compiler and linker get Debian's flags (dpkg-buildflags), every hardening among them.
 deb:
 	@scripts/deps.sh deb
-	@export SOURCE_DATE_EPOCH=$${SOURCE_DATE_EPOCH:-$$(git log -1 --format=%ct 2>/dev/null || echo 0)} && \
+	@export SOURCE_DATE_EPOCH=$${SOURCE_DATE_EPOCH:-$$(git log -1 --format=%ct 2>/dev/null || date +%s)} && \
 	  export DEB_BUILD_MAINT_OPTIONS=hardening=+all && \
 	  cmake -S . -B $(DEB_DIR) -DCMAKE_BUILD_TYPE=Release -DDAYLO_WERROR=$(WERROR) -DDAYLO_TESTS=OFF \
 	    -DDAYLO_DEB=ON -DCMAKE_CXX_FLAGS="$$(dpkg-buildflags --get CPPFLAGS) $$(dpkg-buildflags --get CXXFLAGS)" \
