@@ -2,7 +2,7 @@
 # the project's, the dependencies are computed from the program (dpkg-shlibdeps),
 # and with SOURCE_DATE_EPOCH set two builds give the same bytes.
 #
-#   /usr/bin/daylo                           stripped
+#   /usr/bin/daylo                           stripped (strip, as dh_strip does)
 #   /usr/share/man/man1/daylo.1.gz           gzip -9n
 #   /usr/share/doc/daylo/copyright           packaging/copyright
 #   /usr/share/doc/daylo/changelog.gz        packaging/changelog, this version on top
@@ -23,6 +23,10 @@ add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/deb/daylo.1.gz ${CMAKE_BINARY_DIR}
   VERBATIM)
 add_custom_target(daylo_deb_docs ALL DEPENDS ${CMAKE_BINARY_DIR}/deb/daylo.1.gz ${CMAKE_BINARY_DIR}/deb/changelog.gz)
 
+# Stripped as Debian strips programs: the symbols, and the compilers' notes in .comment.
+install(CODE "execute_process(COMMAND ${CMAKE_STRIP} --remove-section=.comment --remove-section=.note
+                              --strip-unneeded \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/bin/daylo\"
+                              COMMAND_ERROR_IS_FATAL ANY)")
 install(FILES ${CMAKE_BINARY_DIR}/deb/daylo.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/copyright ${CMAKE_BINARY_DIR}/deb/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
@@ -31,7 +35,6 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME daylo)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "desk calendar for the terminal")
 # The synopsis comes first by itself; these are the lines under it.
 string(CONCAT CPACK_DEBIAN_PACKAGE_DESCRIPTION
