@@ -25,7 +25,7 @@ MonthDay monthDayOf(Serial s) {
 
 std::vector<AgendaItem> agenda(const NoteStore& notes, Serial first, int days) {
   const Serial from = std::max(first, kFirstSerial);
-  const Serial to = std::min<long long>(static_cast<long long>(first) + days - 1, kLastSerial);
+  const auto to = static_cast<Serial>(std::min<long long>(static_cast<long long>(first) + days - 1, kLastSerial));
   std::vector<AgendaItem> items;
   if (from > to) return items;
 
