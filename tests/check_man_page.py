@@ -53,6 +53,9 @@ def main():
                 got, source = a.read().split(b"\n", 1), b.read().split(b"\n", 1)
             if got[1:] != source[1:]:
                 problems.append("the installed page differs from doc/daylo.1")
+            # A plain build keeps the notes beside the program, and its page says so.
+            if b"\nThis copy keeps them beside the program file.\n" not in got[-1]:
+                problems.append("the installed page does not say where this copy keeps the notes")
             version = subprocess.run([daylo, "--version"], capture_output=True).stdout.decode().split()[-1]
             if not re.fullmatch(rf'\.TH DAYLO 1 "\d{{4}}-\d\d-\d\d" "DAYLO {re.escape(version)}" "User Commands"',
                                 got[0].decode()):
