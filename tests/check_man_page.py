@@ -53,8 +53,11 @@ def main():
                 got, source = a.read().split(b"\n", 1), b.read().split(b"\n", 1)
             if got[1:] != source[1:]:
                 problems.append("the installed page differs from doc/daylo.1")
-            # A plain build keeps the notes beside the program, and its page says so.
-            if b"\nThis copy keeps them beside the program file.\n" not in got[-1]:
+            # The page says where this copy keeps the notes, as its --help does.
+            beside = "keeps its notes in CAL.DAT beside the program" in usage
+            sentence = b"\nThis copy keeps them beside the program file.\n" if beside else \
+                b"\nThis copy keeps them in\n.IR $XDG_DATA_HOME /daylo/CAL.DAT,\n"
+            if sentence not in got[-1]:
                 problems.append("the installed page does not say where this copy keeps the notes")
             version = subprocess.run([daylo, "--version"], capture_output=True).stdout.decode().split()[-1]
             if not re.fullmatch(rf'\.TH DAYLO 1 "\d{{4}}-\d\d-\d\d" "DAYLO {re.escape(version)}" "User Commands"',
