@@ -21,11 +21,9 @@ int main(int argc, char** argv) {
   const program::CommandLine cl = program::parseCommandLine(argc, argv);
   switch (cl.action) {
     case program::CommandLine::Action::Help:
-      std::fputs(program::usageText().c_str(), stdout);
-      return 0;
+      return program::printToStandardOutput(program::usageText());
     case program::CommandLine::Action::Version:
-      std::fputs(program::versionText().c_str(), stdout);
-      return 0;
+      return program::printToStandardOutput(program::versionText());
     case program::CommandLine::Action::BadUse:
       std::fprintf(stderr, "daylo: %s\n%s", cl.error.c_str(), program::usageText().c_str());
       return program::kExitBadUse;

@@ -728,7 +728,7 @@ Status NoteStore::save(const std::string& path) {
   if (!unread_) return unread_;
   Status s;
   try {
-    s = writeNotesFile(path, serialize(), lock_.held() ? &lock_ : nullptr);
+    s = writeWholeFile(path, serialize(), lock_.held() ? &lock_ : nullptr);
   } catch (const std::bad_alloc&) {
     return Error{kOutOfMemory};
   }

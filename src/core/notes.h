@@ -185,7 +185,7 @@ class NoteStore {
   // it before this).
   void load(const std::string& path);
   // SaveNotes of all entries: records of more than 6 characters, each followed by
-  // 0xEE, written with writeNotesFile. On failure the error is returned. After a
+  // 0xEE, written with writeWholeFile. On failure the error is returned. After a
   // load that found the file but could not read it, the save fails with that
   // error: the file's notes are never replaced by an incomplete table.
   Status save(const std::string& path);

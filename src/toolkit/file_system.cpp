@@ -12,6 +12,8 @@
 #include <optional>
 #include <set>
 
+#include "core/notes_file.h"
+
 namespace daylo::tk {
 
 namespace {
@@ -119,17 +121,6 @@ core::Result<std::string> OpenFile::read(std::size_t n) {
   }
   out.resize(got);
   return out;
-}
-
-core::Status OpenFile::write(std::string_view bytes) {
-  if (fd_ < 0) return core::errorFromErrno(EBADF);
-  while (!bytes.empty()) {
-    ssize_t w = ::write(fd_, bytes.data(), bytes.size());
-    if (w < 0 && errno == EINTR) continue;
-    if (w < 0) return lastError();
-    bytes.remove_prefix(static_cast<std::size_t>(w));
-  }
-  return {};
 }
 
 core::Status OpenFile::close() {
@@ -284,17 +275,10 @@ core::Result<OpenFile> DiskFileSystem::openForReading(const std::string& path) c
   return regularFile(fd);
 }
 
-core::Result<OpenFile> DiskFileSystem::openForWriting(const std::string& path) const {
+core::Status DiskFileSystem::writeFile(const std::string& path, std::string_view bytes) const {
   std::string host = hostPath(path);
   if (auto refused = notRegularByName(host)) return *refused;
-  // The check again on what was opened: a FIFO put there meanwhile is closed
-  // unwritten (with no reader it is not opened at all).
-  int fd = ::open(host.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
-  if (fd < 0) return lastError(errno == ENOENT);
-  auto f = regularFile(fd);
-  if (!f) return f;
-  if (::ftruncate(fd, 0) != 0) return lastError();
-  return f;
+  return core::writeWholeFile(host, bytes);
 }
 
 // --- a tree confined to a directory ----------------------------------------------------------

@@ -31,7 +31,7 @@ struct FileInfo {
   std::uint64_t size = 0;
 };
 
-// An open regular file; closed when it goes.
+// A regular file open for reading; closed when it goes.
 class OpenFile {
  public:
   OpenFile() = default;
@@ -46,9 +46,7 @@ class OpenFile {
   std::uint64_t size() const { return size_; }
   // Up to `n` bytes from the current position (fewer only at the end).
   core::Result<std::string> read(std::size_t n);
-  // All of `bytes`, or the error that stopped the writing.
-  core::Status write(std::string_view bytes);
-  // Closes it, with what the close reported (a write the disk refused late).
+  // Closes it, with what the close reported.
   core::Status close();
 
  private:
@@ -70,10 +68,10 @@ class FileSystem {
   virtual core::Result<FileInfo> stat(const std::string& path) const = 0;
   // A regular file for reading.
   virtual core::Result<OpenFile> openForReading(const std::string& path) const = 0;
-  // A regular file for writing, created (mode 0666 less the umask) or truncated.
-  // A name that is a directory, a FIFO or a device is refused before anything is
-  // opened for writing.
-  virtual core::Result<OpenFile> openForWriting(const std::string& path) const = 0;
+  // `bytes` as the whole content of a regular file, created (mode 0666 less the
+  // umask) or replaced. A name that is a directory, a FIFO or a device is refused
+  // before anything is opened. A failure (a full disk) leaves the old file whole.
+  virtual core::Status writeFile(const std::string& path, std::string_view bytes) const = 0;
 };
 
 // The machine's own file system. On Linux the mount points come from
@@ -85,7 +83,10 @@ class DiskFileSystem : public FileSystem {
   core::Result<std::vector<DirEntry>> list(const std::string& dir) const override;
   core::Result<FileInfo> stat(const std::string& path) const override;
   core::Result<OpenFile> openForReading(const std::string& path) const override;
-  core::Result<OpenFile> openForWriting(const std::string& path) const override;
+  // Through a temporary file beside the target, fsync and rename (in place where
+  // a rename must not be done), as the notes file is written (core::writeWholeFile);
+  // a symbolic link that another user planted in /tmp or the like is not followed.
+  core::Status writeFile(const std::string& path, std::string_view bytes) const override;
 
  protected:
   // Where a path of this file system is on the machine.

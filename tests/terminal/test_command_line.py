@@ -103,6 +103,29 @@ class CommandLineTest(unittest.TestCase):
         self.assertEqual(sorted(os.listdir(self.home.path)), ["CAL.DAT", "daylo"])
         self.assertEqual(self.home.read_caldat(), NOTES)
 
+    def test_help_and_version_say_when_their_output_cannot_be_written(self):
+        def closed_output():
+            os.setsid()
+            os.close(1)
+
+        for args in (["--help"], ["--version"]):
+            cases = [
+                ("a full disk", {"stdout": open("/dev/full", "wb")}, "Disk full"),
+                ("a closed standard output", {"stdout": None, "preexec_fn": closed_output},
+                 "Bad file name or number"),
+            ]
+            for name, how, text in cases:
+                with self.subTest(args=args, output=name):
+                    out = how.get("stdout")
+                    try:
+                        r = subprocess.run([self.home.program] + args, stdin=subprocess.DEVNULL,
+                                           stderr=subprocess.PIPE, env={}, timeout=10, **how)
+                    finally:
+                        if out is not None:
+                            out.close()
+                    self.assertEqual((r.returncode, r.stderr.decode()),
+                                     (1, f"daylo: standard output could not be written: {text}\n"))
+
     def test_what_stops_the_start_is_said_before_the_terminal_is_touched(self):
         base = {"LANG": "C.UTF-8", "LC_ALL": "C.UTF-8", "TERM": "tmux-256color"}
         without_term = {k: v for k, v in base.items() if k != "TERM"}
