@@ -341,6 +341,12 @@ FileStamp stampOf(const std::string& path) {
   return stampFrom(st);
 }
 
+FileStamp stampOfOpenFile(int fd) {
+  FileStamp out;
+  stampOpenFile(fd, &out);
+  return out;
+}
+
 Status writeWholeFile(const std::string& path, std::string_view bytes, NotesLock* lock,
                       FileStamp* written) {
   ignoreFileSizeSignal();

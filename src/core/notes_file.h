@@ -58,6 +58,8 @@ struct FileStamp {
 
 // The stamp of the file at `path` now (links followed); no file gives exists false.
 FileStamp stampOf(const std::string& path);
+// The stamp of an open file.
+FileStamp stampOfOpenFile(int fd);
 
 // Writes `bytes` as the whole content of the file at `path` (through symbolic
 // links: their final target is written, the links stay; a link that another user
