@@ -34,8 +34,10 @@ int main(int argc, char** argv) {
       break;
   }
   const std::string programPath = core::currentProgramPath();
-  // A second copy on the same notes, or a file far too big to be notes, ends here.
-  core::NotesClaim claim = core::claimNotes(core::notesPathOf(programPath, cl.notesFile));
+  // A second copy on the same notes, a file far too big to be notes, or a --notes
+  // that names no file for notes ends here.
+  core::NotesClaim claim =
+      core::claimNotes(core::notesPathOf(programPath, cl.notesFile), !cl.notesFile.empty());
   if (!claim.problem.empty()) {
     std::fputs(claim.problem.c_str(), stderr);
     return program::kExitFailure;

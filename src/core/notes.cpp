@@ -779,13 +779,20 @@ Status NoteStore::save(const std::string& path) {
   // the table holds: its notes would be gone.
   if (!unread_) return unread_;
   try {
-    if (Status merged = takeInOtherWriters(path); !merged) return merged;
-    std::string bytes = serialize();
+    // What another program wrote meanwhile, with this run's notes on top: written
+    // as it is, and only once it is on disk does the table become it (a failed
+    // save leaves the table and what it is measured against as they were).
+    std::optional<Bytes> merged;
+    if (Status s = mergeOtherWriters(path, merged); !s) return s;
+    std::string own = merged ? std::string() : serialize();
+    std::string_view bytes = merged ? std::string_view(merged->data(), merged->size()) : std::string_view(own);
     FileStamp written;
     Status s = writeWholeFile(path, bytes, lock_.held() ? &lock_ : nullptr, &written);
     if (!s) return s;
+    std::uint64_t hash = hashOf(bytes);
+    if (merged) take(std::move(*merged));
     changed_ = false;
-    setBase(path, written, hashOf(bytes));
+    setBase(path, written, hash);
     return s;
   } catch (const std::bad_alloc&) {
     return Error{kOutOfMemory};
@@ -811,7 +818,7 @@ bool NoteStore::mayHaveChangedUnseen() const {
   return base_.stamp.changed >= base_.takenAt - step;
 }
 
-Status NoteStore::takeInOtherWriters(const std::string& path) {
+Status NoteStore::mergeOtherWriters(const std::string& path, std::optional<Bytes>& merged) const {
   if (!base_.known || base_.path != path) return {};
   FileStamp now = stampOf(path);
   // Gone (deleted, moved away): the table is written whole, nothing of it lost.
@@ -822,21 +829,16 @@ Status NoteStore::takeInOtherWriters(const std::string& path) {
   bool found = false;
   if (Status read = readWhole(path, theirs, stamp, found); !read) return read;
   if (!found) return {};
-  std::uint64_t hash = hashOf({theirs.data(), theirs.size()});
   std::uint64_t was = base_.hash ? *base_.hash : hashOf(file_.view());
-  if (hash != was) mergeWith(theirs);
-  // The file as it is now is what this run's changes are measured against.
-  std::map<Serial, std::optional<std::string>> touched = std::move(touched_);
-  setBase(path, stamp, hash);
-  touched_ = std::move(touched);
+  if (hashOf({theirs.data(), theirs.size()}) != was) merged = mergedWith(theirs);
   return {};
 }
 
-void NoteStore::mergeWith(const Bytes& theirs) {
+NoteStore::Bytes NoteStore::mergedWith(const Bytes& theirs) const {
   // This run's notes as they are now, in table order (new ones go at the end so).
   struct Change {
-    Serial day;
     std::string key;
+    const std::optional<std::string>* base;
     std::optional<std::string> ours;
     std::uint32_t entry;
     bool seen = false;  // their file has a note for the day
@@ -844,16 +846,18 @@ void NoteStore::mergeWith(const Bytes& theirs) {
   std::vector<Change> changes;
   for (const auto& [day, base] : touched_) {
     std::optional<int> at = find(day);
-    changes.push_back({day, dayKey(day), at ? std::optional<std::string>(record(static_cast<std::uint32_t>(*at))) : std::nullopt,
+    changes.push_back({dayKey(day), &base,
+                       at ? std::optional<std::string>(record(static_cast<std::uint32_t>(*at))) : std::nullopt,
                        at ? static_cast<std::uint32_t>(*at) : std::numeric_limits<std::uint32_t>::max()});
   }
   std::sort(changes.begin(), changes.end(), [](const Change& a, const Change& b) { return a.entry < b.entry; });
   std::map<std::string_view, Change*> byKey;
   for (Change& c : changes) byKey.emplace(c.key, &c);
-  std::map<Serial, std::optional<std::string>> theirNotes;
   Bytes merged;
   merged.reserve(theirs.size() + 64);
+  // Only what a save writes: records of more than key and flag, each with its end.
   auto put = [&merged](std::string_view record) {
+    if (record.size() <= kKeyLength + 1) return;
     merged.insert(merged.end(), record.begin(), record.end());
     merged.push_back(kRecordEnd);
   };
@@ -869,18 +873,12 @@ void NoteStore::mergeWith(const Bytes& theirs) {
     }
     Change& c = *it->second;
     c.seen = true;
-    theirNotes[c.day] = std::string(r);
-    if (auto kept = mergedNote(touched_[c.day], c.ours, r)) put(*kept);
+    if (auto kept = mergedNote(*c.base, c.ours, r)) put(*kept);
   }
-  for (Change& c : changes) {
-    if (c.seen) continue;
-    theirNotes[c.day] = std::nullopt;
-    if (auto kept = mergedNote(touched_[c.day], c.ours, std::nullopt)) put(*kept);
-  }
-  take(std::move(merged));
-  changed_ = true;
-  // From now on this run's changes are measured against their file.
-  touched_ = std::move(theirNotes);
+  for (const Change& c : changes)
+    if (!c.seen)
+      if (auto kept = mergedNote(*c.base, c.ours, std::nullopt)) put(*kept);
+  return merged;
 }
 
 Status NoteStore::saveChanges(const std::string& path) {

@@ -308,10 +308,11 @@ class NoteStore {
   // Before a store changes the note of day `s` (found: its entry): what the note
   // was at the last load or save, kept for a merge.
   void noteTouched(Serial s, std::optional<int> found);
-  // The file on disk, read again and merged into the table when another program
-  // wrote it since the last load or save (see save).
-  Status takeInOtherWriters(const std::string& path);
-  void mergeWith(const Bytes& theirs);
+  // The file on disk, read again when another program wrote it since the last
+  // load or save (see save): `merged` gets the bytes of its records with this run's
+  // notes on top. Nothing changes in the table.
+  Status mergeOtherWriters(const std::string& path, std::optional<Bytes>& merged) const;
+  Bytes mergedWith(const Bytes& theirs) const;
   void setBase(const std::string& path, const FileStamp& stamp, std::optional<std::uint64_t> hash);
   bool mayHaveChangedUnseen() const;
   void adopt(Bytes bytes);  // the table becomes the records of the bytes

@@ -261,11 +261,6 @@ int bindStandIn(const std::string& target) {
   return fd;
 }
 
-// What refuses a notes file that is no regular file, before anything opens it.
-Error notARegularFile(const struct stat& st) {
-  return S_ISDIR(st.st_mode) ? errorFromErrno(EISDIR) : Error{kNotRegularFile};
-}
-
 }  // namespace
 
 NotesLock::~NotesLock() {
@@ -301,14 +296,15 @@ Result<NotesLock> NotesLock::take(const std::string& path) {
     if (!target) return target.error();
     struct stat named {};
     bool there = ::stat(target->c_str(), &named) == 0;
-    // Looked at before it is opened: opening a FIFO wakes a writer waiting on it.
-    if (there && !S_ISREG(named.st_mode)) return notARegularFile(named);
+    // Looked at before it is opened: opening a FIFO wakes a writer waiting on it,
+    // and opening a device can act on it. Only a regular file is opened.
+    bool regular = there && S_ISREG(named.st_mode);
     // O_RDONLY: a file of mode 0444 is locked like any other; O_NONBLOCK: a FIFO put
     // in the file's place meanwhile must not hang the start.
-    int fd = there ? ::open(target->c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC) : -1;
+    int fd = regular ? ::open(target->c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC) : -1;
     if (fd < 0) {
-      bool absent = !there || errno == ENOENT;
-      if (!absent && errno != EACCES) return lastError();
+      bool absent = !there || (regular && errno == ENOENT);
+      if (regular && !absent && errno != EACCES) return lastError();
       int standIn = bindStandIn(*target);
       if (standIn < 0) return errno == EADDRINUSE ? Error{kFileAlreadyOpen} : lastError(true);
       NotesLock lock(-1, standIn);
@@ -319,7 +315,7 @@ Result<NotesLock> NotesLock::take(const std::string& path) {
     NotesLock lock(fd, -1);
     struct stat locked {};
     if (::fstat(fd, &locked) != 0) return lastError();
-    if (!S_ISREG(locked.st_mode)) return notARegularFile(locked);
+    if (!S_ISREG(locked.st_mode)) continue;  // put there meanwhile: looked at again
     int r;
     while ((r = ::flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
     }
@@ -394,7 +390,7 @@ Status removeLeftoverTemporaries(const std::string& path) {
   return s;
 }
 
-NotesClaim claimNotes(const std::string& path) {
+NotesClaim claimNotes(const std::string& path, bool named) {
   NotesClaim claim;
   const std::string shown = printable(path);
   Result<std::string> target = finalTarget(path);
@@ -402,24 +398,25 @@ NotesClaim claimNotes(const std::string& path) {
     claim.problem = "daylo: the notes file " + shown + " cannot be used: " + std::string(target.error().text()) + "\n";
     return claim;
   }
-  // Only a regular file holds notes, or a name where one can be made: a directory, a
-  // device or a FIFO would lose every note at the first save (and a FIFO is never
-  // opened, which would wake a writer waiting on it).
+  // A file the user named holds notes only when it is a regular file, or a name
+  // where one can be made: a directory, a device or a FIFO would lose every note at
+  // the first save (and a FIFO is never opened, which would wake a writer waiting
+  // on it).
   struct stat st {};
   bool there = ::stat(target->c_str(), &st) == 0;
   bool missing = !there && (errno == ENOENT || errno == ENOTDIR);
-  if (there && !S_ISREG(st.st_mode)) {
+  if (named && there && !S_ISREG(st.st_mode)) {
     claim.problem = "daylo: the notes file " + shown +
                     (S_ISDIR(st.st_mode) ? " is a directory\n" : " is not a regular file\n");
     return claim;
   }
   struct stat dir {};
-  if (missing && (::stat(directoryOf(*target).c_str(), &dir) != 0 || !S_ISDIR(dir.st_mode))) {
+  if (named && missing && (::stat(directoryOf(*target).c_str(), &dir) != 0 || !S_ISDIR(dir.st_mode))) {
     claim.problem = "daylo: the notes file " + shown + " cannot be made: " +
                     std::string(errorFromErrno(ENOENT, true).text()) + "\n";
     return claim;
   }
-  if (there && static_cast<std::uint64_t>(st.st_size) > kMaxNotesFileSize) {
+  if (there && S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_size) > kMaxNotesFileSize) {
     claim.problem = "daylo: " + shown + " is too large to be a notes file (" +
                     std::to_string(st.st_size) + " bytes, at most 256 MiB); it is left as it is\n";
     return claim;

@@ -16,7 +16,7 @@ inline constexpr std::uint64_t kMaxNotesFileSize = std::uint64_t{256} << 20;
 
 // An advisory lock (flock) on the notes, held for the whole run. It lies on the
 // notes file's final target; while there is no file yet (or one this user may not
-// read) a name bound in the abstract socket namespace, made of the file's directory
+// read, or no regular file) a name bound in the abstract socket namespace, made of the file's directory
 // and name, stands for it, so that no file is made just to be locked and two copies
 // on two new files of one directory both run. The descriptors are close-on-exec: a
 // shell or a print job never inherits them.
@@ -30,8 +30,8 @@ class NotesLock {
   NotesLock& operator=(const NotesLock&) = delete;
 
   // Takes the lock for the notes at `path`. Error 55 "File already open" when
-  // another process holds it; a name that is no regular file is refused before it
-  // is opened.
+  // another process holds it. Only a regular file is opened (a FIFO or a device in
+  // its place is not: the stand-in name is bound for it).
   static Result<NotesLock> take(const std::string& path);
 
   bool held() const { return fd_ >= 0 || standIn_ >= 0; }
@@ -93,11 +93,13 @@ Status writeWholeFile(const std::string& path, std::string_view bytes, NotesLock
 Status removeLeftoverTemporaries(const std::string& path);
 
 // What start-up does with the notes file before it takes the screen: the lock for
-// the whole run, the size check, and the leftovers of killed saves removed.
+// the whole run, the size check, and the leftovers of killed saves removed. A file
+// the user `named` (--notes) must be a regular file or a name where one can be made
+// (its directory there); anything else is refused unopened.
 struct NotesClaim {
   NotesLock lock;
   std::string problem;  // empty when the program may run; else the line for standard error
 };
-NotesClaim claimNotes(const std::string& path);
+NotesClaim claimNotes(const std::string& path, bool named = false);
 
 }  // namespace daylo::core

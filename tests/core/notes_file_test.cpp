@@ -250,8 +250,9 @@ TEST_F(NotesTest, WithoutAFileItsNameIsLockedUntilASaveMakesOne) {
   EXPECT_TRUE(NotesLock::take(cal_));
 }
 
-// Start-up takes only a regular file, or a name where one can be made; the rest is
-// refused before anything opens it (the kernel reports no open of a FIFO).
+// Start-up takes a file named on the command line only when it is a regular file,
+// or a name where one can be made; the rest is refused before anything opens it
+// (the kernel reports no open of a FIFO).
 TEST_F(NotesTest, NotesThatAreNoRegularFileAreRefusedUnopened) {
   fs::create_directory(dir_ / "dir");
   ASSERT_EQ(::mkfifo((dir_ / "pipe").c_str(), 0644), 0);
@@ -276,12 +277,20 @@ TEST_F(NotesTest, NotesThatAreNoRegularFileAreRefusedUnopened) {
       {(dir_ / "new.dat").string(), ""},
   };
   for (const Case& c : cases) {
-    NotesClaim claim = claimNotes(c.path);
+    NotesClaim claim = claimNotes(c.path, /*named=*/true);
     EXPECT_EQ(claim.problem, c.problem.empty() ? "" : "daylo: the notes file " + c.path + c.problem) << c.path;
     EXPECT_EQ(claim.lock.held(), c.problem.empty()) << c.path;
   }
-  // The lock alone refuses them too.
-  EXPECT_EQ(NotesLock::take((dir_ / "pipe").string()).error().text(), "Not a regular file");
+  // CAL.DAT beside the program, unnamed, is not refused for what it is (a save
+  // says what is wrong), but it is not opened either: a name stands for it in the lock.
+  for (const char* name : {"pipe", "to-pipe", "dir"}) {
+    NotesClaim claim = claimNotes((dir_ / name).string());
+    EXPECT_EQ(claim.problem, "") << name;
+    EXPECT_TRUE(claim.lock.held()) << name;
+    EXPECT_EQ(claimNotes((dir_ / name).string()).problem,
+              "daylo: the notes in " + (dir_ / name).string() + " are in use by another copy of DAYLO\n")
+        << name;
+  }
   alignas(inotify_event) char events[4096];
   EXPECT_LT(::read(watch, events, sizeof events), 0) << "the FIFO was opened";
   ::close(watch);
