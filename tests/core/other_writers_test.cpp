@@ -3,6 +3,7 @@
 // go on top, and a note that both changed keeps both texts. Nothing lost, nothing
 // twice.
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -177,6 +178,33 @@ TEST_F(NotesTest, AFileGoneIsWrittenWholeAndOneThatCannotBeReadIsLeft) {
   ASSERT_EQ(::stat(cal_.c_str(), &st), 0);
   EXPECT_EQ(st.st_size, static_cast<off_t>(kMaxNotesFileSize) + 1);
 }
+// A merged save that fails (here a file-size limit: "Disk full") changes nothing:
+// the old file stands, the table is as it was, and the next save merges again,
+// with nothing taken in twice.
+TEST_F(NotesTest, AFailedMergedSaveChangesNothingAndTheNextOneMerges) {
+  std::string got = inChild(
+      [&] {
+        writeFile(cal_, file({kDentist}));
+        NoteStore s;
+        s.load(cal_);
+        s.store(35261, '*', "Ours", cal_);
+        appendTo(cal_, "35260*Theirs" + kEE);
+        const std::string before = readFile(cal_);
+        rlimit small{16, RLIM_INFINITY};
+        if (::setrlimit(RLIMIT_FSIZE, &small) != 0) return std::string("no limit");
+        std::string out = quitSave(s, cal_).value_or("saved");
+        if (readFile(cal_) != before) out += "|the file changed";
+        if (records(s) != std::vector<std::string>{kDentist, "35261*Ours"}) out += "|the table changed";
+        rlimit none{RLIM_INFINITY, RLIM_INFINITY};
+        ::setrlimit(RLIMIT_FSIZE, &none);
+        out += "|" + quitSave(s, cal_).value_or("saved");
+        if (readFile(cal_) != file({kDentist, "35260*Theirs", "35261*Ours"})) out += "|not merged: " + readFile(cal_);
+        return out;
+      },
+      /*asNobody=*/false);
+  EXPECT_EQ(got, "Disk full|saved");
+}
+
 
 }  // namespace
 }  // namespace daylo::core
