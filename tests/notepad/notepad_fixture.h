@@ -15,7 +15,8 @@
 #include "month/month_fixture.h"
 #include "notepad/notepad.h"
 #include "program/program.h"
-#include "toolkit/headless_printer.h"
+#include "support/fixed_clock.h"
+#include "support/headless_printer.h"
 
 namespace daylo::test {
 
@@ -91,7 +92,7 @@ namespace daylo::test {
 struct ProgramNotepad {
   // `files`: what the file window sees (the machine's own disk when null).
   explicit ProgramNotepad(year_month_day today, bool mouse, std::optional<std::string> calDatBytes = {},
-                          const tk::FileSystem* files = nullptr)
+                          const core::FileSystem* files = nullptr)
       : clock(at(today, 12)), h(mouse),
         program(h.app, {clock, [mouse] { return mouse ? -1 : 0; }, dir.path + "/daylo", {}, false, &printer,
                         nullptr, files}) {

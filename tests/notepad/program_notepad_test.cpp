@@ -7,6 +7,7 @@
 
 #include "help/help_texts.h"
 #include "notepad_fixture.h"
+#include "support/rooted_file_system.h"
 
 namespace daylo::test {
 namespace {

@@ -17,7 +17,7 @@
 
 #include "core/command_runner.h"
 
-namespace daylo::shell {
+namespace daylo::platform {
 
 class UserShell final : public core::CommandRunner {
  public:
@@ -28,4 +28,4 @@ class UserShell final : public core::CommandRunner {
 // `loginShell` unless it is null or empty, else /bin/sh.
 std::string chooseShell(const char* shellVariable, const char* loginShell);
 
-}  // namespace daylo::shell
+}  // namespace daylo::platform

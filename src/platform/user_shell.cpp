@@ -1,4 +1,4 @@
-#include "shell/user_shell.h"
+#include "platform/user_shell.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -15,7 +15,7 @@
 
 extern char** environ;
 
-namespace daylo::shell {
+namespace daylo::platform {
 
 namespace {
 
@@ -219,4 +219,4 @@ core::Status UserShell::runInteractiveShell(const std::function<void()>& onStopS
   return {};
 }
 
-}  // namespace daylo::shell
+}  // namespace daylo::platform
