@@ -138,10 +138,12 @@ TEST(ShellToSystem, TheTerminalIsTheShellsThenTheMonthViewIsBackAsItWas) {
     hiddenAndSuspended = !f.view.form1().visible() && f.h.backend.suspends() == 1 &&
                          f.h.backend.resumes() == 0;
     f.view.form1().print("written while the shell ran");  // Cls must take this away
+    f.shell.onStop();  // a stop signal meanwhile: the caller's save, at once
     return core::Status{};
   };
   f.press('S');
   EXPECT_TRUE(hiddenAndSuspended);
+  EXPECT_EQ(f.stopSaves, 1);
   EXPECT_EQ(f.h.backend.resumes(), 1);
   EXPECT_TRUE(f.h.app.messageLog().empty());
   EXPECT_TRUE(f.h.screen() == before) << differences(f.h.screen(), before);
