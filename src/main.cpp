@@ -1,7 +1,6 @@
 // DAYLO: reads the command line, claims the notes, then wires the real clock,
 // terminal, mouse query, program directory, printer and shell together and runs the
 // event loop; or prints a month or the coming days and ends.
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -26,14 +25,6 @@ using namespace daylo;
 constexpr core::NotesPlace kNotesPlace =
     DAYLO_NOTES_IN_DATA_HOME ? core::NotesPlace::DataHome : core::NotesPlace::BesideProgram;
 
-// Standard output, written whole: a write that fails (a full disk, a closed pipe)
-// is said on standard error, status 1.
-int printOut(const std::string& text) {
-  if (std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0) return 0;
-  std::fprintf(stderr, "daylo: standard output: %s\n", std::string(core::errorFromErrno(errno).text()).c_str());
-  return program::kExitFailure;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -49,9 +40,9 @@ int main(int argc, char** argv) {
                                                   kNotesPlace == core::NotesPlace::DataHome);
   switch (cl.action) {
     case program::CommandLine::Action::Help:
-      return printOut(help);
+      return program::printToStandardOutput(help);
     case program::CommandLine::Action::Version:
-      return printOut(program::versionText());
+      return program::printToStandardOutput(program::versionText());
     case program::CommandLine::Action::BadUse:
       std::fprintf(stderr, "daylo: %s\n%s", cl.error.c_str(), help.c_str());
       return program::kExitBadUse;
@@ -71,16 +62,18 @@ int main(int argc, char** argv) {
   platform::SystemClock clock;
   // The month and the coming days read the notes as they are, without the lock.
   if (cl.action == program::CommandLine::Action::Month)
-    return printOut(program::monthText({clock, {}, programPath, notes.path}, cl.year, cl.month));
+    return program::printToStandardOutput(
+        program::monthText({clock, {}, programPath, notes.path}, cl.year, cl.month));
   if (cl.action == program::CommandLine::Action::Agenda) {
     core::NoteStore store;
     store.load(notes.path);
     auto today = static_cast<core::Serial>(std::floor(core::currentDateTime(clock)));
-    return printOut(program::agendaText(store, today, cl.days));
+    return program::printToStandardOutput(program::agendaText(store, today, cl.days));
   }
 
-  // A second copy on the same notes, or a file far too big to be notes, ends here.
-  core::NotesClaim claim = core::claimNotes(notes.path, notes.makeDirectory);
+  // A second copy on the same notes, a file far too big to be notes, or a --notes
+  // that names no file for notes ends here.
+  core::NotesClaim claim = core::claimNotes(notes.path, !cl.notesFile.empty(), notes.makeDirectory);
   if (!claim.problem.empty()) {
     std::fputs(claim.problem.c_str(), stderr);
     return program::kExitFailure;

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -206,5 +207,20 @@ std::string notesHelpText(const std::string& path, bool named, bool inDataHome) 
 
 // The project's version, given by the build.
 std::string versionText() { return "DAYLO " DAYLO_VERSION "\n"; }
+
+int printToStandardOutput(const std::string& text) {
+  // The buffer goes out here, not at exit, so that a failure is still seen.
+  errno = 0;
+  bool written = std::fputs(text.c_str(), stdout) >= 0;
+  int why = errno;
+  if (std::fflush(stdout) != 0 && written) {
+    written = false;
+    why = errno;
+  }
+  if (written && !std::ferror(stdout)) return 0;
+  std::fprintf(stderr, "daylo: standard output could not be written: %s\n",
+               std::string(core::errorFromErrno(why != 0 ? why : EIO).text()).c_str());
+  return kExitFailure;
+}
 
 }  // namespace daylo::program

@@ -41,4 +41,9 @@ std::string versionText();
 // What --help adds: the notes file this copy uses, and why that one.
 std::string notesHelpText(const std::string& path, bool named, bool inDataHome);
 
+// Writes `text` (the usage, the version, a month, the coming days) to standard
+// output and makes sure it got there: a write that failed (a full disk, a closed
+// standard output) is said on standard error. The exit status: 0, or kExitFailure after a failure.
+int printToStandardOutput(const std::string& text);
+
 }  // namespace daylo::program
