@@ -6,6 +6,7 @@
 #include <array>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "core/command_runner.h"
 #include "core/dates.h"
@@ -41,6 +42,9 @@ class MonthView final : public core::MonthDisplay {
     std::function<void(int cell)> openNotepad;
     std::function<void()> openYearView;
     std::function<void()> showMonthHelp;
+    // A stop signal while the shell runs: the save, at once; the program ends once
+    // the shell has ended.
+    std::function<void()> saveAtStopSignal;
   };
 
   MonthView(tk::App& app, core::CalendarState& state, const core::Clock& clock,
@@ -73,8 +77,11 @@ class MonthView final : public core::MonthDisplay {
   // then Form1 cleared, its title and header printed again and shown (the day cells
   // keep their text; the terminal is repainted whole). A shell that cannot be
   // started leaves the month view as it was and shows the error's text in a message
-  // box.
+  // box. A stop signal while the shell runs calls hooks.saveAtStopSignal at once.
   void shellToSystem();
+  // The lines that PrintMonthView puts on the printer: Form1's image without the
+  // buttons, one line per row, trailing blanks left out.
+  std::vector<std::string> printedPage();
   // The save when the terminal goes away: no message box; returns the line for
   // standard error when the save failed.
   std::optional<std::string> terminateSave();
@@ -108,6 +115,10 @@ class MonthView final : public core::MonthDisplay {
   void printNoteWords(tk::PictureBox& box, core::NoteView e);
   tk::Color dayColor(int day, int todayDay) const;
   void setCellStop(int cell);
+  // What `f` gives while the seven buttons are hidden; they are shown again, in
+  // the same order, whatever it did.
+  template <class F>
+  auto withoutButtons(F f);
   void armMidnightTimer();
   void onMidnightTimer();
 

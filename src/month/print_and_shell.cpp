@@ -6,12 +6,22 @@
 
 namespace daylo::month {
 
+template <class F>
+auto MonthView::withoutButtons(F f) {
+  for (int n = 1; n <= 7; ++n) button(n).setVisible(false);
+  auto result = f();
+  for (int n = 1; n <= 7; ++n) button(n).setVisible(true);
+  return result;
+}
+
+std::vector<std::string> MonthView::printedPage() {
+  return withoutButtons([&] { return tk::formImage(form_); });
+}
+
 void MonthView::printMonthView() {
   core::Printer* printer = devices_.printer;
   if (!printer) return;
-  for (int n = 1; n <= 7; ++n) button(n).setVisible(false);
-  core::Status printed = tk::printForm(*printer, form_);
-  for (int n = 1; n <= 7; ++n) button(n).setVisible(true);
+  core::Status printed = withoutButtons([&] { return tk::printForm(*printer, form_); });
   if (!printed && printed.error().number == core::kDeviceFault) {
     app_.messageBox(core::kPrinterNotResponding);
     return;
@@ -26,7 +36,9 @@ void MonthView::shellToSystem() {
   if (!shell) return;
   form_.hide();
   app_.backend().suspend();
-  core::Status ran = shell->runInteractiveShell();
+  core::Status ran = shell->runInteractiveShell([this] {
+    if (hooks.saveAtStopSignal) hooks.saveAtStopSignal();
+  });
   app_.backend().resume();  // repaints the whole terminal: the shell wrote over it
   form_.cls();
   printTitle();

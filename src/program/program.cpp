@@ -30,6 +30,9 @@ void Program::wireHooks() {
   // The month view's commands that open other windows are joined here.
   month_.hooks.showMonthHelp = [this] { helpWindows().showMonthHelp(); };
   month_.hooks.openYearView = [this] { yearView().openYearView(); };
+  // A stop signal while the shell runs saves at once; the program ends when the
+  // shell has ended (the save then has nothing left to write).
+  month_.hooks.saveAtStopSignal = [this] { (void)terminateSave(); };
   month_.hooks.openNotepad = [this](int cell) { notepad().openNotepad(cell); };
 }
 
@@ -65,7 +68,9 @@ void Program::holdNotesLock(core::NotesLock lock) { state_.notes.holdLock(std::m
 void Program::startUp() {
   std::function<int()> mouseReset = platform_.mouseReset;
   if (platform_.keyboardOnly) mouseReset = [] { return 0; };
-  program::startUp(state_, {platform_.clock, mouseReset, platform_.programPath, platform_.notesPath},
+  program::startUp(state_,
+                   {platform_.clock, mouseReset, platform_.programPath, platform_.notesPath,
+                    platform_.makeNotesDirectory},
                    month_);
 }
 

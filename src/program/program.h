@@ -27,7 +27,7 @@ struct Platform {
   const core::Clock& clock;
   std::function<int()> mouseReset;  // the mouse driver's reset: -1 with a mouse, 0 without
   std::string programPath;          // full path of the program file
-  // The notes file as main() claimed it (core::notesPathOf), so that the file
+  // The notes file as main() claimed it (core::notesLocation), so that the file
   // locked is the file read and written; "" for CAL.DAT beside the program.
   std::string notesPath = {};
   bool keyboardOnly = false;        // keyboard mode whatever the mouse driver says
@@ -38,6 +38,8 @@ struct Platform {
   // The files the notepad's file window reads and writes; its "&File" does nothing
   // without them.
   const core::FileSystem* fileSystem = nullptr;
+  // The first save makes the notes' directory (0700): the user's data directory.
+  bool makeNotesDirectory = false;
 };
 
 // How the program ended: its exit status and what it has to say on standard error

@@ -18,6 +18,7 @@ struct StartupEnv {
   std::function<int()> mouseReset;  // -1 when a mouse is present, 0 when not
   std::string programPath;          // full path of the program file
   std::string notesPath = {};       // the notes file, or "" for CAL.DAT beside the program
+  bool makeNotesDirectory = false;  // the first save makes the notes' directory
 };
 
 // StartUp. A clock outside the range shows its nearest end, January 1753 or
@@ -28,7 +29,7 @@ void startUp(core::CalendarState& s, const StartupEnv& env, Window& window) {
   // A blank screen, then whether a mouse answers.
   window.clearScreen();
   s.mousePresent = env.mouseReset && env.mouseReset() != 0;
-  core::loadNotes(s, env.programPath, env.notesPath);
+  core::loadNotes(s, env.programPath, env.notesPath, env.makeNotesDirectory);
   // The month view covers the screen, over a black desktop.
   window.setBlankDesktop();
   window.maximize();

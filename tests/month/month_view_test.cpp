@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -834,7 +835,7 @@ TEST(MonthKeys, ButtonsHandOverToTheirWindows) {
       calls.push_back("print");
       return {};
     }
-    core::Status runInteractiveShell() override {
+    core::Status runInteractiveShell(const std::function<void()>&) override {
       calls.push_back("shell");
       return {};
     }

@@ -21,7 +21,11 @@ using namespace std::chrono;
 struct TestDevices {
   struct Shell final : core::CommandRunner {
     std::function<core::Status()> run;
-    core::Status runInteractiveShell() override { return run(); }
+    core::Status runInteractiveShell(const std::function<void()>& onStopSignal) override {
+      onStop = onStopSignal;
+      return run();
+    }
+    std::function<void()> onStop;  // what a stop signal would call
   };
 
   tk::HeadlessPrinter printer;
@@ -34,6 +38,7 @@ struct CommandsFixture : TestDevices, MonthFixture {
   CommandsFixture()
       : MonthFixture(2001y / July / 4d, false, calDat({record(2001, 7, 20, '@', "Dentist at ten")}),
                      {}, {&printer, &shell}) {
+    view.hooks.saveAtStopSignal = [this] { ++stopSaves; };
     // A message box that waits is closed with Enter, as the user would.
     h.backend.onIdle = [this] {
       if (h.backend.messages().size() > answered) {
@@ -43,6 +48,7 @@ struct CommandsFixture : TestDevices, MonthFixture {
     };
   }
   std::size_t answered = 0;
+  int stopSaves = 0;
 
   // The button's access key, as the user presses it.
   void press(char letter) { h.key(letter, tk::shift::Alt); }
@@ -135,10 +141,12 @@ TEST(ShellToSystem, TheTerminalIsTheShellsThenTheMonthViewIsBackAsItWas) {
     hiddenAndSuspended = !f.view.form().visible() && f.h.backend.suspends() == 1 &&
                          f.h.backend.resumes() == 0;
     f.view.form().print("written while the shell ran");  // Cls must take this away
+    f.shell.onStop();  // a stop signal meanwhile: the caller's save, at once
     return core::Status{};
   };
   f.press('S');
   EXPECT_TRUE(hiddenAndSuspended);
+  EXPECT_EQ(f.stopSaves, 1);
   EXPECT_EQ(f.h.backend.resumes(), 1);
   EXPECT_TRUE(f.h.backend.messages().empty());
   EXPECT_TRUE(f.h.screen() == before) << differences(f.h.screen(), before);
