@@ -423,12 +423,6 @@ void MonthView::quitProgram() {
   app_.quit();
 }
 
-std::optional<std::string> MonthView::terminateSave() {
-  auto line = core::signalSave(state_.notes, state_.notesPath);
-  app_.quit();
-  return line;
-}
-
 // --- midnight ---------------------------------------------------------------
 
 void MonthView::armMidnightTimer() {

@@ -82,9 +82,6 @@ class MonthView final : public core::MonthDisplay {
   // The lines that PrintMonthView puts on the printer: Form1's image without the
   // buttons, one line per row, trailing blanks left out.
   std::vector<std::string> printedPage();
-  // The save when the terminal goes away: no message box; returns the line for
-  // standard error when the save failed.
-  std::optional<std::string> terminateSave();
 
   tk::Form& form() { return form_; }
   tk::PictureBox& cell(int i) { return dayCells_[i]; }

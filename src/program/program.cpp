@@ -103,7 +103,9 @@ Ending Program::run() {
 
 std::optional<std::string> Program::terminateSave() {
   if (notepad_) notepad_->storeBeforeEnding();
-  return month_.terminateSave();
+  auto line = core::signalSave(state_.notes, state_.notesPath);
+  app_.quit();
+  return line;
 }
 
 }  // namespace daylo::program
