@@ -17,7 +17,8 @@ struct Glyph {
 };
 
 // Decodes one glyph at the start of `s` (not empty). A zero-width character
-// gives width 0: callers skip it.
+// gives width 0: callers skip it. A glyph is at most one character (text_layout.h);
+// a C1 control, one character, shows as the glyphs of its two bytes.
 Glyph decodeGlyph(std::string_view s);
 
 // Calls f(Glyph) for each shown glyph of `s` (control bytes included, as glyphs).

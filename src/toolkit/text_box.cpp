@@ -84,35 +84,23 @@ void TextBox::replace(std::size_t pos, std::size_t removed, std::string_view s) 
 
 // --- characters ----------------------------------------------------------------
 
+// Characters by the text's UTF-8 structure (text_layout.h), a CR LF as one.
 std::size_t TextBox::nextPos(std::size_t p) const {
   if (p >= text_.size()) return text_.size();
   if (text_[p] == '\r' && p + 1 < text_.size() && text_[p + 1] == '\n') return p + 2;
-  return p + decodeGlyph(std::string_view(text_).substr(p, 4)).bytes;
+  return p + characterLength(std::string_view(text_).substr(p, 4));
 }
 
-// A valid sequence always starts a character (a stray byte stands alone), so the
-// character before `p` is the sequence that ends there, else the byte before it.
 std::size_t TextBox::prevPos(std::size_t p) const {
   if (p == 0) return 0;
   if (p >= 2 && text_[p - 2] == '\r' && text_[p - 1] == '\n') return p - 2;
-  std::string_view sv(text_);
-  for (std::size_t k = 2; k <= 4 && k <= p; ++k)
-    if (decodeGlyph(sv.substr(p - k, 4)).bytes == k) return p - k;
-  return p - 1;
+  return characterBefore(text_, p);
 }
 
 // `p`, or the start of the character it falls inside.
 std::size_t TextBox::snap(std::size_t p) const {
-  std::string_view sv(text_);
-  p = std::min(p, text_.size());
-  auto inside = [&](std::size_t at) {
-    if (at == 0 || at >= text_.size()) return false;
-    if (text_[at - 1] == '\r' && text_[at] == '\n') return true;
-    for (std::size_t k = 1; k <= 3 && k <= at; ++k)
-      if (decodeGlyph(sv.substr(at - k, 4)).bytes > k) return true;
-    return false;
-  };
-  while (inside(p)) --p;
+  p = characterStart(text_, p);
+  if (p > 0 && p < text_.size() && text_[p - 1] == '\r' && text_[p] == '\n') --p;
   return p;
 }
 

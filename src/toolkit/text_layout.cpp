@@ -6,6 +6,32 @@
 
 namespace daylo::tk {
 
+// --- characters ----------------------------------------------------------------
+
+std::size_t characterLength(std::string_view s) {
+  if (s.empty()) return 1;
+  char32_t cp = 0;
+  int n = decodeUtf8(s, cp);
+  return n > 0 ? static_cast<std::size_t>(n) : 1;
+}
+
+// A valid sequence cannot begin with a continuation byte, so one that ends at `p`
+// is the character there; no other character can straddle its first byte.
+std::size_t characterBefore(std::string_view s, std::size_t p) {
+  if (p == 0) return 0;
+  p = std::min(p, s.size());
+  for (std::size_t k = 2; k <= 4 && k <= p; ++k)
+    if (characterLength(s.substr(p - k, k)) == k) return p - k;
+  return p - 1;
+}
+
+std::size_t characterStart(std::string_view s, std::size_t p) {
+  p = std::min(p, s.size());
+  for (std::size_t k = 1; k <= 3 && k <= p; ++k)
+    if (characterLength(s.substr(p - k, 4)) > k) return p - k;
+  return p;
+}
+
 // --- lines -------------------------------------------------------------------
 
 std::size_t lineBreakAt(std::string_view s, std::size_t pos) {
@@ -39,17 +65,31 @@ namespace {
 
 bool isTab(char ch, int tabStop) { return ch == '\t' && tabStop > 0; }
 
-// Columns a glyph takes at column `col` of a row.
-int advance(char first, const Glyph& g, int col, int tabStop) {
-  return isTab(first, tabStop) ? tabStop - col % tabStop : g.width;
+// The character at the start of `s` (not empty) and the columns its glyphs take.
+struct Char {
+  std::size_t bytes;
+  int width;
+};
+
+Char characterAt(std::string_view s) {
+  if (static_cast<unsigned char>(s[0]) - 0x20u < 0x5Fu) return {1, 1};  // printable ASCII
+  Glyph g = decodeGlyph(s);
+  std::size_t n = characterLength(s);
+  if (g.bytes == n) return {n, g.width};
+  return {n, displayWidth(s.substr(0, n))};
+}
+
+// Columns the character `c`, whose first byte is `first`, takes at column `col`.
+int advance(char first, const Char& c, int col, int tabStop) {
+  return isTab(first, tabStop) ? tabStop - col % tabStop : c.width;
 }
 
 int columnsOf(std::string_view s, std::size_t from, std::size_t to, int tabStop) {
   int col = 0;
   while (from < to) {
-    Glyph g = decodeGlyph(s.substr(from, to - from));
-    col += advance(s[from], g, col, tabStop);
-    from += g.bytes;
+    Char c = characterAt(s.substr(from, to - from));
+    col += advance(s[from], c, col, tabStop);
+    from += c.bytes;
   }
   return col;
 }
@@ -65,10 +105,10 @@ void wrapRows(std::string_view s, std::size_t begin, std::size_t end, int column
   std::size_t i = begin;
   while (i < end) {
     char first = s[i];
-    Glyph g = decodeGlyph(s.substr(i, end - i));
+    Char g = characterAt(s.substr(i, end - i));
     int w = advance(first, g, col, tabStop);
     bool isBlank = first == ' ' || isTab(first, tabStop);
-    // A glyph wider than a whole row stands alone on its row.
+    // A character wider than a whole row stands alone on its row.
     if (col + w > columns && i > rowStart) {
       if (isBlank) {  // the blank that does not fit is the break
         emit(rowStart, i, i + 1);
@@ -83,7 +123,7 @@ void wrapRows(std::string_view s, std::size_t begin, std::size_t end, int column
         rowStart = blank + 1;
         blank = std::string_view::npos;
         col = columnsOf(s, rowStart, i, tabStop);
-        continue;  // the glyph at i again, on the new row
+        continue;  // the character at i again, on the new row
       }
       emit(rowStart, i, i);  // a word longer than the row: broken inside
       rowStart = i;

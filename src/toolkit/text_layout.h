@@ -18,6 +18,19 @@ namespace daylo::tk {
 using core::decodeUtf8;
 using core::encodeUtf8;
 
+// The characters of a text, by its UTF-8 structure alone: a valid sequence is one
+// character whatever it shows as (wide, zero-width, a code point the width table
+// does not know, a C1 control), a byte that is not part of one is a character of
+// its own. Display widths never decide where a character ends.
+
+// Bytes of the character at the start of `s` (1 for an empty `s`).
+std::size_t characterLength(std::string_view s);
+// The start of the character that ends at `p`, which stands between characters (0
+// at 0).
+std::size_t characterBefore(std::string_view s, std::size_t p);
+// `p` (at most the end), or the start of the character it falls inside.
+std::size_t characterStart(std::string_view s, std::size_t p);
+
 // An ASCII letter in upper case; any other byte as it is.
 inline char upperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
