@@ -9,6 +9,7 @@
 #include <bit>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -18,6 +19,7 @@
 #endif
 
 #include "core/month_layout.h"
+#include "core/utf8.h"
 
 namespace daylo::core {
 
@@ -59,11 +61,6 @@ Serial readDecimalKey(std::string_view k) {
     }
   }
   return static_cast<Serial>(negative ? -whole : whole);
-}
-
-bool isContinuationByte(char c) {
-  auto b = static_cast<unsigned char>(c);
-  return b >= 0x80 && b <= 0xBF;
 }
 
 const std::string kSaveWarning = " Error.   We will save your work up to this point to disk.";
@@ -149,6 +146,22 @@ Serial keySerial(std::string_view record) {
   return readDecimalKey(k);
 }
 
+namespace {
+
+// What a byte 0xEE that is not part of a UTF-8 character shows as: its code page 437
+// glyph, U+03B5.
+constexpr std::string_view kShownEE = "\xCE\xB5";
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
+
+// The length of the character U+E000-U+EFFF at `i` (it begins with 0xEE), or 0 when
+// the 0xEE there is a byte of its own.
+std::size_t recordEndCharacter(std::string_view text, std::size_t i) {
+  char32_t cp = 0;
+  return decodeUtf8(text.substr(i), cp) == 3 ? 3 : 0;
+}
+
+}  // namespace
+
 std::string withoutRecordEnd(std::string_view text) {
   std::string out;
   out.reserve(text.size());
@@ -157,11 +170,37 @@ std::string withoutRecordEnd(std::string_view text) {
       out += text[i];
       continue;
     }
-    out += "\xEF\xBF\xBD";
-    // 0xEE leads a three-byte character: take its continuation bytes with it.
-    for (int k = 0; k < 2 && i + 1 < text.size() && isContinuationByte(text[i + 1]); ++k) ++i;
+    std::size_t n = recordEndCharacter(text, i);
+    out += n == 0 ? kShownEE : kReplacement;
+    if (n > 0) i += n - 1;
   }
   return out;
+}
+
+std::vector<char32_t> unkeptCharacters(std::string_view text) {
+  std::vector<char32_t> found;
+  for (std::size_t i = text.find(kRecordEnd); i != std::string_view::npos;
+       i = text.find(kRecordEnd, i + 1)) {
+    char32_t cp = 0;
+    if (recordEndCharacter(text, i) == 0) continue;
+    decodeUtf8(text.substr(i), cp);
+    if (std::find(found.begin(), found.end(), cp) == found.end()) found.push_back(cp);
+  }
+  return found;
+}
+
+std::string unkeptCharactersMessage(const std::vector<char32_t>& chars) {
+  constexpr std::size_t kListed = 8;
+  std::string list;
+  for (std::size_t i = 0; i < chars.size() && i < kListed; ++i) {
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "U+%04X", static_cast<unsigned>(chars[i]));
+    if (i > 0) list += ", ";
+    list += hex;
+  }
+  if (chars.size() > kListed) list += ", ...";
+  return "CAL.DAT cannot keep the characters U+E000 to U+EFFF: " + list +
+         (chars.size() == 1 ? " was" : " were") + " replaced by U+FFFD.";
 }
 
 std::string calDatPath(const std::string& programDir) { return programDir + "/CAL.DAT"; }
@@ -811,6 +850,7 @@ StoreOutcome NoteStore::store(Serial s, char flag, std::string_view text,
   StoreOutcome out;
   std::optional<int> found = find(s);
   Status st;
+  std::vector<char32_t> unkept;  // characters the record cannot hold
   try {
     if (text.empty()) {
       if (found) {
@@ -821,7 +861,8 @@ StoreOutcome NoteStore::store(Serial s, char flag, std::string_view text,
       }
       return out;
     }
-    out.textReplaced = text.find(kRecordEnd) != std::string_view::npos;
+    unkept = unkeptCharacters(text);
+    out.textReplaced = !unkept.empty();
     std::string key = dayKey(s);
     std::size_t size = key.size() + 1 + text.size();
     if (check_) st = check_(size);
@@ -848,7 +889,10 @@ StoreOutcome NoteStore::store(Serial s, char flag, std::string_view text,
   } catch (const std::length_error&) {
     st = Error{kOutOfMemory};
   }
-  if (st) return out;
+  if (st) {
+    if (!unkept.empty()) out.messages.push_back(unkeptCharactersMessage(unkept));
+    return out;
+  }
 
   // The note could not be stored: keep what is already there on disk.
   out.messages.push_back(std::string(st.error().text()) + kSaveWarning);

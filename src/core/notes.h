@@ -70,9 +70,17 @@ std::string dayKey(Serial s);
 Serial keySerial(std::string_view record);
 
 // Replaces every byte 0xEE of a note text, which would split the record at the
-// next load, by U+FFFD (EF BF BD). A UTF-8 character that begins with 0xEE is
-// replaced whole, so valid UTF-8 stays valid. Other bytes are kept as they are.
+// next load. A 0xEE that is no part of a UTF-8 character becomes the character it
+// shows as, its code page 437 glyph U+03B5 (CE B5); a character U+E000-U+EFFF, which
+// begins with 0xEE, becomes U+FFFD (EF BF BD) whole, so valid UTF-8 stays valid.
+// Other bytes are kept as they are.
 std::string withoutRecordEnd(std::string_view text);
+
+// The characters U+E000-U+EFFF of a note text, which withoutRecordEnd replaces, each
+// once, in the order they first appear.
+std::vector<char32_t> unkeptCharacters(std::string_view text);
+// The message that says which of them were replaced (a few are named).
+std::string unkeptCharactersMessage(const std::vector<char32_t>& chars);
 
 // Path of CAL.DAT in the program's directory ("" gives "/CAL.DAT").
 std::string calDatPath(const std::string& programDir);
@@ -90,7 +98,7 @@ enum class StoreAction {
 struct StoreOutcome {
   StoreAction action = StoreAction::Unchanged;
   std::vector<std::string> messages;  // for the message box, shown in this order
-  bool textReplaced = false;  // bytes 0xEE in the text were replaced (withoutRecordEnd)
+  bool textReplaced = false;  // characters U+E000-U+EFFF were replaced (unkeptCharacters)
 
   bool redrawGrid() const;   // the month grid must be redrawn
   bool closeNotepad() const; // the notepad closes

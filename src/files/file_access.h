@@ -68,6 +68,7 @@ class FileAccess {
   void wireEvents();
   void load();
   void directoryChanged();
+  void proposeSaveName();
 
   FileAccess(tk::App& app, const tk::FileSystem* given, std::unique_ptr<const tk::FileSystem> own);
 

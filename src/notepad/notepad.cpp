@@ -136,8 +136,10 @@ void Notepad::clear() {
   text1_.setFocus();
 }
 
+// The caret goes to the end of the text put back, where typing goes on.
 void Notepad::undo() {
   text1_.setText(undoText_);
+  text1_.setSelStart(undoText_.size());
   text1_.setFocus();
 }
 

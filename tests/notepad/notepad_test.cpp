@@ -159,7 +159,33 @@ TEST(NotepadButtons, ClearAndUndoGiveTheTextBoxTheFocus) {
   EXPECT_EQ(f.text(), "Lunch");
 }
 
+TEST(NotepadButtons, UndoPutsTheCaretAtTheEndOfTheText) {
+  NotepadFixture f(calDat({kLunch}));
+  f.open(4);
+  f.np().clear();
+  f.click(f.np().button(3));  // "&Undo"
+  EXPECT_EQ(f.np().text1().selStart(), 5u);
+  f.typeText("!");
+  EXPECT_EQ(f.text(), "Lunch!");
+}
+
 // --- OK -----------------------------------------------------------------------
+
+// The record end 0xEE cannot be in a note: a lone byte 0xEE is stored as the glyph it
+// shows as, a character U+E000-U+EFFF as U+FFFD, and a message names those.
+TEST(NotepadOk, CharactersTheStoreCannotKeepAreNamed) {
+  NotepadFixture f;
+  f.open(4);
+  f.np().text1().setText("Git \xEE\x82\xA0 main \xEE\x82\xB0 \xEE\x82\xB0 and \xEE");
+  f.h.backend.pushKey(tk::keys::Enter);  // the message box's OK
+  f.np().ok();
+  EXPECT_EQ(f.h.app.messageLog(),
+            std::vector<std::string>{"CAL.DAT cannot keep the characters U+E000 to U+EFFF: U+E0A0, "
+                                     "U+E0B0 were replaced by U+FFFD."});
+  EXPECT_EQ(f.records(), std::vector<std::string>{record(
+                             1996, 7, 4, '*', "Git \xEF\xBF\xBD main \xEF\xBF\xBD \xEF\xBF\xBD and \xCE\xB5")});
+  EXPECT_FALSE(f.shown());
+}
 
 TEST(NotepadOk, EveryOutcomeOfTheStore) {
   struct Case {
