@@ -65,6 +65,9 @@ Serial readDecimalKey(std::string_view k) {
 
 const std::string kSaveWarning = " Error.   We will save your work up to this point to disk.";
 const std::string kOpenProblem = " Problem opening CAL.DAT.";
+const std::string kTooLargeToStore =
+    "With this note CAL.DAT would be larger than " + std::to_string(kMaxNotesFileSize >> 20) +
+    " MiB, more than can be loaded at the next start. The note is not being stored.";
 
 }  // namespace
 
@@ -720,44 +723,50 @@ void NoteStore::take(Bytes bytes) {
   }
 }
 
-std::string NoteStore::serialize() const {
-  // Records of more than key and flag, each with its 0xEE; records that follow each
-  // other in a buffer are copied as one piece.
-  auto walk = [this](auto&& piece) {
-    for (const Run& run : runs_) {
-      bool inFile = run.first < file_.count;
-      const Records& recs = inFile ? file_ : added_;
-      std::uint32_t r = inFile ? run.first : run.first - file_.count;
-      const std::string_view b = recs.view();
-      std::size_t pos = recs.start(r);
-      std::size_t from = pos, to = pos;  // the piece being gathered
-      for (std::uint32_t left = run.count; left > 0;) {
-        std::size_t empties = recordEndsAt(b, pos, left);
-        if (empties > 0) {
-          if (to > from) piece(b.data() + from, to - from);
-          pos += empties;
-          left -= static_cast<std::uint32_t>(empties);
-          from = to = pos;
-          continue;
-        }
-        std::size_t end = nextEnd(b, pos);
-        if (end - pos > kKeyLength + 1) {
-          to = end + 1;
-        } else {
-          if (to > from) piece(b.data() + from, to - from);
-          from = to = end + 1;
-        }
-        pos = end + 1;
-        --left;
+// Records of more than key and flag, each with its 0xEE; records that follow each
+// other in a buffer make one piece.
+void NoteStore::forEachSavedPiece(
+    const std::function<void(const char*, std::size_t)>& piece) const {
+  for (const Run& run : runs_) {
+    bool inFile = run.first < file_.count;
+    const Records& recs = inFile ? file_ : added_;
+    std::uint32_t r = inFile ? run.first : run.first - file_.count;
+    const std::string_view b = recs.view();
+    std::size_t pos = recs.start(r);
+    std::size_t from = pos, to = pos;  // the piece being gathered
+    for (std::uint32_t left = run.count; left > 0;) {
+      std::size_t empties = recordEndsAt(b, pos, left);
+      if (empties > 0) {
+        if (to > from) piece(b.data() + from, to - from);
+        pos += empties;
+        left -= static_cast<std::uint32_t>(empties);
+        from = to = pos;
+        continue;
       }
-      if (to > from) piece(b.data() + from, to - from);
+      std::size_t end = nextEnd(b, pos);
+      if (end - pos > kKeyLength + 1) {
+        to = end + 1;
+      } else {
+        if (to > from) piece(b.data() + from, to - from);
+        from = to = end + 1;
+      }
+      pos = end + 1;
+      --left;
     }
-  };
-  std::size_t size = 0;
-  walk([&size](const char*, std::size_t n) { size += n; });
+    if (to > from) piece(b.data() + from, to - from);
+  }
+}
+
+std::uint64_t NoteStore::serializedSize() const {
+  std::uint64_t size = 0;
+  forEachSavedPiece([&size](const char*, std::size_t n) { size += n; });
+  return size;
+}
+
+std::string NoteStore::serialize() const {
   std::string out;
-  out.reserve(size);
-  walk([&out](const char* p, std::size_t n) { out.append(p, n); });
+  out.reserve(static_cast<std::size_t>(serializedSize()));
+  forEachSavedPiece([&out](const char* p, std::size_t n) { out.append(p, n); });
   return out;
 }
 
@@ -838,6 +847,20 @@ MonthNotes NoteStore::monthNotes(int year, int month) const {
   return out;
 }
 
+// Whether the notes, with `record` replacing the entry `found` or appended, still make
+// a file that a start loads. The bytes of the buffers, records replaced or deleted
+// included, bound the file's size: only near the limit are the notes counted.
+bool NoteStore::fitsAStart(std::optional<int> found, std::string_view record) const {
+  std::uint64_t withRecord = record.size() + 1;
+  if (file_.view().size() + added_.view().size() + withRecord <= kMaxNotesFileSize) return true;
+  std::uint64_t size = serializedSize() + withRecord;
+  if (found) {
+    std::string_view old = this->record(static_cast<std::uint32_t>(*found));
+    if (old.size() > kKeyLength + 1) size -= old.size() + 1;
+  }
+  return size <= kMaxNotesFileSize;
+}
+
 std::optional<int> NoteStore::lastYearly(int month, int day) const {
   if (month < 1 || month > 12 || day < 1 || day > 31) return std::nullopt;
   auto [from, to] = bucketSpan(yearlyBucket(month, day));
@@ -868,6 +891,11 @@ StoreOutcome NoteStore::store(Serial s, char flag, std::string_view text,
     if (check_) st = check_(size);
     if (st) {
       std::string record = key + flag + withoutRecordEnd(text);
+      if (!fitsAStart(found, record)) {
+        out.action = StoreAction::TooLarge;
+        out.messages.push_back(kTooLargeToStore);
+        return out;
+      }
       if (found) {
         if (this->record(static_cast<std::uint32_t>(*found)) != record) {
           reserveRecord(record.size());
@@ -917,11 +945,15 @@ NoteEntry NoteTable::operator[](std::size_t i) const {
 NoteEntry NoteTable::iterator::operator*() const { return NoteTable(*s_)[i_]; }
 
 bool StoreOutcome::redrawGrid() const {
-  return action != StoreAction::Unchanged && action != StoreAction::FailedUnsaved;
+  return action != StoreAction::Unchanged && action != StoreAction::FailedUnsaved &&
+         action != StoreAction::TooLarge;
 }
-bool StoreOutcome::closeNotepad() const { return action != StoreAction::FailedUnsaved; }
+bool StoreOutcome::closeNotepad() const {
+  return action != StoreAction::FailedUnsaved && action != StoreAction::TooLarge;
+}
 bool StoreOutcome::clearText() const {
-  return action != StoreAction::Unchanged && action != StoreAction::Deleted;
+  return action != StoreAction::Unchanged && action != StoreAction::Deleted &&
+         action != StoreAction::TooLarge;
 }
 
 // ---- quitting ----

@@ -93,7 +93,12 @@ enum class StoreAction {
   Appended,      // a new note was added
   Failed,        // the note could not be stored (no memory); the table was saved
   FailedUnsaved, // the note could not be stored, and saving the table failed too
+  TooLarge,      // the notes would outgrow what a start loads: nothing changed
 };
+
+// The longest note text: one that alone fills a notes file a start still loads
+// (its key, its flag and the record end beside it).
+inline constexpr std::uint64_t kMaxNoteText = kMaxNotesFileSize - kKeyLength - 2;
 
 struct StoreOutcome {
   StoreAction action = StoreAction::Unchanged;
@@ -208,6 +213,8 @@ class NoteStore {
   // The same as load and save, on the file's bytes (parse counts as a load).
   void parse(std::string_view bytes);
   std::string serialize() const;
+  // The length of serialize(), without making it.
+  std::uint64_t serializedSize() const;
 
   // FindNote: the first entry (0-based) whose key is the day's key.
   std::optional<int> find(Serial s) const;
@@ -293,6 +300,9 @@ class NoteStore {
     void add(std::string_view record);  // room must have been reserved
   };
 
+  bool fitsAStart(std::optional<int> found, std::string_view record) const;
+  // Calls piece(bytes, length) for the pieces that serialize() joins, in order.
+  void forEachSavedPiece(const std::function<void(const char*, std::size_t)>& piece) const;
   void clearTable();
   void adopt(Bytes bytes);  // the table becomes the records of the bytes
   void take(Bytes bytes);   // adopt, a failure giving an empty table that is never saved

@@ -268,6 +268,10 @@ void TextBox::setTopRow(int row) {
 
 bool TextBox::insertTyped(std::string_view s) {
   if (locked) return true;
+  if (maxLength > 0 && s.size() > selLength() && text_.size() - selLength() + s.size() > maxLength) {
+    if (onTooLong) onTooLong();
+    return true;
+  }
   replace(selStart(), selLength(), s);
   return true;
 }

@@ -22,6 +22,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -38,6 +39,11 @@ class TextBox : public Control {
   bool scrollBar = false;  // vertical scroll bar in the right column (multi-line)
   bool locked = false;     // read-only: caret, selection and copy still work
   int borderStyle = 0;     // 1: a one-cell frame around the text
+  // The most bytes the user may make the text (0: no limit). Typing or a paste that
+  // would make it longer is refused whole and raises onTooLong; the program's own
+  // setText and setSelText are not limited.
+  std::size_t maxLength = 0;
+  std::function<void()> onTooLong;
 
   const std::string& text() const { return text_; }
   // Raises Change when it differs; caret at 0, no selection, scrolled to the top.

@@ -506,6 +506,32 @@ TEST_F(NotesTest, ByteEEInAStoredTextNeverSplitsTheNote) {
   EXPECT_FALSE(s.store(k4July1996, '*', "clean", cal_).textReplaced);
 }
 
+// A note that would make CAL.DAT larger than a start loads is refused and changes
+// nothing; up to the last byte it is stored, and so is a note that makes it smaller.
+TEST_F(NotesTest, AStoreThatWouldOutgrowAStartIsRefused) {
+  writeLargeCalDat(cal_, kMaxNotesFileSize - 10);
+  NoteStore s;
+  s.load(cal_);
+  ASSERT_EQ(s.count(), 1);
+  ASSERT_EQ(s.serializedSize(), kMaxNotesFileSize - 10);
+  StoreOutcome o = s.store(k4July1996, '*', "four", cal_);  // 11 bytes with key, flag and end
+  EXPECT_EQ(o.action, StoreAction::TooLarge);
+  EXPECT_EQ(o.messages, std::vector<std::string>{"With this note CAL.DAT would be larger than 256 MiB, "
+                                                 "more than can be loaded at the next start. The note is "
+                                                 "not being stored."});
+  EXPECT_FALSE(o.redrawGrid());
+  EXPECT_FALSE(o.closeNotepad());
+  EXPECT_FALSE(o.clearText());
+  EXPECT_EQ(s.count(), 1);
+  EXPECT_FALSE(s.changed());
+  EXPECT_EQ(s.store(k4July1996, '*', "thr", cal_).action, StoreAction::Appended);
+  EXPECT_EQ(s.serializedSize(), kMaxNotesFileSize);
+  EXPECT_EQ(s.store(k4July1996, '*', "four", cal_).action, StoreAction::TooLarge);
+  EXPECT_EQ(s.store(35260, '*', "the large note made short", cal_).action, StoreAction::Replaced);
+  EXPECT_EQ(s.serializedSize(), 32u + 10u);
+  EXPECT_EQ(s.serializedSize(), s.serialize().size());
+}
+
 // ---- the emergency save ----
 
 TEST_F(NotesTest, EmergencySaveWhenStoringRunsOutOfMemory) {

@@ -313,6 +313,28 @@ TEST(TextBox, APasteLandsWholeWithItsLineBreaksAsCrLf) {
   }
 }
 
+TEST(TextBox, MaxLengthRefusesAWholePasteOrKeyThatWouldPassIt) {
+  BoxFixture f;
+  f.box.maxLength = 5;
+  int refused = 0;
+  f.box.onTooLong = [&] { ++refused; };
+  f.box.setText("abcd");
+  f.keys("{C-End}");
+  f.h.paste("xyz");  // 7 bytes: nothing of it
+  EXPECT_EQ(f.box.text(), "abcd");
+  EXPECT_EQ(refused, 1);
+  f.h.app.clipboard = "xyz";
+  f.keys("{S-Ins}{Enter}\xe2\x82\xac");
+  EXPECT_EQ(f.box.text(), "abcd");
+  EXPECT_EQ(refused, 4);
+  f.keys("{S-Left}{S-Left}{S-Ins}");  // over a selection: 5 bytes
+  EXPECT_EQ(f.box.text(), "abxyz");
+  f.keys("!{Enter}{BS}");
+  EXPECT_EQ(f.box.text(), "abxy");
+  EXPECT_EQ(refused, 6);
+  EXPECT_EQ(f.changes, 3);
+}
+
 TEST(TextBox, APasteReplacesTheSelection) {
   BoxFixture f;
   f.box.setText("one two");
