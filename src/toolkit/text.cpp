@@ -59,4 +59,23 @@ size_t prefixForWidth(std::string_view s, int columns) {
   return used;
 }
 
+size_t suffixForWidth(std::string_view s, int columns) {
+  size_t from = s.size();
+  int w = 0;
+  while (from > 0) {
+    size_t before = characterBefore(s, from);
+    int cw = displayWidth(s.substr(before, from - before));
+    if (w + cw > columns) break;
+    w += cw;
+    from = before;
+  }
+  return from;
+}
+
+std::string fitKeepingEnd(std::string_view s, int columns) {
+  if (displayWidth(s) <= columns) return std::string(s);
+  if (columns < 1) return {};
+  return "\u2026" + std::string(s.substr(suffixForWidth(s, columns - 1)));
+}
+
 }  // namespace daylo::tk

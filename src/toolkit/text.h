@@ -38,4 +38,11 @@ int displayWidth(std::string_view s);
 // a character.
 size_t prefixForWidth(std::string_view s, int columns);
 
+// Offset of the longest suffix of `s` that fits `columns`, never cutting a character.
+size_t suffixForWidth(std::string_view s, int columns);
+
+// `s` when it fits `columns`, else "…" and as much of its end as fits beside it: for
+// paths, whose end tells them apart.
+std::string fitKeepingEnd(std::string_view s, int columns);
+
 }  // namespace daylo::tk

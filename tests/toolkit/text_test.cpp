@@ -260,5 +260,13 @@ TEST(TextOnScreen, RandomBytesNeverPutAControlCharacterOrAHalfCharacterOnTheScre
   }
 }
 
+TEST(Text, FitKeepingEndNeverCutsACharacter) {
+  EXPECT_EQ(fitKeepingEnd("/short", 16), "/short");
+  EXPECT_EQ(fitKeepingEnd("/media/\xc3\xa9t\xc3\xa9", 4), "\u2026\xc3\xa9t\xc3\xa9");
+  EXPECT_EQ(fitKeepingEnd("/media/\xc3\xa9t\xc3\xa9", 3), "\u2026t\xc3\xa9");
+  EXPECT_EQ(fitKeepingEnd("/x/\xe6\x97\xa5\xe6\x97\xa5", 4), "\u2026\xe6\x97\xa5");  // a wide one does not fit twice
+  EXPECT_EQ(fitKeepingEnd("abc", 0), "");
+}
+
 }  // namespace
 }  // namespace daylo::tk
