@@ -35,8 +35,8 @@ TextBox::TextBox(std::string name, bool multiLine)
 // --- the text ------------------------------------------------------------------
 
 void TextBox::setText(std::string t) {
-  bool changed = t != text_;
-  text_ = std::move(t);
+  bool changed = t != text_.str();
+  text_.assign(std::move(t));
   caret_ = anchor_ = 0;
   topRow_ = leftCol_ = 0;
   goalCol_ = -1;
@@ -69,11 +69,11 @@ std::string TextBox::selText() const { return text_.substr(selStart(), selLength
 void TextBox::setSelText(std::string_view s) { replace(selStart(), selLength(), s); }
 
 void TextBox::replace(std::size_t pos, std::size_t removed, std::string_view s) {
-  bool same = text_.compare(pos, removed, s) == 0;
+  bool same = text_.equals(pos, removed, s);
   if (!same) {
     layout();
     text_.replace(pos, removed, s);
-    if (multiLine_) wrap_.edited(text_, pos, removed, s.size());
+    if (multiLine_) wrap_.edited(text_.ref(), pos, removed, s.size());
   }
   // Inserted bytes may join what stands beside them into one character.
   caret_ = anchor_ = snap(pos + s.size());
@@ -88,18 +88,18 @@ void TextBox::replace(std::size_t pos, std::size_t removed, std::string_view s) 
 std::size_t TextBox::nextPos(std::size_t p) const {
   if (p >= text_.size()) return text_.size();
   if (text_[p] == '\r' && p + 1 < text_.size() && text_[p + 1] == '\n') return p + 2;
-  return p + characterLength(std::string_view(text_).substr(p, 4));
+  return p + characterLength(text_.ref().bytes(p, 4));
 }
 
 std::size_t TextBox::prevPos(std::size_t p) const {
   if (p == 0) return 0;
   if (p >= 2 && text_[p - 2] == '\r' && text_[p - 1] == '\n') return p - 2;
-  return characterBefore(text_, p);
+  return characterBefore(text_.ref(), p);
 }
 
 // `p`, or the start of the character it falls inside.
 std::size_t TextBox::snap(std::size_t p) const {
-  p = characterStart(text_, p);
+  p = characterStart(text_.ref(), p);
   if (p > 0 && p < text_.size() && text_[p - 1] == '\r' && text_[p] == '\n') --p;
   return p;
 }
@@ -167,7 +167,7 @@ void TextBox::layout() const {
   int cols = textColumns();
   if (laidOut_ && wrap_.columns() == cols) return;
   wrap_.setWidth(cols, kTabStop);
-  wrap_.layout(text_);
+  wrap_.layout(text_.ref());
   laidOut_ = true;
   // Fewer rows at a new width: the last page at most.
   topRow_ = std::clamp(topRow_, 0, std::max(0, wrap_.rowCount() - visibleRows()));
@@ -190,7 +190,7 @@ int TextBox::rowOfCaret() const {
 
 int TextBox::columnOf(int row, std::size_t pos) const {
   WrappedText::TextRow r = rowAt(row);
-  return rowWidth(std::string_view(text_).substr(r.begin, pos - r.begin), kTabStop);
+  return rowWidth(text_.ref(), r.begin, pos, kTabStop);
 }
 
 // The last place on a row for the caret: its end, or before its last character when
@@ -205,11 +205,11 @@ std::size_t TextBox::rowEndForCaret(int row) const {
 // The caret place on `row` before the character that covers `column`.
 std::size_t TextBox::offsetAt(int row, int column) const {
   WrappedText::TextRow r = rowAt(row);
-  std::string_view sv(text_);
+  TextRef t = text_.ref();
   int col = 0;
   std::size_t p = r.begin;
   while (p < r.end) {
-    Glyph g = decodeGlyph(sv.substr(p, r.end - p));
+    Glyph g = decodeGlyph(t.bytes(p, std::min<std::size_t>(4, r.end - p)));
     int w = text_[p] == '\t' ? kTabStop - col % kTabStop : g.width;
     if (column < col + w) return snap(p);
     col += w;
@@ -247,7 +247,7 @@ void TextBox::showCaret() {
     return;
   }
   int w = textColumns();
-  int total = rowWidth(text_, kTabStop);
+  int total = rowWidth(text_.ref(), 0, text_.size(), kTabStop);
   leftCol_ = std::min(leftCol_, std::max(0, total - w + 1));
   int col = columnOf(0, caret_);
   if (col < leftCol_) leftCol_ = col;
@@ -482,7 +482,7 @@ void TextBox::paint(Canvas& c) const {
   layout();
   Area a = area();
   Canvas tc = c.clipped(a.text);
-  std::string_view sv(text_);
+  TextRef t = text_.ref();
   bool showSel = hasFocus() && selLength() > 0;
   std::size_t s0 = selStart(), s1 = selStart() + selLength();
   auto selected = [&](std::size_t p) { return showSel && p >= s0 && p < s1; };
@@ -496,7 +496,8 @@ void TextBox::paint(Canvas& c) const {
     int col = 0;
     std::size_t p = row.begin;
     while (p < row.end && col < limit) {
-      Glyph g = decodeGlyph(sv.substr(p, row.end - p));
+      std::string_view bytes = t.bytes(p, std::min<std::size_t>(4, row.end - p));
+      Glyph g = decodeGlyph(bytes);
       bool sel = selected(p);
       Color f = sel ? backColor : fg, b = sel ? fg : backColor;
       if (text_[p] == '\t') {
@@ -504,7 +505,7 @@ void TextBox::paint(Canvas& c) const {
         for (int k = 0; k < w; ++k) tc.put(x0 + col + k, y, U' ', f, b);
         col += w;
       } else if (g.width > 0) {
-        tc.text(x0 + col, y, sv.substr(p, g.bytes), f, b);
+        tc.text(x0 + col, y, bytes.substr(0, g.bytes), f, b);
         col += g.width;
       }
       p += g.bytes;

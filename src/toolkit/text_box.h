@@ -27,6 +27,7 @@
 #include <string_view>
 
 #include "toolkit/control.h"
+#include "toolkit/text_buffer.h"
 #include "toolkit/text_layout.h"
 
 namespace daylo::tk {
@@ -45,7 +46,9 @@ class TextBox : public Control {
   std::size_t maxLength = 0;
   std::function<void()> onTooLong;
 
-  const std::string& text() const { return text_; }
+  // The text in one piece (joined from the box's buffer when it changed since).
+  const std::string& text() const { return text_.str(); }
+  std::size_t textLength() const { return text_.size(); }
   // Raises Change when it differs; caret at 0, no selection, scrolled to the top.
   void setText(std::string t);
 
@@ -111,7 +114,7 @@ class TextBox : public Control {
   int thumbRow(Rect bar) const;
 
   bool multiLine_;
-  std::string text_;
+  TextBuffer text_;
   std::size_t caret_ = 0, anchor_ = 0;
   mutable int topRow_ = 0;  // first row shown (multi-line); kept in range by layout()
   int leftCol_ = 0;         // first column shown (one line)
