@@ -48,7 +48,6 @@ class TextBox : public Control {
 
   // The text in one piece (joined from the box's buffer when it changed since).
   const std::string& text() const { return text_.str(); }
-  std::size_t textLength() const { return text_.size(); }
   // Raises Change when it differs; caret at 0, no selection, scrolled to the top.
   void setText(std::string t);
 
