@@ -14,19 +14,6 @@ namespace {
 constexpr int kTabStop = 8;
 constexpr int kWheelRows = 3;
 
-// What a character is, for moving by words and double clicks.
-enum class Kind { Break, Blank, Word, Other };
-
-Kind kindOf(char ch) {
-  auto b = static_cast<unsigned char>(ch);
-  if (b == '\r' || b == '\n') return Kind::Break;
-  if (b == ' ' || b == '\t') return Kind::Blank;
-  if (b >= 0x80 || b == '_' || (b >= '0' && b <= '9') || (b >= 'a' && b <= 'z') ||
-      (b >= 'A' && b <= 'Z'))
-    return Kind::Word;
-  return Kind::Other;
-}
-
 }  // namespace
 
 TextBox::TextBox(std::string name, bool multiLine)
@@ -84,59 +71,19 @@ void TextBox::replace(std::size_t pos, std::size_t removed, std::string_view s) 
 
 // --- characters ----------------------------------------------------------------
 
-// Characters by the text's UTF-8 structure (text_layout.h), a CR LF as one.
-std::size_t TextBox::nextPos(std::size_t p) const {
-  if (p >= text_.size()) return text_.size();
-  if (text_[p] == '\r' && p + 1 < text_.size() && text_[p + 1] == '\n') return p + 2;
-  return p + characterLength(text_.ref().bytes(p, 4));
-}
-
-std::size_t TextBox::prevPos(std::size_t p) const {
-  if (p == 0) return 0;
-  if (p >= 2 && text_[p - 2] == '\r' && text_[p - 1] == '\n') return p - 2;
-  return characterBefore(text_.ref(), p);
-}
-
-// `p`, or the start of the character it falls inside.
-std::size_t TextBox::snap(std::size_t p) const {
-  p = characterStart(text_.ref(), p);
-  if (p > 0 && p < text_.size() && text_[p - 1] == '\r' && text_[p] == '\n') --p;
-  return p;
-}
-
-std::size_t TextBox::wordRight(std::size_t p) const {
-  if (p >= text_.size()) return text_.size();
-  Kind k = kindOf(text_[p]);
-  if (k == Kind::Break) return nextPos(p);
-  if (k != Kind::Blank)
-    while (p < text_.size() && kindOf(text_[p]) == k) p = nextPos(p);
-  while (p < text_.size() && kindOf(text_[p]) == Kind::Blank) p = nextPos(p);
-  return p;
-}
-
-std::size_t TextBox::wordLeft(std::size_t p) const {
-  std::size_t q = p;
-  while (q > 0 && kindOf(text_[prevPos(q)]) == Kind::Blank) q = prevPos(q);
-  if (q == 0) return 0;
-  Kind k = kindOf(text_[prevPos(q)]);
-  if (k == Kind::Break) return q == p ? prevPos(q) : q;
-  while (q > 0 && kindOf(text_[prevPos(q)]) == k) q = prevPos(q);
-  return q;
-}
+// The caret's steps and words, from the text module.
+std::size_t TextBox::nextPos(std::size_t p) const { return stepAfter(text_.ref(), p); }
+std::size_t TextBox::prevPos(std::size_t p) const { return stepBefore(text_.ref(), p); }
+std::size_t TextBox::snap(std::size_t p) const { return stepStart(text_.ref(), p); }
+std::size_t TextBox::wordRight(std::size_t p) const { return wordAfter(text_.ref(), p); }
+std::size_t TextBox::wordLeft(std::size_t p) const { return wordBefore(text_.ref(), p); }
 
 void TextBox::selectWordAt(std::size_t p) {
-  // At the end of a line, the word before it.
-  if ((p >= text_.size() || kindOf(text_[p]) == Kind::Break) && p > 0 &&
-      kindOf(text_[prevPos(p)]) != Kind::Break)
-    p = prevPos(p);
-  if (p >= text_.size() || kindOf(text_[p]) == Kind::Break) {
-    moveCaret(p, false);
+  auto [b, e] = wordAround(text_.ref(), p);
+  if (b == e) {
+    moveCaret(b, false);
     return;
   }
-  Kind k = kindOf(text_[p]);
-  std::size_t b = p, e = p;
-  while (b > 0 && kindOf(text_[prevPos(b)]) == k) b = prevPos(b);
-  while (e < text_.size() && kindOf(text_[e]) == k) e = nextPos(e);
   anchor_ = b;
   caret_ = e;
   showCaret();

@@ -6,52 +6,6 @@
 
 namespace daylo::tk {
 
-// --- a text in two pieces ------------------------------------------------------
-
-std::string_view TextRef::bytes(std::size_t i, std::size_t n) const {
-  n = std::min({n, sizeof scratch_, size() - std::min(i, size())});
-  if (i + n <= a_.size()) return a_.substr(i, n);
-  if (i >= a_.size()) return b_.substr(i - a_.size(), n);
-  for (std::size_t k = 0; k < n; ++k) scratch_[k] = (*this)[i + k];
-  return {scratch_, n};
-}
-
-std::string TextRef::substr(std::size_t pos, std::size_t n) const {
-  pos = std::min(pos, size());
-  n = std::min(n, size() - pos);
-  std::string out;
-  out.reserve(n);
-  if (pos < a_.size()) out.append(a_.substr(pos, n));
-  if (out.size() < n) out.append(b_.substr(pos + out.size() - a_.size(), n - out.size()));
-  return out;
-}
-
-// --- characters ----------------------------------------------------------------
-
-std::size_t characterLength(std::string_view s) {
-  if (s.empty()) return 1;
-  char32_t cp = 0;
-  int n = decodeUtf8(s, cp);
-  return n > 0 ? static_cast<std::size_t>(n) : 1;
-}
-
-// A valid sequence cannot begin with a continuation byte, so one that ends at `p`
-// is the character there; no other character can straddle its first byte.
-std::size_t characterBefore(const TextRef& s, std::size_t p) {
-  if (p == 0) return 0;
-  p = std::min(p, s.size());
-  for (std::size_t k = 2; k <= 4 && k <= p; ++k)
-    if (characterLength(s.bytes(p - k, k)) == k) return p - k;
-  return p - 1;
-}
-
-std::size_t characterStart(const TextRef& s, std::size_t p) {
-  p = std::min(p, s.size());
-  for (std::size_t k = 1; k <= 3 && k <= p; ++k)
-    if (characterLength(s.bytes(p - k, 4)) > k) return p - k;
-  return p;
-}
-
 // --- lines -------------------------------------------------------------------
 
 std::size_t lineBreakAt(const TextRef& s, std::size_t pos) {

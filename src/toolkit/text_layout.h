@@ -1,6 +1,6 @@
-// Text layout for every control: UTF-8 decoding, line splitting (CR LF, CR or LF)
-// and word wrap by display width. Offsets are byte offsets into the text; nothing
-// here ever cuts a UTF-8 character.
+// Text layout for every control, on the characters and glyphs of toolkit/text.h:
+// line splitting (CR LF, CR or LF) and word wrap by display width. Offsets are byte
+// offsets into the text; nothing here ever cuts a character.
 #pragma once
 
 #include <cstddef>
@@ -8,54 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "core/utf8.h"
+#include "toolkit/text.h"
 
 namespace daylo::tk {
-
-// --- a text in two pieces ------------------------------------------------------
-
-// A text that is one piece followed by another (a text box's buffer on both sides of
-// its gap); offsets run over both. Made from one string_view, it is that text.
-class TextRef {
- public:
-  explicit TextRef(std::string_view a, std::string_view b = {}) : a_(a), b_(b) {}
-
-  std::size_t size() const { return a_.size() + b_.size(); }
-  char operator[](std::size_t i) const { return i < a_.size() ? a_[i] : b_[i - a_.size()]; }
-  // Up to `n` (at most 8) bytes from `i`, in one piece: a view into the text, or,
-  // where they run over from one piece into the other, a copy that is good until the
-  // next call.
-  std::string_view bytes(std::size_t i, std::size_t n) const;
-  std::string substr(std::size_t pos, std::size_t n) const;
-
- private:
-  std::string_view a_, b_;
-  mutable char scratch_[8] = {};
-};
-
-// --- UTF-8 -------------------------------------------------------------------
-
-// decodeUtf8 and encodeUtf8, from the core (which also needs them).
-using core::decodeUtf8;
-using core::encodeUtf8;
-
-// The characters of a text, by its UTF-8 structure alone: a valid sequence is one
-// character whatever it shows as (wide, zero-width, a code point the width table
-// does not know, a C1 control), a byte that is not part of one is a character of
-// its own. Display widths never decide where a character ends.
-
-// Bytes of the character at the start of `s` (1 for an empty `s`).
-std::size_t characterLength(std::string_view s);
-// The start of the character that ends at `p`, which stands between characters (0
-// at 0).
-std::size_t characterBefore(const TextRef& s, std::size_t p);
-inline std::size_t characterBefore(std::string_view s, std::size_t p) { return characterBefore(TextRef(s), p); }
-// `p` (at most the end), or the start of the character it falls inside.
-std::size_t characterStart(const TextRef& s, std::size_t p);
-inline std::size_t characterStart(std::string_view s, std::size_t p) { return characterStart(TextRef(s), p); }
-
-// An ASCII letter in upper case; any other byte as it is.
-inline char upperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // --- lines -------------------------------------------------------------------
 
