@@ -253,13 +253,13 @@ void FileAccess::openSavePrompt() {
   timer1_.setInterval(0);
   label1_.setCaption("Type filename to Save As...then press ENTER.");
   text2_.setVisible(true);
-  // The directory as it is spelled: the file system tells upper from lower case.
   proposeSaveName();
   text2_.setFocus();
 }
 
 // NOTES.TXT in the directory shown, the caret at its end: the box scrolls so that the
-// file name shows, however long the directory is.
+// file name shows, however long the directory is. The directory as it is spelled: the
+// file system tells upper from lower case.
 void FileAccess::proposeSaveName() {
   proposedName_ = joinPath(file1_.path(), "NOTES.TXT");
   text2_.setText(proposedName_);
