@@ -5,7 +5,7 @@ CMAKE_FLAGS = -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDAYLO_WERROR=$(WERROR)
 ASAN_FLAGS = -DCMAKE_BUILD_TYPE=Debug -DDAYLO_WERROR=$(WERROR) -DDAYLO_SANITIZE=ON
 FUZZ_SECONDS ?= 20
 
-.PHONY: run test build deb bench clang fuzz random-input clean
+.PHONY: run test build deb bench clang fuzz fuzz-build fuzz-check random-input clean
 
 # bin/ is the program's home: CAL.DAT is kept beside bin/daylo, out of the build tree.
 run: build
@@ -27,7 +27,7 @@ test:
 	cmake --build build/asan -j $(JOBS)
 	ctest --test-dir build/asan --output-on-failure -j $(JOBS)
 	$(MAKE) --no-print-directory clang
-	$(MAKE) --no-print-directory fuzz
+	$(MAKE) --no-print-directory fuzz-check
 
 # The whole tree (program, tests, benchmarks) built with clang as well, where a
 # warning is an error whatever WERROR says: it builds without one under both
@@ -37,9 +37,18 @@ clang:
 	CXX=clang++ cmake -S . -B build/clang -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDAYLO_WERROR=ON -DDAYLO_TESTS=ON -DDAYLO_BENCH=ON >/dev/null
 	cmake --build build/clang -j $(JOBS)
 
-fuzz:
+# The fuzz targets in `make test`: over their corpus and a fixed number of inputs from
+# a fixed seed, so that a tree gives the same answer every time. `make fuzz` looks for
+# new faults for FUZZ_SECONDS per target from a random seed; an input that crashes is
+# copied into tests/fuzz/corpus/ (commit it with its fix).
+fuzz-build:
 	CXX=clang++ cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDAYLO_WERROR=$(WERROR) -DDAYLO_TESTS=OFF -DDAYLO_FUZZ=ON >/dev/null
 	cmake --build build/fuzz -j $(JOBS) --target load_notes_fuzz key_decoder_fuzz text_box_fuzz
+
+fuzz-check: fuzz-build
+	tests/fuzz/run.sh build/fuzz --check
+
+fuzz: fuzz-build
 	tests/fuzz/run.sh build/fuzz $(FUZZ_SECONDS)
 
 # The Debian package, daylo_VERSION_ARCH.deb in $(DEB_DIR) (README, "The Debian

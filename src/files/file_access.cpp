@@ -166,8 +166,7 @@ void FileAccess::directoryChanged() {
   }
   preview_.setText("");
   if (savePromptUp() && saveName_.text() == proposedName_) {
-    proposedName_ = joinPath(fileList_.path(), "NOTES.TXT");
-    saveName_.setText(proposedName_);
+    proposeSaveName();
   }
 }
 
@@ -238,7 +237,9 @@ void FileAccess::addFileToNotepad(Trigger how) {
     }
     return;
   }
+  // The caret at the end of the text, after what was added.
   notepadText_->setText(notepadText_->text() + bytes);
+  notepadText_->setSelStart(notepadText_->text().size());
   hide();
   // Whichever way it was asked for, the notepad's text box takes the next key: the
   // focus left in the hidden window would make typing go nowhere.
@@ -252,10 +253,17 @@ void FileAccess::openSavePrompt() {
   savedNoticeTimer_.setInterval(0);
   previewCaption_.setCaption("Type filename to Save As...then press ENTER.");
   saveName_.setVisible(true);
-  // The directory as it is spelled: the file system tells upper from lower case.
+  proposeSaveName();
+  saveName_.setFocus();
+}
+
+// NOTES.TXT in the directory shown, the caret at its end: the box scrolls so that the
+// file name shows, however long the directory is. The directory as it is spelled: the
+// file system tells upper from lower case.
+void FileAccess::proposeSaveName() {
   proposedName_ = joinPath(fileList_.path(), "NOTES.TXT");
   saveName_.setText(proposedName_);
-  saveName_.setFocus();
+  saveName_.setSelStart(proposedName_.size());
 }
 
 void FileAccess::saveNotepadToFile() {

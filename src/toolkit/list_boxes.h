@@ -30,6 +30,8 @@ class ListBox : public Control {
 
   // none or single (the frame holds the scroll bar)
   BorderStyle borderStyle = BorderStyle::single;
+  // A row wider than the list shows "…" and its end instead of its start (paths).
+  bool keepEnds = false;
 
   int listCount() const { return static_cast<int>(items_.size()); }
   // List(i): the text of row i; empty when there is no such row.
