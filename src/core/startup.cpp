@@ -58,6 +58,9 @@ void startUp(CalendarState& s, const StartupEnv& env, MainWindow& window) {
   s.programDir = programDirOf(env.programPath);
   s.notesPath = notesPathOf(env.programPath, env.notesFile);
   s.notes.load(s.notesPath);
+  // What changed in a mirror of the notes since the last run comes in before the
+  // first drawing.
+  if (NotesMirror* mirror = s.notes.mirror()) mirror->takeIn(s.notes);
   // 11-12.
   window.setBlankDesktop();
   window.maximize();
