@@ -196,6 +196,9 @@ class NoteStore {
   Status saveChanges(const std::string& path);
   // True when the table no longer serialises to what was loaded or last saved.
   bool changed() const { return changed_; }
+  // Why the file that the last load found could not be read (then nothing may be
+  // written over it); ok when it was read or was not there.
+  Status loadError() const { return unread_; }
 
   // The same as load and save, on the file's bytes (parse counts as a load).
   void parse(std::string_view bytes);

@@ -432,9 +432,56 @@ std::string componentText(const icalcomponent* c) {
 
 // ---- reading ----
 
+// libical reads "DTSTART;VALUE=DATE:20010101T100000" as a date-time and drops the
+// VALUE parameter, so that nothing tells the item apart from a timed one. Such a
+// line of a date property becomes an X-LIC-ERROR line before libical sees it: the
+// property is then gone, as libical does with one it cannot read, and the error
+// names it.
+std::string withDateErrorsMarked(std::string_view text) {
+  static constexpr std::array<std::string_view, 5> kDateProperties = {"DTSTART", "DTEND", "DUE", "RDATE", "EXDATE"};
+  auto upper = [](std::string_view v) {
+    std::string u(v);
+    for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return u;
+  };
+  std::string out;
+  std::size_t copied = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    std::size_t end = text.find('\n', i);
+    if (end == std::string_view::npos) end = text.size();
+    // The whole content line: continuation lines begin with a blank or a tab.
+    std::size_t last = end;
+    while (last + 1 < text.size() && (text[last + 1] == ' ' || text[last + 1] == '\t')) {
+      last = text.find('\n', last + 1);
+      if (last == std::string_view::npos) last = text.size();
+    }
+    std::string_view raw = text.substr(i, last - i);
+    std::size_t colon = raw.find(':');
+    if (colon != std::string_view::npos && colon < 200) {
+      std::string head = upper(raw.substr(0, colon));
+      std::string_view name = std::string_view(head).substr(0, head.find(';'));
+      bool dateProperty = std::find(kDateProperties.begin(), kDateProperties.end(), name) != kDateProperties.end();
+      std::size_t param = head.find(";VALUE=DATE");
+      bool dateValue = param != std::string::npos &&
+                       (param + 11 == head.size() || head[param + 11] == ';' || head[param + 11] == ',');
+      if (dateProperty && dateValue && upper(raw.substr(colon + 1)).find('T') != std::string::npos) {
+        out.append(text.substr(copied, i - copied));
+        out += "X-LIC-ERROR:";
+        out += name;
+        out += " is a DATE value with a time part\r";
+        copied = last;
+      }
+    }
+    i = last + 1;
+  }
+  if (copied == 0) return std::string(text);
+  out.append(text.substr(copied));
+  return out;
+}
+
 Component parseCalendar(std::string_view text) {
   if (libicalMissing()) return nullptr;
-  std::string copy(text.substr(0, std::min(text.size(), text.find('\0'))));
+  std::string copy = withDateErrorsMarked(text.substr(0, std::min(text.size(), text.find('\0'))));
   icalcomponent* c = L().icalparser_parse_string(copy.c_str());
   L().icalerror_clear_errno();
   return Component(c);
@@ -478,7 +525,7 @@ ItemNotes notesOf(icalcomponent* item) {
   ItemNotes out;
   const icalcomponent_kind kind = L().icalcomponent_isa(item);
   if (std::optional<std::string> err = errorInReadProperty(item)) {
-    out.skipped = "libical could not read it: " + *err;
+    out.skipped = "a property of it cannot be read: " + *err;
     return out;
   }
   // The date: DTSTART, for a to-do its DUE first.
@@ -499,7 +546,8 @@ ItemNotes notesOf(icalcomponent* item) {
   std::string why;
   DateTime start = readTime(L().icalvalue_get_datetime(startValue), valueIsDate(startProp), why);
   if (!why.empty()) {
-    out.skipped = std::string("its ") + startName + " is " + why;
+    const char* shownValue = L().icalproperty_get_value_as_string(startProp);
+    out.skipped = std::string("its ") + startName + " " + (shownValue != nullptr ? shownValue : "") + " is " + why;
     return out;
   }
   std::optional<core::Serial> first = serialOf(start.year, start.month, start.day);
