@@ -7,6 +7,7 @@
 #include "core/notes_file.h"
 #include "core/startup.h"
 #include "mouse/mouse_driver.h"
+#include "program/calendar_commands.h"
 #include "program/command_line.h"
 #include "program/program.h"
 #include "shell/user_shell.h"
@@ -33,9 +34,12 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "daylo: %s\n", cl.error.c_str());
       return program::kExitFailure;
     case program::CommandLine::Action::Run:
+    case program::CommandLine::Action::ExportIcs:
+    case program::CommandLine::Action::ImportIcs:
       break;
   }
   const std::string programPath = core::currentProgramPath();
+  if (cl.action != program::CommandLine::Action::Run) return program::runCalendarCommand(cl, programPath);
   // A second copy on the same notes, or a file far too big to be notes, ends here.
   core::NotesClaim claim = core::claimNotes(core::notesPathOf(programPath, cl.notesFile));
   if (!claim.problem.empty()) {

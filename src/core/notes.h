@@ -197,9 +197,9 @@ class NoteStore {
   Status saveChanges(const std::string& path);
   // True when the table no longer serialises to what was loaded or last saved.
   bool changed() const { return changed_; }
-  // True when the last load found the file but could not read it (the table is
-  // then never saved over it).
-  bool loadFailed() const { return !unread_.ok(); }
+  // Why the file that the last load found could not be read (then nothing may be
+  // written over it); ok when it was read or was not there.
+  Status loadError() const { return unread_; }
 
   // The copy of the notes that every save of saveMirrored keeps in step (none by
   // default); the store does not own it.

@@ -14,13 +14,15 @@ namespace {
 
 // Long options only; their values lie above every character, so that getopt's
 // answer tells a long option from an unknown short one.
-enum : int { kKeyboard = 256, kNotes, kHelp, kVersion };
+enum : int { kKeyboard = 256, kNotes, kHelp, kVersion, kExportIcs, kImportIcs };
 
 const option kOptions[] = {
     {"keyboard", no_argument, nullptr, kKeyboard},
     {"notes", required_argument, nullptr, kNotes},
     {"help", no_argument, nullptr, kHelp},
     {"version", no_argument, nullptr, kVersion},
+    {"export-ics", required_argument, nullptr, kExportIcs},
+    {"import-ics", required_argument, nullptr, kImportIcs},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -55,6 +57,7 @@ CommandLine parseCommandLine(int argc, char* const argv[]) {
   bool help = false, version = false;
   std::string notes;
   bool notesGiven = false;
+  int icsOption = 0;
   opterr = 0;  // the messages are ours, with the bytes made printable
   optind = 0;  // a fresh scan (GNU), also when called again
   // The usual start has no arguments: the option scanner (and its code) is left alone.
@@ -73,6 +76,14 @@ CommandLine parseCommandLine(int argc, char* const argv[]) {
         break;
       case kVersion:
         version = true;
+        break;
+      case kExportIcs:
+      case kImportIcs:
+        if (icsOption != 0 && icsOption != opt)
+          return badUse("options '--export-ics' and '--import-ics' cannot be used together");
+        icsOption = opt;
+        c.icsFile = optarg;
+        if (c.icsFile.empty()) return badUse("option '" + longName(opt) + "' needs a file name");
         break;
       case ':':
         return badUse("option '" + longName(optopt) + "' needs a file name");
@@ -108,17 +119,28 @@ CommandLine parseCommandLine(int argc, char* const argv[]) {
     notes = (dir == "/" ? "" : dir) + "/" + notes;
   }
   c.notesFile = std::move(notes);
+  if (icsOption == kExportIcs) c.action = CommandLine::Action::ExportIcs;
+  if (icsOption == kImportIcs) c.action = CommandLine::Action::ImportIcs;
   return c;
 }
 
 std::string usageText() {
   return "Usage: daylo [--keyboard] [--notes FILE]\n"
+         "       daylo --export-ics FILE|- [--notes FILE]\n"
+         "       daylo --import-ics FILE|- [--notes FILE]\n"
          "       daylo --help | --version\n"
          "DAYLO, a desk calendar for the terminal.\n"
          "\n"
          "  --keyboard    keyboard mode, also where the terminal has a mouse: the arrow\n"
          "                keys move the white selection and Enter opens the day\n"
          "  --notes FILE  keep the notes in FILE instead of CAL.DAT beside the program\n"
+         "  --export-ics FILE\n"
+         "                write every note to FILE (- for standard output) as one\n"
+         "                iCalendar (RFC 5545) calendar, one VEVENT a note, and end\n"
+         "  --import-ics FILE\n"
+         "                add the events of the iCalendar file FILE (- for standard\n"
+         "                input) to the notes, and end; a second import of the same\n"
+         "                file adds nothing\n"
          "  --help        show this help and end\n"
          "  --version     show the version and end\n";
 }

@@ -1,6 +1,8 @@
 // The program's command line: read with getopt_long, before the terminal is touched.
 //
 //   daylo [--keyboard] [--notes FILE]
+//   daylo --export-ics FILE|- [--notes FILE]
+//   daylo --import-ics FILE|- [--notes FILE]
 //   daylo --help | --version
 #pragma once
 
@@ -15,10 +17,13 @@ struct CommandLine {
     Version,  // status 0
     BadUse,   // `error` and the usage on standard error, status 2
     Fail,     // `error` on standard error, status 1
+    ExportIcs,  // the notes as an iCalendar file (`icsFile`, "-" for standard output)
+    ImportIcs,  // an iCalendar file (`icsFile`, "-" for standard input) into the notes
   };
   Action action = Action::Run;
   bool keyboard = false;  // keyboard mode: mouse reporting never switched on
   std::string notesFile;  // the notes file, made absolute; "" for CAL.DAT beside the program
+  std::string icsFile;    // ExportIcs, ImportIcs: the file as given
   std::string error;      // what was wrong (BadUse, Fail), printable
 };
 

@@ -142,7 +142,7 @@ Mirror::Pairing Mirror::pair(const core::NoteStore& notes) const {
 // ---- start-up ----
 
 void Mirror::takeIn(core::NoteStore& notes) {
-  if (notes.loadFailed()) {
+  if (!notes.loadError()) {
     off_ = true;
     problems_.push_back("daylo: the notes could not be read, so the vdir " + core::printable(dir_) +
                         " was left as it is\n");

@@ -1,0 +1,190 @@
+#include "ical/calendar_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "core/notes_file.h"
+#include "ical/note_event.h"
+#include "ical/note_merger.h"
+
+namespace daylo::ical {
+
+namespace {
+
+std::string line(std::string_view what) { return "daylo: " + std::string(what) + "\n"; }
+
+bool startsCaseBlind(std::string_view s, std::string_view prefix) {
+  if (s.size() < prefix.size()) return false;
+  for (std::size_t i = 0; i < prefix.size(); ++i)
+    if (std::toupper(static_cast<unsigned char>(s[i])) != prefix[i]) return false;
+  return true;
+}
+
+std::string shown(const std::string& name) { return name == "-" ? "standard input" : core::printable(name); }
+
+}  // namespace
+
+std::string calendarOfNotes(const core::NoteStore& store, std::time_t now, std::string* warnings) {
+  const std::string stamp = stampOf(now);
+  UidSequence uids;
+  std::string events;
+  int unexported = 0;
+  for (int i = 0; i < store.count(); ++i) {
+    std::string_view record = store.note(i).record;
+    std::optional<Note> note = noteOfRecord(record);
+    if (!note) {
+      // Records of 6 characters or less are never saved; any other names no day.
+      if (record.size() > core::kKeyLength + 1) ++unexported;
+      continue;
+    }
+    events += eventText(*note, uids.next(note->day), stamp);
+  }
+  if (unexported > 0 && warnings != nullptr)
+    *warnings += line(std::to_string(unexported) +
+                      (unexported == 1 ? " note names no day of 1753-2078 and was not exported"
+                                       : " notes name no day of 1753-2078 and were not exported"));
+  return calendarText(events);
+}
+
+RunOutcome exportNotes(const std::string& notesPath, const std::string& target, std::time_t now) {
+  RunOutcome r;
+  core::NoteStore store;
+  store.load(notesPath);
+  if (core::Status s = store.loadError(); !s) {
+    r.status = 1;
+    r.err = line(core::printable(notesPath) + ": " + std::string(s.error().text()));
+    return r;
+  }
+  std::string text = calendarOfNotes(store, now, &r.err);
+  if (target == "-") {
+    r.out = std::move(text);
+    return r;
+  }
+  if (core::Status s = core::writeNotesFile(target, text); !s) {
+    r.status = 1;
+    r.err += line(core::printable(target) + ": " + std::string(s.error().text()));
+  }
+  return r;
+}
+
+core::Result<std::string> readSource(const std::string& source) {
+  int fd = source == "-" ? STDIN_FILENO : ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return core::errorFromErrno(errno, errno == ENOENT && source.find('/') != std::string::npos &&
+                                                     ::access(source.substr(0, source.rfind('/') + 1).c_str(), F_OK) != 0);
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    if (fd != STDIN_FILENO) ::close(fd);
+    return core::errorFromErrno(EISDIR);
+  }
+  std::string bytes;
+  char buf[65536];
+  core::Status failed;
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      failed = core::errorFromErrno(errno);
+      break;
+    }
+    if (n == 0) break;
+    if (bytes.size() + static_cast<std::size_t>(n) > core::kMaxNotesFileSize) {
+      failed = core::Error{core::kOutOfMemory};  // no calendar of notes is that big
+      break;
+    }
+    bytes.append(buf, static_cast<std::size_t>(n));
+  }
+  if (fd != STDIN_FILENO) ::close(fd);
+  if (!failed) return failed.error();
+  return bytes;
+}
+
+std::vector<int> itemLines(std::string_view calendar) {
+  std::vector<int> lines;
+  int number = 1;
+  for (std::size_t i = 0; i <= calendar.size();) {
+    std::size_t end = calendar.find('\n', i);
+    if (end == std::string_view::npos) end = calendar.size();
+    std::string_view l = calendar.substr(i, end - i);
+    if (!l.empty() && l.back() == '\r') l.remove_suffix(1);
+    if (startsCaseBlind(l, "BEGIN:")) {
+      std::string_view kind = l.substr(6);
+      if (startsCaseBlind(kind, "VEVENT") || startsCaseBlind(kind, "VTODO") || startsCaseBlind(kind, "VJOURNAL"))
+        if (kind.size() == 6 || kind.size() == 5 || kind.size() == 8) lines.push_back(number);
+    }
+    ++number;
+    i = end + 1;
+  }
+  return lines;
+}
+
+RunOutcome importNotes(const std::string& notesPath, const std::string& sourceName, std::string_view calendar) {
+  RunOutcome r;
+  auto fail = [&](std::string what) {
+    r.status = 1;
+    r.err += line(what);
+    return r;
+  };
+  // The same claim as a start: a running copy keeps its notes, and nothing is read
+  // from a file that another copy may be about to replace.
+  core::NotesClaim claim = core::claimNotes(notesPath);
+  if (!claim.problem.empty()) {
+    r.status = 1;
+    r.err = claim.problem;
+    return r;
+  }
+  if (std::string why = libicalProblem(); !why.empty()) return fail(why);
+  Component cal = parseCalendar(calendar);
+  std::vector<icalcomponent*> items = itemsOf(cal.get());
+  if (!cal || (items.empty() && !startsCaseBlind(calendar.substr(calendar.find_first_not_of(" \t\r\n") == std::string_view::npos
+                                                                    ? calendar.size()
+                                                                    : calendar.find_first_not_of(" \t\r\n")),
+                                                 "BEGIN:VCALENDAR")))
+    return fail(shown(sourceName) + ": not an iCalendar file; nothing was imported");
+
+  core::NoteStore store;
+  store.load(notesPath);
+  if (core::Status s = store.loadError(); !s)
+    return fail(core::printable(notesPath) + ": " + std::string(s.error().text()));
+  std::vector<std::string> records;
+  records.reserve(static_cast<std::size_t>(store.count()) + items.size());
+  for (int i = 0; i < store.count(); ++i) records.emplace_back(store.note(i).record);
+  NoteMerger merger(std::move(records));
+
+  const std::vector<int> lines = itemLines(calendar);
+  const bool linesKnown = lines.size() == items.size();
+  int added = 0, present = 0, skipped = 0;
+  bool changed = false;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    std::string where = shown(sourceName) + (linesKnown ? ":" + std::to_string(lines[i]) : std::string()) + ": " +
+                        core::printable(itemName(items[i]));
+    ItemNotes got = notesOf(items[i]);
+    if (got.notes.empty()) {
+      ++skipped;
+      r.err += line(where + ": skipped: " + got.skipped);
+      continue;
+    }
+    for (const std::string& remark : got.remarks) r.err += line(where + ": " + remark);
+    bool any = false;
+    for (const Note& n : got.notes)
+      if (merger.add(n) != NoteMerger::Outcome::Present) any = true;
+    if (any) {
+      ++added;
+      changed = true;
+    } else {
+      ++present;
+    }
+  }
+  if (changed) {
+    if (core::Status s = core::writeNotesFile(notesPath, merger.fileBytes(), &claim.lock); !s)
+      return fail(core::printable(notesPath) + ": " + std::string(s.error().text()) + "; nothing was imported");
+  }
+  r.out = std::to_string(added) + " added, " + std::to_string(present) + " already present, " +
+          std::to_string(skipped) + " skipped\n";
+  if (skipped > 0) r.status = 1;
+  return r;
+}
+
+}  // namespace daylo::ical
