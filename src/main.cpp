@@ -2,6 +2,9 @@
 // terminal, mouse query, program directory, printer and shell together and runs the
 // event loop.
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <optional>
 #include <string>
 
 #include "core/notes_file.h"
@@ -14,12 +17,14 @@
 #include "toolkit/app.h"
 #include "toolkit/cups_printer.h"
 #include "toolkit/terminal_backend.h"
+#include "vdir/ical_items.h"
+#include "vdir/mirror.h"
 
 int main(int argc, char** argv) {
   using namespace daylo;
   // Everything that can end the program before it starts is said before the terminal
   // is touched, so that it shows as a plain line.
-  const program::CommandLine cl = program::parseCommandLine(argc, argv);
+  const program::CommandLine cl = program::parseCommandLine(argc, argv, std::getenv("DAYLO_VDIR"));
   switch (cl.action) {
     case program::CommandLine::Action::Help:
       std::fputs(program::usageText().c_str(), stdout);
@@ -46,6 +51,17 @@ int main(int argc, char** argv) {
     std::fputs(claim.problem.c_str(), stderr);
     return program::kExitFailure;
   }
+  // The vdir: made when missing, refused when it is no directory or may not be
+  // written, locked against a second copy.
+  vdir::IcalItems icalItems([] { return std::time(nullptr); });
+  std::optional<vdir::Mirror> mirror;
+  if (!cl.vdir.empty()) {
+    mirror.emplace(cl.vdir, icalItems);
+    if (std::string problem = mirror->claim(); !problem.empty()) {
+      std::fputs(problem.c_str(), stderr);
+      return program::kExitFailure;
+    }
+  }
 
   core::SystemClock clock;
   program::Ending ending;
@@ -62,10 +78,13 @@ int main(int argc, char** argv) {
     tk::CupsPrinter printer;  // libcups is loaded only when something is printed
     shell::UserShell shell;
     program::Program calendar(app, {clock, [&] { return driver.reset(); }, programPath,
-                                    cl.notesFile, cl.keyboard, &printer, &shell});
+                                    cl.notesFile, cl.keyboard, &printer, &shell, nullptr,
+                                    mirror ? &*mirror : nullptr});
     calendar.holdNotesLock(std::move(claim.lock));
     ending = calendar.run();
   }  // the terminal is restored here, before anything is printed
   if (!ending.message.empty()) std::fputs(ending.message.c_str(), stderr);
+  // The vdir's items that were left unread, named once the screen is the shell's again.
+  if (mirror) std::fputs(mirror->report().c_str(), stderr);
   return ending.status;
 }

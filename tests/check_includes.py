@@ -3,6 +3,7 @@
     toolkit/         toolkit/ and core/ (errors as values)
     a window folder  its own files, toolkit/ and core/: windows meet through core's
                      small interfaces, never through each other's headers
+    vdir/            its own files, ical/ and core/
     program/         any window, toolkit/, core/
     main.cpp         anything
 Only the terminal backend (toolkit/terminal_backend.cpp and
@@ -31,6 +32,8 @@ def allowed(folder, target):
         return target in ("toolkit", "core")
     if folder == "program":
         return True
+    if folder == "vdir":
+        return target in ("vdir", "ical", "core")
     return target in (folder, "toolkit", "core")
 
 

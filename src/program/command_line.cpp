@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <optional>
 #include <vector>
 
 #include "core/errors.h"
@@ -14,7 +15,7 @@ namespace {
 
 // Long options only; their values lie above every character, so that getopt's
 // answer tells a long option from an unknown short one.
-enum : int { kKeyboard = 256, kNotes, kHelp, kVersion, kExportIcs, kImportIcs };
+enum : int { kKeyboard = 256, kNotes, kHelp, kVersion, kExportIcs, kImportIcs, kVdir };
 
 const option kOptions[] = {
     {"keyboard", no_argument, nullptr, kKeyboard},
@@ -23,6 +24,7 @@ const option kOptions[] = {
     {"version", no_argument, nullptr, kVersion},
     {"export-ics", required_argument, nullptr, kExportIcs},
     {"import-ics", required_argument, nullptr, kImportIcs},
+    {"vdir", required_argument, nullptr, kVdir},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -50,13 +52,31 @@ std::string currentDirectory() {
   }
 }
 
+// A name made absolute from the directory the program was started in; nothing
+// (with errno set) when that directory is unknown.
+std::optional<std::string> absolute(const std::string& name) {
+  if (name.empty() || name[0] == '/') return name;
+  std::string dir = currentDirectory();
+  if (dir.empty()) return std::nullopt;
+  return (dir == "/" ? "" : dir) + "/" + name;
+}
+
+CommandLine unknownDirectory(const std::string& what) {
+  core::Error why = core::errorFromErrno(errno);
+  CommandLine c;
+  c.action = CommandLine::Action::Fail;
+  c.error = what + " cannot be found again: the current directory is unknown (" + std::string(why.text()) + ")";
+  return c;
+}
+
 }  // namespace
 
-CommandLine parseCommandLine(int argc, char* const argv[]) {
+CommandLine parseCommandLine(int argc, char* const argv[], const char* vdirFromEnvironment) {
   CommandLine c;
   bool help = false, version = false;
   std::string notes;
   bool notesGiven = false;
+  std::optional<std::string> vdir;
   int icsOption = 0;
   opterr = 0;  // the messages are ours, with the bytes made printable
   optind = 0;  // a fresh scan (GNU), also when called again
@@ -77,6 +97,10 @@ CommandLine parseCommandLine(int argc, char* const argv[]) {
       case kVersion:
         version = true;
         break;
+      case kVdir:
+        vdir = optarg;
+        if (vdir->empty()) return badUse("option '--vdir' needs a directory name");
+        break;
       case kExportIcs:
       case kImportIcs:
         if (icsOption != 0 && icsOption != opt)
@@ -86,7 +110,7 @@ CommandLine parseCommandLine(int argc, char* const argv[]) {
         if (c.icsFile.empty()) return badUse("option '" + longName(opt) + "' needs a file name");
         break;
       case ':':
-        return badUse("option '" + longName(optopt) + "' needs a file name");
+        return badUse("option '" + longName(optopt) + "' needs a " + (optopt == kVdir ? "directory" : "file") + " name");
       default:  // '?'
         if (optopt >= kKeyboard) return badUse("option '" + longName(optopt) + "' takes no value");
         if (optopt > 0) {
@@ -106,17 +130,16 @@ CommandLine parseCommandLine(int argc, char* const argv[]) {
     c.action = CommandLine::Action::Version;
     return c;
   }
-  if (!notes.empty() && notes[0] != '/') {
-    std::string dir = currentDirectory();
-    if (dir.empty()) {
-      core::Error why = core::errorFromErrno(errno);
-      c.action = CommandLine::Action::Fail;
-      c.error = "the notes file " + core::printable(notes) +
-                " cannot be found again: the current directory is unknown (" +
-                std::string(why.text()) + ")";
-      return c;
-    }
-    notes = (dir == "/" ? "" : dir) + "/" + notes;
+  std::optional<std::string> notesPath = absolute(notes);
+  if (!notesPath) return unknownDirectory("the notes file " + core::printable(notes));
+  notes = std::move(*notesPath);
+  // The option before the environment; an empty variable names no directory.
+  if (!vdir && vdirFromEnvironment != nullptr && *vdirFromEnvironment != '\0') vdir = vdirFromEnvironment;
+  if (vdir) {
+    std::optional<std::string> dir = absolute(*vdir);
+    if (!dir) return unknownDirectory("the vdir " + core::printable(*vdir));
+    while (dir->size() > 1 && dir->back() == '/') dir->pop_back();
+    c.vdir = std::move(*dir);
   }
   c.notesFile = std::move(notes);
   if (icsOption == kExportIcs) c.action = CommandLine::Action::ExportIcs;
@@ -125,7 +148,7 @@ CommandLine parseCommandLine(int argc, char* const argv[]) {
 }
 
 std::string usageText() {
-  return "Usage: daylo [--keyboard] [--notes FILE]\n"
+  return "Usage: daylo [--keyboard] [--notes FILE] [--vdir DIR]\n"
          "       daylo --export-ics FILE|- [--notes FILE]\n"
          "       daylo --import-ics FILE|- [--notes FILE]\n"
          "       daylo --help | --version\n"
@@ -134,6 +157,9 @@ std::string usageText() {
          "  --keyboard    keyboard mode, also where the terminal has a mouse: the arrow\n"
          "                keys move the white selection and Enter opens the day\n"
          "  --notes FILE  keep the notes in FILE instead of CAL.DAT beside the program\n"
+         "  --vdir DIR    keep the notes mirrored in the directory DIR, one iCalendar\n"
+         "                event per .ics file, for vdirsyncer to sync with a CalDAV\n"
+         "                server (default: $DAYLO_VDIR when set)\n"
          "  --export-ics FILE\n"
          "                write every note to FILE (- for standard output) as one\n"
          "                iCalendar (RFC 5545) calendar, one VEVENT a note, and end\n"

@@ -1,6 +1,6 @@
 // The program's command line: read with getopt_long, before the terminal is touched.
 //
-//   daylo [--keyboard] [--notes FILE]
+//   daylo [--keyboard] [--notes FILE] [--vdir DIR]
 //   daylo --export-ics FILE|- [--notes FILE]
 //   daylo --import-ics FILE|- [--notes FILE]
 //   daylo --help | --version
@@ -24,13 +24,16 @@ struct CommandLine {
   bool keyboard = false;  // keyboard mode: mouse reporting never switched on
   std::string notesFile;  // the notes file, made absolute; "" for CAL.DAT beside the program
   std::string icsFile;    // ExportIcs, ImportIcs: the file as given
+  std::string vdir;       // the vdir the notes are mirrored in, made absolute; "" for none
   std::string error;      // what was wrong (BadUse, Fail), printable
 };
 
 inline constexpr int kExitFailure = 1;
 inline constexpr int kExitBadUse = 2;
 
-CommandLine parseCommandLine(int argc, char* const argv[]);
+// `vdirFromEnvironment`: the value of DAYLO_VDIR (nullptr when not set), taken
+// when --vdir is not given.
+CommandLine parseCommandLine(int argc, char* const argv[], const char* vdirFromEnvironment = nullptr);
 
 std::string usageText();
 std::string versionText();

@@ -70,6 +70,7 @@ void Program::holdNotesLock(core::NotesLock lock) { state_.notes.holdLock(std::m
 void Program::startUp() {
   std::function<int()> mouseReset = platform_.mouseReset;
   if (platform_.keyboardOnly) mouseReset = [] { return 0; };
+  state_.notes.mirrorTo(platform_.notesMirror);
   core::startUp(state_, {platform_.clock, mouseReset, platform_.programPath, platform_.notesFile},
                 month_);
 }

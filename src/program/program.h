@@ -36,6 +36,8 @@ struct Platform {
   // The files the notepad's file window reads and writes; the machine's own when
   // none is given.
   const tk::FileSystem* fileSystem = nullptr;
+  // A copy of the notes kept in step at start-up and at every save (a vdir), or none.
+  core::NotesMirror* notesMirror = nullptr;
 };
 
 // How the program ended: its exit status and what it has to say on standard error

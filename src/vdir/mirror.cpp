@@ -1,10 +1,13 @@
 #include "vdir/mirror.h"
 
 #include <algorithm>
+#include <chrono>
 #include <deque>
 #include <map>
 #include <set>
 #include <unordered_map>
+
+#include "ical/note_merger.h"
 
 namespace daylo::vdir {
 
@@ -21,6 +24,12 @@ NoteParts partsOf(std::string_view record) {
 }
 
 std::string recordOf(const NoteParts& n) { return n.key + n.flag + n.text; }
+
+// Month and day of a serial as one number, for the yearly notes of a day.
+int monthDayOf(core::Serial s) {
+  std::chrono::year_month_day d{core::toSysDays(s)};
+  return static_cast<int>(static_cast<unsigned>(d.month())) * 32 + static_cast<int>(static_cast<unsigned>(d.day()));
+}
 
 // Where `part` stands in `text` as whole paragraphs (at the start or after a blank
 // line, at the end or before one), clear of the ranges already taken.
@@ -55,6 +64,14 @@ std::string withoutRanges(std::string_view text, std::vector<std::pair<std::size
   }
   gap(text.substr(at));
   return out;
+}
+
+// The text without the paragraphs that `part` is, both compared as the screen
+// shows them (what an import compares).
+std::string withoutParagraph(std::string_view text, std::string_view part) {
+  std::string shown = ical::displayText(text), wanted = ical::displayText(part);
+  std::optional<std::size_t> at = findParagraph(shown, wanted);
+  return at ? withoutRanges(shown, {{*at, *at + wanted.size()}}) : std::string();
 }
 
 std::string withClash(std::string_view ours, std::string_view theirs) {
@@ -188,36 +205,62 @@ void Mirror::takeIn(core::NoteStore& notes) {
     return std::count_if(g.items.begin(), g.items.end(), [](const MirroredItem& it) { return !it.name.empty(); });
   };
 
-  // The item's note comes in under the rules of an import: into the day's note
-  // when there is one (nothing when it already holds the text), else a new note.
-  std::unordered_map<std::string, std::size_t> addedByKey;
+  // The item's note comes in under the rules of an import: into the day's note of
+  // the same kind (a note of that date only: the first of the date; a yearly one:
+  // the last yearly note of that month and day), nothing when it already holds the
+  // text; else as a new note.
+  std::unordered_map<core::Serial, std::size_t> onceOfDay;
+  std::unordered_map<int, std::size_t> yearlyOfDay;
+  bool indexed = false;
+  auto index = [&](std::size_t i, std::string_view rec) {
+    std::optional<ical::Note> n = ical::noteOfRecord(rec);
+    if (!n) return;
+    if (n->yearly()) yearlyOfDay[monthDayOf(n->day)] = i;
+    else onceOfDay.try_emplace(n->day, i);
+  };
   auto attach = [&](MirroredItem item) {
-    std::optional<std::size_t> target;
-    if (auto a = addedByKey.find(item.key); a != addedByKey.end()) target = a->second;
-    else if (std::optional<int> f = notes.find(core::keySerial(item.key)))
-      if (!removed.count(static_cast<std::size_t>(*f))) target = static_cast<std::size_t>(*f);
-    if (target && current(*target).substr(0, core::kKeyLength) != item.key) target.reset();
-    if (!target) {
+    if (!indexed) {
+      for (int i = 0; i < notes.count(); ++i) index(static_cast<std::size_t>(i), notes.note(i).record);
+      indexed = true;
+    }
+    const core::Serial day = core::keySerial(item.key);
+    const bool yearly = item.flag == core::kYearlyShown || item.flag == core::kYearlyHidden;
+    std::size_t target = SIZE_MAX;
+    if (yearly) {
+      if (auto it = yearlyOfDay.find(monthDayOf(day)); it != yearlyOfDay.end()) target = it->second;
+    } else if (auto it = onceOfDay.find(day); it != onceOfDay.end()) {
+      target = it->second;
+    }
+    if (target != SIZE_MAX && removed.count(target)) target = SIZE_MAX;
+    if (target == SIZE_MAX) {
       added.push_back(item.key + item.flag + item.text);
       target = count + added.size() - 1;
-      addedByKey[item.key] = *target;
+      index(target, added.back());
       groupOfNote.push_back(static_cast<int>(groups.size()));
       groups.push_back({item.key, item.flag, {std::move(item)}});
+      dirty.push_back(false);
       return;
     }
-    std::string rec = current(*target);
-    std::string_view text = std::string_view(rec).substr(kTextAt);
-    if (text != item.text && !findParagraph(text, item.text)) {
-      if (!written(rec)) rec += item.text;
-      else rec += std::string(kParagraphBreak) + item.text;
-      setCurrent(*target, rec);
+    std::string rec = current(target);
+    const std::string before = rec.substr(kTextAt);
+    const bool held = ical::holdsText(before, item.text);
+    if (!held) {
+      rec += kParagraphBreak;
+      rec += item.text;
+      setCurrent(target, rec);
     }
-    int& g = groupOfNote[*target];
+    int& g = groupOfNote[target];
     if (g < 0) {
-      // The day's note had no item: what it held before stays to be written.
+      // The day's note had no item: what it held besides this text gets one of its own.
+      MirroredItem own;
+      own.pending = true;
+      own.key = rec.substr(0, core::kKeyLength);
+      own.flag = rec[core::kKeyLength];
+      own.text = held ? withoutParagraph(before, item.text) : before;
       g = static_cast<int>(groups.size());
-      groups.push_back({rec.substr(0, core::kKeyLength), rec[core::kKeyLength], {}});
-      dirty.push_back(true);
+      groups.push_back({own.key, own.flag, {}});
+      if (!own.text.empty()) groups.back().items.push_back(std::move(own));
+      dirty.push_back(false);
     }
     groups[static_cast<std::size_t>(g)].items.push_back(std::move(item));
   };
@@ -346,7 +389,7 @@ void Mirror::takeIn(core::NoteStore& notes) {
       item = itemFrom(r);
       continue;
     }
-    if (text != now.text && !findParagraph(text, now.text)) setCurrent(e, rec.substr(0, kTextAt) + withClash(text, now.text));
+    if (!ical::holdsText(text, now.text)) setCurrent(e, rec.substr(0, kTextAt) + withClash(text, now.text));
     item = itemFrom(r);
   }
   // Removed items take their text out of the note, unless the note changed here.
@@ -378,7 +421,7 @@ void Mirror::takeIn(core::NoteStore& notes) {
 
   MirrorState next;
   auto keep = [&](MirroredNote& g) {
-    std::erase_if(g.items, [](const MirroredItem& it) { return it.name.empty(); });
+    std::erase_if(g.items, [](const MirroredItem& it) { return it.name.empty() && !it.pending; });
     if (!g.items.empty()) next.notes.push_back(std::move(g));
   };
   std::vector<bool> placed(groups.size());
@@ -408,6 +451,7 @@ void Mirror::beforeSave(core::NoteStore& notes) {
     if (rec == group.record()) continue;
     // Changed here: was its item changed elsewhere while the program ran?
     for (MirroredItem& item : group.items) {
+      if (item.pending) continue;
       core::Result<FileStamp> st = stampOf(dir_, item.name);
       if (!st || *st == item.stamp) continue;  // unchanged, or gone (written again)
       core::Result<ItemBytes> b = readItem(dir_, item.name);
@@ -419,13 +463,13 @@ void Mirror::beforeSave(core::NoteStore& notes) {
         continue;
       }
       std::string_view text = std::string_view(rec).substr(kTextAt);
-      if (r.note.text != text && !findParagraph(text, r.note.text) && r.note.text != item.text) {
+      if (!ical::holdsText(text, r.note.text) && r.note.text != item.text) {
         rec = rec.substr(0, kTextAt) + withClash(text, r.note.text);
         notes.setRecord(i, rec);
       }
       item = {item.name, r.uid, b->stamp, r.note.key, r.note.flag, r.note.text};
     }
-    std::erase_if(group.items, [](const MirroredItem& it) { return it.name.empty(); });
+    std::erase_if(group.items, [](const MirroredItem& it) { return it.name.empty() && !it.pending; });
   }
 }
 
@@ -453,7 +497,8 @@ void Mirror::afterSave(const core::NoteStore& notes, bool saved) {
     } else {
       group = {std::string(rec.substr(0, core::kKeyLength)), rec[core::kKeyLength], {}};
     }
-    if (rec != group.record()) writeNote(partsOf(rec), group);
+    bool pending = std::any_of(group.items.begin(), group.items.end(), [](const MirroredItem& it) { return it.pending; });
+    if (pending || rec != group.record()) writeNote(partsOf(rec), group);
     if (!group.items.empty()) next.notes.push_back(std::move(group));
   }
   // Deleted notes: their items go, unless changed elsewhere meanwhile (then the
@@ -481,31 +526,52 @@ void Mirror::writeNote(const NoteParts& note, MirroredNote& group) {
   group.key = note.key;
   group.flag = note.flag;
   std::vector<MirroredItem>& items = group.items;
-  if (items.size() <= 1) {
-    if (items.empty()) addItem(group, note);
-    else writeItem(items[0], note);
+  // One item holds the whole note.
+  if (items.size() == 1 && !items[0].pending) {
+    writeItem(items[0], note);
     return;
   }
-  // Several items: each keeps its own part of the text; what is new or changed
-  // goes to the first item whose part is gone, else to a new one.
+  if (items.empty()) {
+    items.emplace_back();
+    if (!createItem(items[0], note)) items.clear();
+    return;
+  }
+  // Several items (texts of one day joined): each keeps its own part of the text;
+  // what is new or changed goes to the first item whose part is gone, else to a
+  // new one.
+  // The texts are compared as the screen shows them, as an import compares them.
+  const std::string shown = ical::displayText(note.text);
   std::vector<std::pair<std::size_t, std::size_t>> taken;
   std::vector<std::size_t> lost;
-  for (std::size_t k = 0; k < items.size(); ++k) {
-    if (std::optional<std::size_t> at = findParagraph(note.text, items[k].text, taken)) {
-      taken.push_back({*at, *at + items[k].text.size()});
-      if (flagChanged) writeItem(items[k], {note.key, note.flag, items[k].text});
-    } else {
-      lost.push_back(k);
-    }
-  }
-  std::string rest = withoutRanges(note.text, taken);
   std::vector<bool> drop(items.size());
+  for (std::size_t k = 0; k < items.size(); ++k) {
+    MirroredItem& item = items[k];
+    const std::string seen = ical::displayText(item.text);
+    std::optional<std::size_t> at = findParagraph(shown, seen, taken);
+    if (!at) {
+      lost.push_back(k);
+      continue;
+    }
+    taken.push_back({*at, *at + seen.size()});
+    NoteParts part{note.key, note.flag, item.text};
+    if (item.pending) drop[k] = !createItem(item, part);
+    else if (flagChanged) writeItem(item, part);
+  }
+  std::string rest = withoutRanges(shown, taken);
   for (std::size_t n = 0; n < lost.size(); ++n) {
     MirroredItem& item = items[lost[n]];
-    if (n == 0 && !rest.empty()) writeItem(item, {note.key, note.flag, rest});
-    else drop[lost[n]] = removeIfUnchanged(item);
+    if (n == 0 && !rest.empty()) {
+      NoteParts part{note.key, note.flag, rest};
+      if (item.pending) drop[lost[n]] = !createItem(item, part);
+      else writeItem(item, part);
+    } else {
+      drop[lost[n]] = item.pending || removeIfUnchanged(item);
+    }
   }
-  if (lost.empty() && !rest.empty()) addItem(group, {note.key, note.flag, rest});
+  if (lost.empty() && !rest.empty()) {
+    MirroredItem item;
+    if (createItem(item, {note.key, note.flag, rest})) items.push_back(std::move(item));
+  }
   for (std::size_t k = drop.size(); k-- > 0;)
     if (drop[k]) items.erase(items.begin() + static_cast<std::ptrdiff_t>(k));
 }
@@ -526,23 +592,23 @@ bool Mirror::writeItem(MirroredItem& item, const NoteParts& note) {
   return true;
 }
 
-bool Mirror::addItem(MirroredNote& group, const NoteParts& note) {
-  MirroredItem item;
+bool Mirror::createItem(MirroredItem& item, const NoteParts& note) {
   item.name = freeName(note, item.uid);
   core::Result<FileStamp> w = vdir::writeItem(dir_, item.name, format_.create(note, item.uid));
   if (!w) {
     problem(item.name, "written", w.error());
     return false;
   }
+  item.pending = false;
   item.stamp = *w;
   item.key = note.key;
   item.flag = note.flag;
   item.text = note.text;
-  group.items.push_back(std::move(item));
   return true;
 }
 
 bool Mirror::removeIfUnchanged(const MirroredItem& item) {
+  if (item.pending) return true;  // never written
   core::Result<FileStamp> st = stampOf(dir_, item.name);
   if (!st) return true;            // already gone
   if (*st != item.stamp) return true;  // changed elsewhere: left for the next start

@@ -57,7 +57,8 @@ class Mirror final : public core::NotesMirror {
   // The note's new record reached its items: each written, added or removed.
   void writeNote(const NoteParts& note, MirroredNote& group);
   bool writeItem(MirroredItem& item, const NoteParts& note);
-  bool addItem(MirroredNote& group, const NoteParts& note);
+  // A new file for the item, under a free name.
+  bool createItem(MirroredItem& item, const NoteParts& note);
   // Removes an item whose note no longer holds it, when the file is still as DAYLO
   // knew it; false when it stays (and so stays in the state).
   bool removeIfUnchanged(const MirroredItem& item);

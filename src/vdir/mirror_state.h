@@ -16,7 +16,8 @@ namespace daylo::vdir {
 
 inline constexpr std::string_view kStateFileName = ".daylo-state";
 
-// Where a note's texts meet when several items fall on its day: a blank line.
+// Where a note's texts meet when several items fall on its day: a blank line (as
+// an import joins them).
 inline constexpr std::string_view kParagraphBreak = "\r\n\r\n";
 
 // One item file of a note.
@@ -27,6 +28,9 @@ struct MirroredItem {
   std::string key;   // the day key, the flag and the text the item gave then
   char flag = '*';
   std::string text;
+  // Not written yet: a part of a note that is to get an item of its own at the
+  // next save (never in the state file).
+  bool pending = false;
   bool operator==(const MirroredItem&) const = default;
 };
 

@@ -12,12 +12,12 @@ namespace {
 
 using Action = CommandLine::Action;
 
-CommandLine parse(std::vector<std::string> args) {
+CommandLine parse(std::vector<std::string> args, const char* vdirFromEnvironment = nullptr) {
   args.insert(args.begin(), "daylo");
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
-  return parseCommandLine(static_cast<int>(args.size()), argv.data());
+  return parseCommandLine(static_cast<int>(args.size()), argv.data(), vdirFromEnvironment);
 }
 
 std::string cwd() {
@@ -66,8 +66,37 @@ TEST(CommandLine, OptionsAndTheirMistakes) {
   }
 }
 
+// --vdir DIR, else DAYLO_VDIR: made absolute from the directory the program was
+// started in, without a trailing slash.
+TEST(CommandLine, TheVdirFromTheOptionOrTheEnvironment) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* environment;
+    std::string vdir;
+    std::string error;
+  } cases[] = {
+      {{}, nullptr, "", ""},
+      {{}, "", "", ""},
+      {{}, "/srv/cal/", "/srv/cal", ""},
+      {{}, "cal", cwd() + "/cal", ""},
+      {{"--vdir", "/home/u/cal"}, "/srv/cal", "/home/u/cal", ""},
+      {{"--vdir=cal//"}, nullptr, cwd() + "/cal", ""},
+      {{"--vdir", "/"}, nullptr, "/", ""},
+      {{"--vdir"}, nullptr, "", "option '--vdir' needs a directory name"},
+      {{"--vdir="}, "/srv/cal", "", "option '--vdir' needs a directory name"},
+  };
+  for (const Case& c : cases) {
+    std::string name;
+    for (const auto& a : c.args) name += a + " ";
+    name += c.environment ? std::string("DAYLO_VDIR=") + c.environment : "";
+    CommandLine got = parse(c.args, c.environment);
+    EXPECT_EQ(got.error, c.error) << name;
+    EXPECT_EQ(got.vdir, c.vdir) << name;
+  }
+}
+
 TEST(CommandLine, UsageNamesEveryOption) {
-  for (const char* option : {"--keyboard", "--notes FILE", "--help", "--version"})
+  for (const char* option : {"--keyboard", "--notes FILE", "--vdir DIR", "--help", "--version"})
     EXPECT_NE(usageText().find(option), std::string::npos) << option;
   EXPECT_EQ(usageText().rfind("Usage: daylo ", 0), 0u);
   EXPECT_EQ(versionText(), "DAYLO 0.1\n");

@@ -1,0 +1,59 @@
+#include "vdir/ical_items.h"
+
+#include "core/notes.h"
+#include "ical/item_uid.h"
+#include "ical/note_event.h"
+
+namespace daylo::vdir {
+
+namespace {
+
+ical::Note noteOf(const NoteParts& n) { return {core::keySerial(n.key), n.flag, n.text}; }
+
+ItemReading unread(std::string reason) {
+  ItemReading r;
+  r.reason = std::move(reason);
+  return r;
+}
+
+}  // namespace
+
+ItemReading IcalItems::read(std::string_view bytes) const {
+  ical::Component cal = ical::parseCalendar(bytes);
+  if (!cal) {
+    std::string why = ical::libicalProblem();
+    return unread(why.empty() ? "it is not iCalendar" : why);
+  }
+  std::vector<icalcomponent*> items = ical::itemsOf(cal.get());
+  if (items.empty()) return unread("it holds no event");
+  if (items.size() > 1) return unread("it holds " + std::to_string(items.size()) + " items, not one event");
+  if (!ical::isEvent(items[0])) return unread("it is a to-do or a journal entry, not an event");
+  ical::ItemNotes notes = ical::notesOf(items[0]);
+  if (notes.notes.empty()) return unread(notes.skipped);
+  if (notes.notes.size() > 1)
+    return unread("it is a recurring or multi-day event (" + std::to_string(notes.notes.size()) + " days)");
+  ItemReading r;
+  r.ok = true;
+  r.uid = ical::uidOf(items[0]);
+  const ical::Note& n = notes.notes[0];
+  r.note = {core::dayKey(n.day), n.flag, n.text};
+  return r;
+}
+
+std::string IcalItems::create(const NoteParts& note, const std::string& uid) const {
+  return ical::calendarText(ical::eventText(noteOf(note), uid, ical::stampOf(now_())));
+}
+
+std::optional<std::string> IcalItems::update(std::string_view bytes, const NoteParts& note) const {
+  ical::Component cal = ical::parseCalendar(bytes);
+  std::vector<icalcomponent*> items = ical::itemsOf(cal.get());
+  if (items.size() != 1 || !ical::isEvent(items[0])) return std::nullopt;
+  ical::updateEvent(items[0], noteOf(note), ical::stampOf(now_()));
+  return ical::componentText(cal.get());
+}
+
+std::string IcalItems::newUid(const NoteParts& note, int n) const {
+  return ical::noteUid(core::keySerial(note.key), n + 1);
+}
+
+}  // namespace daylo::vdir
