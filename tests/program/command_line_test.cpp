@@ -66,8 +66,43 @@ TEST(CommandLine, OptionsAndTheirMistakes) {
   }
 }
 
+TEST(CommandLine, TheCalendarFileOptions) {
+  struct Case {
+    std::vector<std::string> args;
+    Action action;
+    std::string ics;
+    std::string notes;
+    std::string error;
+  } cases[] = {
+      {{"--export-ics", "out.ics"}, Action::ExportIcs, "out.ics", "", ""},
+      {{"--export-ics", "-"}, Action::ExportIcs, "-", "", ""},
+      {{"--import-ics=-", "--notes", "/n.dat"}, Action::ImportIcs, "-", "/n.dat", ""},
+      {{"--notes", "n.dat", "--import-ics", "in.ics"}, Action::ImportIcs, "in.ics", cwd() + "/n.dat", ""},
+      {{"--import-ics", "a.ics", "--import-ics", "b.ics"}, Action::ImportIcs, "b.ics", "", ""},
+      {{"--import-ics", "a.ics", "--help"}, Action::Help, "a.ics", "", ""},
+      {{"--export-ics"}, Action::BadUse, "", "", "option '--export-ics' needs a file name"},
+      {{"--import-ics="}, Action::BadUse, "", "", "option '--import-ics' needs a file name"},
+      {{"--export-ics", "a", "--import-ics", "b"}, Action::BadUse, "", "",
+       "options '--export-ics' and '--import-ics' cannot be used together"},
+      {{"--export-ics", "a", "b"}, Action::BadUse, "", "", "unexpected argument 'b'"},
+  };
+  for (const Case& c : cases) {
+    std::string name;
+    for (const auto& a : c.args) name += a + " ";
+    CommandLine got = parse(c.args);
+    EXPECT_EQ(got.action, c.action) << name;
+    EXPECT_EQ(got.error, c.error) << name;
+    if (c.action == Action::BadUse) continue;
+    EXPECT_EQ(got.icsFile, c.ics) << name;
+    if (c.action != Action::Help) {
+      EXPECT_EQ(got.notesFile, c.notes) << name;
+    }
+  }
+}
+
 TEST(CommandLine, UsageNamesEveryOption) {
-  for (const char* option : {"--keyboard", "--notes FILE", "--help", "--version"})
+  for (const char* option : {"--keyboard", "--notes FILE", "--help", "--version",
+                             "--export-ics FILE|-", "--import-ics FILE|-"})
     EXPECT_NE(usageText().find(option), std::string::npos) << option;
   EXPECT_EQ(usageText().rfind("Usage: daylo ", 0), 0u);
   EXPECT_EQ(versionText(), "DAYLO 0.1\n");
