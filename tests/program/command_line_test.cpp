@@ -32,6 +32,7 @@ TEST(CommandLine, OptionsAndTheirMistakes) {
     bool keyboard;
     std::string notes;
     std::string error;
+    std::string ics = "";
   } cases[] = {
       {{}, Action::Run, false, "", ""},
       {{"--keyboard"}, Action::Run, true, "", ""},
@@ -53,6 +54,17 @@ TEST(CommandLine, OptionsAndTheirMistakes) {
       {{"notes.dat"}, Action::BadUse, false, "", "unexpected argument 'notes.dat'"},
       {{"--keyboard", "2024"}, Action::BadUse, true, "", "unexpected argument '2024'"},
       {{"--", "--help"}, Action::BadUse, false, "", "unexpected argument '--help'"},
+      {{"--export-ics", "out.ics"}, Action::ExportIcs, false, "", "", "out.ics"},
+      {{"--export-ics", "-"}, Action::ExportIcs, false, "", "", "-"},
+      {{"--import-ics=-", "--notes", "/n.dat"}, Action::ImportIcs, false, "/n.dat", "", "-"},
+      {{"--notes", "n.dat", "--import-ics", "in.ics"}, Action::ImportIcs, false, cwd() + "/n.dat", "", "in.ics"},
+      {{"--import-ics", "a.ics", "--import-ics", "b.ics"}, Action::ImportIcs, false, "", "", "b.ics"},
+      {{"--import-ics", "a.ics", "--help"}, Action::Help, false, "", "", "a.ics"},
+      {{"--export-ics"}, Action::BadUse, false, "", "option '--export-ics' needs a file name"},
+      {{"--import-ics="}, Action::BadUse, false, "", "option '--import-ics' needs a file name"},
+      {{"--export-ics", "a", "--import-ics", "b"}, Action::BadUse, false, "",
+       "options '--export-ics' and '--import-ics' cannot be used together"},
+      {{"--export-ics", "a", "b"}, Action::BadUse, false, "", "unexpected argument 'b'"},
   };
   for (const Case& c : cases) {
     std::string name;
@@ -63,40 +75,7 @@ TEST(CommandLine, OptionsAndTheirMistakes) {
     if (c.action == Action::BadUse) continue;
     EXPECT_EQ(got.keyboard, c.keyboard) << name;
     EXPECT_EQ(got.notesFile, c.notes) << name;
-  }
-}
-
-TEST(CommandLine, TheCalendarFileOptions) {
-  struct Case {
-    std::vector<std::string> args;
-    Action action;
-    std::string ics;
-    std::string notes;
-    std::string error;
-  } cases[] = {
-      {{"--export-ics", "out.ics"}, Action::ExportIcs, "out.ics", "", ""},
-      {{"--export-ics", "-"}, Action::ExportIcs, "-", "", ""},
-      {{"--import-ics=-", "--notes", "/n.dat"}, Action::ImportIcs, "-", "/n.dat", ""},
-      {{"--notes", "n.dat", "--import-ics", "in.ics"}, Action::ImportIcs, "in.ics", cwd() + "/n.dat", ""},
-      {{"--import-ics", "a.ics", "--import-ics", "b.ics"}, Action::ImportIcs, "b.ics", "", ""},
-      {{"--import-ics", "a.ics", "--help"}, Action::Help, "a.ics", "", ""},
-      {{"--export-ics"}, Action::BadUse, "", "", "option '--export-ics' needs a file name"},
-      {{"--import-ics="}, Action::BadUse, "", "", "option '--import-ics' needs a file name"},
-      {{"--export-ics", "a", "--import-ics", "b"}, Action::BadUse, "", "",
-       "options '--export-ics' and '--import-ics' cannot be used together"},
-      {{"--export-ics", "a", "b"}, Action::BadUse, "", "", "unexpected argument 'b'"},
-  };
-  for (const Case& c : cases) {
-    std::string name;
-    for (const auto& a : c.args) name += a + " ";
-    CommandLine got = parse(c.args);
-    EXPECT_EQ(got.action, c.action) << name;
-    EXPECT_EQ(got.error, c.error) << name;
-    if (c.action == Action::BadUse) continue;
     EXPECT_EQ(got.icsFile, c.ics) << name;
-    if (c.action != Action::Help) {
-      EXPECT_EQ(got.notesFile, c.notes) << name;
-    }
   }
 }
 
