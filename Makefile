@@ -30,7 +30,7 @@ test:
 
 fuzz:
 	CXX=clang++ cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDAYLO_WERROR=$(WERROR) -DDAYLO_TESTS=OFF -DDAYLO_FUZZ=ON >/dev/null
-	cmake --build build/fuzz -j $(JOBS) --target load_notes_fuzz key_decoder_fuzz text_box_fuzz
+	cmake --build build/fuzz -j $(JOBS) --target load_notes_fuzz key_decoder_fuzz text_box_fuzz import_ics_fuzz
 	tests/fuzz/run.sh build/fuzz $(FUZZ_SECONDS)
 
 # The random-input test at its full length, under AddressSanitizer and

@@ -7,14 +7,18 @@
 # otherwise it names the packages and stops.
 set -euo pipefail
 
-build_pkgs=(g++ cmake make pkg-config libncurses-dev ncurses-base)
+# libical-dev: the headers of libical, which reads and writes iCalendar (the library
+# itself, libical3, comes with it and is loaded when a calendar is imported).
+build_pkgs=(g++ cmake make pkg-config libncurses-dev ncurses-base libical-dev)
 # cups-daemon and cups-client: a private scheduler for the printer tests (libcups2 comes
 # with them; the program opens it only when printing); libcups2-dev: the header the
 # tests hold the program's own declarations of libcups against. locales: the sources
 # from which tests make the collation file names are sorted by and a non-UTF-8 locale.
-# groff-base: renders the manual page in its test.
+# groff-base: renders the manual page in its test. python3-icalendar and radicale: an
+# independent parser and a CalDAV server that the iCalendar export is held against;
+# vdirsyncer syncs the notes' vdir of two program directories through that server.
 test_pkgs=(libgtest-dev python3 tmux faketime procps clang libclang-rt-14-dev libbenchmark-dev util-linux ncurses-bin locales
-           cups-daemon cups-client libcups2-dev groff-base)
+           cups-daemon cups-client libcups2-dev groff-base python3-icalendar radicale vdirsyncer)
 # calcurse is the other terminal calendar the benchmarks compare with; pyte reads the
 # screens they write.
 bench_pkgs=(calcurse python3-pyte)

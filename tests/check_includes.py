@@ -1,6 +1,7 @@
 """Checks which folder of src/ includes which, so that the structure holds:
     core/            only core/
     toolkit/         toolkit/ and core/ (errors as values)
+    ical/            ical/ and core/: the notes as iCalendar, on nothing of the screen
     a window folder  its own files, toolkit/ and core/: windows meet through core's
                      small interfaces, never through each other's headers
     vdir/            its own files, ical/ and core/
@@ -8,7 +9,7 @@
     main.cpp         anything
 Only the terminal backend (toolkit/terminal_backend.cpp and
 toolkit/terminal_description.cpp) includes the terminal library, and only main.cpp
-includes toolkit/terminal_backend.h.
+includes toolkit/terminal_backend.h. Only ical/ includes libical's headers.
 
     python3 check_includes.py SRC_DIR
 """
@@ -22,6 +23,7 @@ from check_report import report
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.M)
 TERMINAL_BACKEND = (os.path.join("toolkit", "terminal_backend.cpp"),
                     os.path.join("toolkit", "terminal_description.cpp"))
+LIBICAL = re.compile(r"^libical/")
 CURSES = re.compile(r"^(n?curses(w)?/|n?curses\.h$|term\.h$|panel\.h$|menu\.h$|form\.h$)")
 
 
@@ -30,6 +32,8 @@ def allowed(folder, target):
         return target == "core"
     if folder == "toolkit":
         return target in ("toolkit", "core")
+    if folder == "ical":
+        return target in ("ical", "core")
     if folder == "program":
         return True
     if folder == "vdir":
@@ -53,6 +57,8 @@ def problems(src):
                 if kind == "<":
                     if CURSES.match(inc) and rel not in TERMINAL_BACKEND:
                         out.append(f"{rel}: includes <{inc}>: only the terminal backend knows the terminal")
+                    if LIBICAL.match(inc) and folder != "ical":
+                        out.append(f"{rel}: includes <{inc}>: only ical/ knows libical")
                     continue
                 if inc == "toolkit/terminal_backend.h" and rel not in ("main.cpp", os.path.join("toolkit", "terminal_backend.cpp")):
                     out.append(f"{rel}: includes {inc}: only main wires the terminal")

@@ -138,10 +138,9 @@ RunOutcome importNotes(const std::string& notesPath, const std::string& sourceNa
   if (std::string why = libicalProblem(); !why.empty()) return fail(why);
   Component cal = parseCalendar(calendar);
   std::vector<icalcomponent*> items = itemsOf(cal.get());
-  if (!cal || (items.empty() && !startsCaseBlind(calendar.substr(calendar.find_first_not_of(" \t\r\n") == std::string_view::npos
-                                                                    ? calendar.size()
-                                                                    : calendar.find_first_not_of(" \t\r\n")),
-                                                 "BEGIN:VCALENDAR")))
+  // A calendar without items is still a calendar; anything else without one is not.
+  std::size_t first = std::min(calendar.size(), calendar.find_first_not_of(" \t\r\n"));
+  if (!cal || (items.empty() && !startsCaseBlind(calendar.substr(first), "BEGIN:VCALENDAR")))
     return fail(shown(sourceName) + ": not an iCalendar file; nothing was imported");
 
   core::NoteStore store;

@@ -618,12 +618,18 @@ ItemNotes notesOf(icalcomponent* item) {
       out.skipped = "its RRULE cannot be read";
       return out;
     }
+    if (rule.freq == ICAL_SECONDLY_RECURRENCE || rule.freq == ICAL_MINUTELY_RECURRENCE ||
+        rule.freq == ICAL_HOURLY_RECURRENCE) {
+      out.skipped = "its RRULE repeats within a day, and a note is for a whole day";
+      return out;
+    }
     if (plainYearly(rule, start) && !extraDates) {
       yearly = true;
       days.push_back(*first);
     } else {
-      // Bound the walk by the calendar's end, when the rule has no end of its own.
-      if (rule.count == 0 && L().icaltime_is_null_time(rule.until)) {
+      // Bound the walk by the calendar's end, also for a rule that counts: a count
+      // that is never reached must not walk on far past it.
+      if (L().icaltime_is_null_time(rule.until) || rule.until.year > core::kLastYear) {
         DateTime last{core::kLastYear, 12, 31, start.isDate, 23, 59};
         rule.until = icalTimeOf(last);
       }

@@ -27,7 +27,7 @@
 namespace daylo::vdir {
 
 // The line between DAYLO's text and the other one after a clash.
-inline constexpr std::string_view kClashLine = "--- changed elsewhere as well; that text follows: ---";
+inline constexpr std::string_view kClashLine = "--- Changed elsewhere too. The other text follows: ---";
 
 class Mirror final : public core::NotesMirror {
  public:

@@ -13,7 +13,7 @@ mkdir -p "$crashes"
 work=$(mktemp -d "${TMPDIR:-/tmp}/daylo-fuzz-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
-for target in load_notes_fuzz key_decoder_fuzz text_box_fuzz; do
+for target in load_notes_fuzz key_decoder_fuzz text_box_fuzz import_ics_fuzz; do
   bin="$build/tests/fuzz/$target"
   [[ -x "$bin" ]] || { echo "fuzz: $bin is not built" >&2; exit 1; }
   mkdir -p "$work/$target"

@@ -32,6 +32,7 @@ TEST(CommandLine, OptionsAndTheirMistakes) {
     bool keyboard;
     std::string notes;
     std::string error;
+    std::string ics = "";
   } cases[] = {
       {{}, Action::Run, false, "", ""},
       {{"--keyboard"}, Action::Run, true, "", ""},
@@ -53,6 +54,17 @@ TEST(CommandLine, OptionsAndTheirMistakes) {
       {{"notes.dat"}, Action::BadUse, false, "", "unexpected argument 'notes.dat'"},
       {{"--keyboard", "2024"}, Action::BadUse, true, "", "unexpected argument '2024'"},
       {{"--", "--help"}, Action::BadUse, false, "", "unexpected argument '--help'"},
+      {{"--export-ics", "out.ics"}, Action::ExportIcs, false, "", "", "out.ics"},
+      {{"--export-ics", "-"}, Action::ExportIcs, false, "", "", "-"},
+      {{"--import-ics=-", "--notes", "/n.dat"}, Action::ImportIcs, false, "/n.dat", "", "-"},
+      {{"--notes", "n.dat", "--import-ics", "in.ics"}, Action::ImportIcs, false, cwd() + "/n.dat", "", "in.ics"},
+      {{"--import-ics", "a.ics", "--import-ics", "b.ics"}, Action::ImportIcs, false, "", "", "b.ics"},
+      {{"--import-ics", "a.ics", "--help"}, Action::Help, false, "", "", "a.ics"},
+      {{"--export-ics"}, Action::BadUse, false, "", "option '--export-ics' needs a file name"},
+      {{"--import-ics="}, Action::BadUse, false, "", "option '--import-ics' needs a file name"},
+      {{"--export-ics", "a", "--import-ics", "b"}, Action::BadUse, false, "",
+       "options '--export-ics' and '--import-ics' cannot be used together"},
+      {{"--export-ics", "a", "b"}, Action::BadUse, false, "", "unexpected argument 'b'"},
   };
   for (const Case& c : cases) {
     std::string name;
@@ -63,6 +75,7 @@ TEST(CommandLine, OptionsAndTheirMistakes) {
     if (c.action == Action::BadUse) continue;
     EXPECT_EQ(got.keyboard, c.keyboard) << name;
     EXPECT_EQ(got.notesFile, c.notes) << name;
+    EXPECT_EQ(got.icsFile, c.ics) << name;
   }
 }
 
@@ -96,7 +109,8 @@ TEST(CommandLine, TheVdirFromTheOptionOrTheEnvironment) {
 }
 
 TEST(CommandLine, UsageNamesEveryOption) {
-  for (const char* option : {"--keyboard", "--notes FILE", "--vdir DIR", "--help", "--version"})
+  for (const char* option : {"--keyboard", "--notes FILE", "--vdir DIR", "--help", "--version",
+                             "--export-ics FILE|-", "--import-ics FILE|-"})
     EXPECT_NE(usageText().find(option), std::string::npos) << option;
   EXPECT_EQ(usageText().rfind("Usage: daylo ", 0), 0u);
   EXPECT_EQ(versionText(), "DAYLO 0.1\n");

@@ -206,6 +206,10 @@ TEST_F(MirroredTest, AClashKeepsBothTexts) {
   EXPECT_EQ(reading("other-1.ics").note.text, both);
   EXPECT_NE(item("other-1.ics").find("BEGIN:VALARM"), std::string::npos);
   EXPECT_EQ(readFile(cal_), calDat({kDentist, kBirthday, rec(2026, 9, 1, '*', both)}));
+  // And that is the end of it: the next run touches nothing.
+  auto settled = stamps();
+  EXPECT_EQ(startAndQuit(), "");
+  EXPECT_EQ(touched(settled, stamps()), std::set<std::string>{});
   // Between two runs: the notes changed by a run without the vdir.
   reset();
   mirrorBase();
