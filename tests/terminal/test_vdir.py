@@ -110,7 +110,6 @@ status_path = "{self.home.path}/vdirsyncer-status/"
 a = "daylo_local"
 b = "daylo_remote"
 collections = null
-conflict_resolution = "a wins"
 
 [storage daylo_local]
 type = "filesystem"
