@@ -5,6 +5,7 @@
 #include <deque>
 #include <map>
 #include <set>
+#include <system_error>
 #include <unordered_map>
 
 #include "ical/note_merger.h"
@@ -107,16 +108,31 @@ std::string Mirror::claim() {
     return "daylo: the vdir " + shown + " cannot be locked: " + std::string(lock.error().text()) + "\n";
   }
   lock_ = std::move(lock).value();
-  // A state that cannot be read counts as none: everything there is taken in by
-  // the rules of a first mirror, which lose nothing and add nothing twice.
-  core::Result<ItemBytes> bytes = readItem(dir_, std::string(kStateFileName), std::uint64_t{1} << 30);
-  if (bytes) {
-    if (std::optional<MirrorState> s = parseState(bytes->bytes)) {
-      state_ = std::move(*s);
-      stateBytes_ = std::move(bytes).value().bytes;
-    }
+  // The usual start: the directory as DAYLO left it. Nothing is read before the
+  // first screen; the first save looks at every file.
+  if (lastRenamedWas(dir_, std::string(kStateFileName))) {
+    later_ = true;
+    return {};
+  }
+  try {
+    found_ = std::async(std::launch::async, look, dir_);
+  } catch (const std::system_error&) {
+    found_ = std::async(std::launch::deferred, look, dir_);  // no thread to be had
   }
   return {};
+}
+
+Mirror::Found Mirror::look(const std::string& dir) {
+  core::Result<FileStamp> before = stampOf(dir, ".");
+  Found f{std::nullopt, {}, before, scanItems(dir)};
+  // A state that cannot be read counts as none: everything there is taken in by
+  // the rules of a first mirror, which lose nothing and add nothing twice.
+  core::Result<ItemBytes> bytes = readItem(dir, std::string(kStateFileName), std::uint64_t{1} << 30);
+  if (bytes) {
+    f.state = parseState(bytes->bytes);
+    if (f.state) f.stateBytes = std::move(bytes).value().bytes;
+  }
+  return f;
 }
 
 Mirror::Pairing Mirror::pair(const core::NoteStore& notes) const {
@@ -158,6 +174,25 @@ Mirror::Pairing Mirror::pair(const core::NoteStore& notes) const {
 
 // ---- start-up ----
 
+bool Mirror::unchanged(const std::vector<DirEntry>& scan,
+                       const std::unordered_map<std::string_view, std::size_t>& byName) const {
+  std::size_t known = 0;
+  auto same = [&](const std::string& name, const FileStamp& stamp) {
+    auto it = byName.find(name);
+    return it != byName.end() && scan[it->second].stamp == stamp;
+  };
+  for (const MirroredNote& g : state_.notes)
+    for (const MirroredItem& item : g.items) {
+      if (!same(item.name, item.stamp)) return false;
+      ++known;
+    }
+  for (const UnreadableItem& u : state_.unreadable) {
+    if (!same(u.name, u.stamp)) return false;
+    ++known;
+  }
+  return known == scan.size();  // and no file the state does not know
+}
+
 void Mirror::takeIn(core::NoteStore& notes) {
   if (!notes.loadError()) {
     off_ = true;
@@ -165,16 +200,28 @@ void Mirror::takeIn(core::NoteStore& notes) {
                         " was left as it is\n");
     return;
   }
-  removeLeftoverTemporaries(dir_);
-  core::Result<std::vector<DirEntry>> scanned = scanItems(dir_);
-  if (!scanned) {
+  if (later_) return;  // taken in at the first save
+  absorb(notes, found_.valid() ? found_.get() : look(dir_));
+}
+
+void Mirror::absorb(core::NoteStore& notes, Found found) {
+  if (!found.scan) {
     off_ = true;
-    problem(".", "read", scanned.error());
+    problem(".", "read", found.scan.error());
     return;
   }
-  const std::vector<DirEntry>& scan = *scanned;
+  if (found.state) {
+    state_ = std::move(*found.state);
+    stateBytes_ = std::move(found.stateBytes);
+  }
+  removeLeftoverTemporaries(dir_, found.scan->leftovers);
+  sealable_ = found.dir.ok() && found.scan->leftovers.empty();
+  if (found.dir) scanned_ = *found.dir;
+  const std::vector<DirEntry>& scan = found.scan->items;
   std::unordered_map<std::string_view, std::size_t> byName;
+  byName.reserve(scan.size());
   for (std::size_t s = 0; s < scan.size(); ++s) byName[scan[s].name] = s;
+  if (unchanged(scan, byName)) return;  // the usual start: nothing to take in
   std::vector<bool> seen(scan.size());
 
   // The table as it becomes: changed records, removed entries, records added.
@@ -442,6 +489,11 @@ void Mirror::takeIn(core::NoteStore& notes) {
 
 void Mirror::beforeSave(core::NoteStore& notes) {
   if (off_) return;
+  if (later_) {
+    later_ = false;
+    absorb(notes, look(dir_));
+    if (off_) return;
+  }
   pairing_ = pair(notes);
   for (int i = 0; i < notes.count(); ++i) {
     int g = pairing_.groupOfNote[static_cast<std::size_t>(i)];
@@ -474,7 +526,11 @@ void Mirror::beforeSave(core::NoteStore& notes) {
 }
 
 void Mirror::afterSave(const core::NoteStore& notes, bool saved) {
-  if (off_) return;
+  if (off_ || later_) return;
+  // Whether the directory is still as the last look found it, but for DAYLO's own
+  // writes that follow.
+  core::Result<FileStamp> now = stampOf(dir_, ".");
+  const bool clean = sealable_ && now && *now == scanned_;
   if (pairing_.groupOfNote.size() != static_cast<std::size_t>(notes.count())) pairing_ = pair(notes);
   // The names and UIDs a new item must not take.
   taken_.clear();
@@ -514,11 +570,19 @@ void Mirror::afterSave(const core::NoteStore& notes, bool saved) {
   pairing_ = {};
   // The state file speaks for the notes file: written only when that holds the table.
   if (!saved) return;
+  // Written again, with the same bytes, where that tells the next start that the
+  // directory is as DAYLO left it; when another program changed it since it was
+  // looked at, the next start must look at it again.
+  const std::string name(kStateFileName);
   std::string bytes = serializeState(state_);
-  if (bytes == stateBytes_) return;
-  core::Result<FileStamp> w = vdir::writeItem(dir_, std::string(kStateFileName), bytes, &lock_);
-  if (!w) problem(std::string(kStateFileName), "written", w.error());
-  else stateBytes_ = std::move(bytes);
+  if (bytes != stateBytes_ || (clean && !lastRenamedWas(dir_, name))) {
+    core::Result<FileStamp> w = vdir::writeItem(dir_, name, bytes, &lock_);
+    if (!w) problem(name, "written", w.error());
+    else stateBytes_ = std::move(bytes);
+  }
+  if (!clean) markTouched(dir_, name);
+  sealable_ = clean;
+  if (core::Result<FileStamp> after = stampOf(dir_, ".")) scanned_ = *after;
 }
 
 void Mirror::writeNote(const NoteParts& note, MirroredNote& group) {

@@ -15,8 +15,12 @@
 // named after the program ends.
 #pragma once
 
+#include <future>
+#include <optional>
 #include <set>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "core/notes.h"
@@ -34,8 +38,10 @@ class Mirror final : public core::NotesMirror {
   Mirror(std::string dir, const ItemFormat& format);
 
   // Before the terminal is taken: the directory made (mode 0700, with its parents)
-  // when missing, locked against a second copy, and the state read. The line for
-  // standard error when the program must not run, else "".
+  // when missing and locked against a second copy. The line for standard error when
+  // the program must not run, else "". The state file and the directory are then
+  // read in the background, while the terminal is set up and the notes load, and
+  // takeIn waits for them.
   std::string claim();
 
   void takeIn(core::NoteStore& notes) override;
@@ -49,11 +55,26 @@ class Mirror final : public core::NotesMirror {
   const MirrorState& state() const { return state_; }
 
  private:
+  // What claim() has read: the state file and the directory (and the directory's
+  // own stamp before its names were read).
+  struct Found {
+    std::optional<MirrorState> state;
+    std::string stateBytes;
+    core::Result<FileStamp> dir;
+    core::Result<DirScan> scan;
+  };
+  // What changed in the directory since the state was written comes into the table.
+  void absorb(core::NoteStore& notes, Found found);
+  static Found look(const std::string& dir);
+
   struct Pairing {
     std::vector<int> groupOfNote;  // by entry: the index in state_.notes, or -1
     std::vector<int> noteOfGroup;  // by index in state_.notes: the entry, or -1
   };
   Pairing pair(const core::NoteStore& notes) const;
+  // True when every file of the directory is one the state knows, as it was.
+  bool unchanged(const std::vector<DirEntry>& scan,
+                 const std::unordered_map<std::string_view, std::size_t>& byName) const;
   // The note's new record reached its items: each written, added or removed.
   void writeNote(const NoteParts& note, MirroredNote& group);
   bool writeItem(MirroredItem& item, const NoteParts& note);
@@ -69,9 +90,16 @@ class Mirror final : public core::NotesMirror {
   std::string dir_;
   const ItemFormat& format_;
   core::NotesLock lock_;
+  std::future<Found> found_;
   MirrorState state_;       // what the table in memory agrees with
   std::string stateBytes_;  // the state file as read or last written
   bool off_ = false;        // the notes could not be read: the vdir is left alone
+  // Nothing was added, removed or renamed in the directory since the state was
+  // written: the start does not read it, the first save does (and takes in a file
+  // changed in place, which only its own stamp tells).
+  bool later_ = false;
+  FileStamp scanned_{};     // the directory's stamp when its names were last read
+  bool sealable_ = false;   // no change of DAYLO's own since then but its saves
   Pairing pairing_;         // from beforeSave to afterSave
   std::vector<std::string> problems_;
   std::set<std::string> taken_;  // names and UIDs in use, during afterSave

@@ -29,21 +29,30 @@ void putStamp(std::string& out, const FileStamp& s) {
   putNumber(out, s.inode);
 }
 
-// The fields of one line, unescaped.
-std::vector<std::string> fieldsOf(std::string_view line) {
-  std::vector<std::string> out(1);
-  for (std::size_t i = 0; i < line.size(); ++i) {
-    char c = line[i];
-    if (c == '\t') {
-      out.emplace_back();
-    } else if (c == '\\' && i + 1 < line.size()) {
-      char n = line[++i];
-      out.back() += n == 't' ? '\t' : n == 'n' ? '\n' : n == 'r' ? '\r' : n;
+// The fields of one line, unescaped (most have nothing to unescape).
+std::size_t fieldsOf(std::string_view line, std::string (&out)[9]) {
+  std::size_t n = 0;
+  for (;;) {
+    std::size_t tab = line.find('\t');
+    std::string_view f = line.substr(0, tab);
+    if (n == 9) return n + 1;  // too many for any kind of line
+    std::string& s = out[n++];
+    if (f.find('\\') == std::string_view::npos) {
+      s.assign(f);
     } else {
-      out.back() += c;
+      s.clear();
+      for (std::size_t i = 0; i < f.size(); ++i) {
+        char c = f[i];
+        if (c == '\\' && i + 1 < f.size()) {
+          char e = f[++i];
+          c = e == 't' ? '\t' : e == 'n' ? '\n' : e == 'r' ? '\r' : e;
+        }
+        s += c;
+      }
     }
+    if (tab == std::string_view::npos) return n;
+    line.remove_prefix(tab + 1);
   }
-  return out;
 }
 
 template <class T>
@@ -52,7 +61,7 @@ bool number(const std::string& s, T& v) {
   return ec == std::errc{} && p == s.data() + s.size();
 }
 
-bool stamp(const std::vector<std::string>& f, std::size_t at, FileStamp& s) {
+bool stamp(const std::string (&f)[9], std::size_t at, FileStamp& s) {
   return number(f[at], s.size) && number(f[at + 1], s.mtimeNs) && number(f[at + 2], s.inode);
 }
 
@@ -100,20 +109,20 @@ std::optional<MirrorState> parseState(std::string_view text) {
   if (!text.starts_with(kHeader)) return std::nullopt;
   text.remove_prefix(kHeader.size());
   MirrorState state;
+  std::string f[9];
   while (!text.empty()) {
     auto end = text.find('\n');
     if (end == std::string_view::npos) return std::nullopt;  // cut short
-    std::vector<std::string> f = fieldsOf(text.substr(0, end));
+    std::size_t n = fieldsOf(text.substr(0, end), f);
     text.remove_prefix(end + 1);
-    const std::string& kind = f[0];
-    if (kind == "N" && f.size() == 3 && f[2].size() == 1) {
-      state.notes.push_back({f[1], f[2][0], {}});
-    } else if (kind == "I" && f.size() == 9 && f[7].size() == 1 && !state.notes.empty()) {
-      MirroredItem item{f[1], f[2], {}, f[6], f[7][0], f[8]};
+    if (f[0] == "N" && n == 3 && f[2].size() == 1) {
+      state.notes.push_back({std::move(f[1]), f[2][0], {}});
+    } else if (f[0] == "I" && n == 9 && f[7].size() == 1 && !state.notes.empty()) {
+      MirroredItem item{std::move(f[1]), std::move(f[2]), {}, std::move(f[6]), f[7][0], std::move(f[8])};
       if (!stamp(f, 3, item.stamp)) return std::nullopt;
       state.notes.back().items.push_back(std::move(item));
-    } else if (kind == "U" && f.size() == 6) {
-      UnreadableItem u{f[1], {}, f[5]};
+    } else if (f[0] == "U" && n == 6) {
+      UnreadableItem u{std::move(f[1]), {}, std::move(f[5])};
       if (!stamp(f, 2, u.stamp)) return std::nullopt;
       state.unreadable.push_back(std::move(u));
     } else {

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <set>
+#include <system_error>
+#include <thread>
 
 namespace daylo::vdir {
 
@@ -44,22 +46,57 @@ std::string temporaryBase(std::string_view name) {
 
 }  // namespace
 
-core::Result<std::vector<DirEntry>> scanItems(const std::string& dir) {
+core::Result<DirScan> scanItems(const std::string& dir) {
   DIR* d = ::opendir(dir.c_str());
   if (d == nullptr) return lastError();
-  int fd = ::dirfd(d);
-  std::vector<DirEntry> out;
+  const int fd = ::dirfd(d);
+  DirScan scan;
+  std::set<std::string> bases;
   errno = 0;
   while (const dirent* e = ::readdir(d)) {
-    if (!isItemName(e->d_name) || (e->d_type != DT_REG && e->d_type != DT_UNKNOWN && e->d_type != DT_LNK))
-      continue;
-    struct stat st {};
-    if (::fstatat(fd, e->d_name, &st, 0) != 0 || !S_ISREG(st.st_mode)) continue;
-    out.push_back({e->d_name, stampFrom(st)});
+    if (isItemName(e->d_name)) {
+      if (e->d_type == DT_REG || e->d_type == DT_UNKNOWN || e->d_type == DT_LNK) scan.items.push_back({e->d_name, {}});
+    } else if (std::string base = temporaryBase(e->d_name); !base.empty()) {
+      bases.insert(std::move(base));
+    }
   }
+  scan.leftovers.assign(bases.begin(), bases.end());
+  // Each thread stats its own stretch of the names; one that is not a regular file
+  // (any more) keeps an empty name and is dropped after.
+  std::vector<DirEntry>& items = scan.items;
+  auto statRange = [&items, fd](std::size_t from, std::size_t to) {
+    for (std::size_t i = from; i < to; ++i) {
+      struct stat st {};
+      if (::fstatat(fd, items[i].name.c_str(), &st, 0) == 0 && S_ISREG(st.st_mode)) items[i].stamp = stampFrom(st);
+      else items[i].name.clear();
+    }
+  };
+  constexpr std::size_t kPerThread = 1024;
+  const std::size_t threads =
+      std::min<std::size_t>({8, std::max(1u, std::thread::hardware_concurrency()), items.size() / kPerThread + 1});
+  std::vector<std::thread> helpers;
+  const std::size_t step = (items.size() + threads - 1) / threads;
+  auto stretch = [&](std::size_t t) {
+    return std::pair{std::min(items.size(), t * step), std::min(items.size(), (t + 1) * step)};
+  };
+  try {
+    for (std::size_t t = 1; t < threads; ++t) {
+      auto [from, to] = stretch(t);
+      helpers.emplace_back(statRange, from, to);
+    }
+  } catch (const std::system_error&) {
+    // No more threads to be had: this one does the stretches left.
+  }
+  for (std::size_t t = 0; t < threads; ++t) {
+    if (t >= 1 && t <= helpers.size()) continue;
+    auto [from, to] = stretch(t);
+    statRange(from, to);
+  }
+  for (std::thread& h : helpers) h.join();
   ::closedir(d);
-  std::sort(out.begin(), out.end(), [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
-  return out;
+  std::erase_if(items, [](const DirEntry& e) { return e.name.empty(); });
+  std::sort(items.begin(), items.end(), [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
+  return scan;
 }
 
 core::Result<FileStamp> stampOf(const std::string& dir, const std::string& name) {
@@ -108,19 +145,25 @@ core::Result<FileStamp> writeItem(const std::string& dir, const std::string& nam
   return stampOf(dir, name);
 }
 
+bool lastRenamedWas(const std::string& dir, const std::string& name) {
+  struct stat d {}, f {};
+  if (::stat(dir.c_str(), &d) != 0 || ::lstat((dir + "/" + name).c_str(), &f) != 0 || !S_ISREG(f.st_mode)) return false;
+  return d.st_mtim.tv_sec == f.st_ctim.tv_sec && d.st_mtim.tv_nsec == f.st_ctim.tv_nsec;
+}
+
+void markTouched(const std::string& dir, const std::string& name) {
+  struct stat f {};
+  std::string path = dir + "/" + name;
+  if (::lstat(path.c_str(), &f) == 0 && S_ISREG(f.st_mode)) (void)::chmod(path.c_str(), f.st_mode & 07777);
+}
+
 core::Status removeItem(const std::string& dir, const std::string& name) {
   if (::unlink((dir + "/" + name).c_str()) != 0 && errno != ENOENT) return lastError();
   return {};
 }
 
-void removeLeftoverTemporaries(const std::string& dir) {
-  std::set<std::string> bases;
-  if (DIR* d = ::opendir(dir.c_str())) {
-    while (const dirent* e = ::readdir(d))
-      if (std::string base = temporaryBase(e->d_name); !base.empty()) bases.insert(base);
-    ::closedir(d);
-  }
-  for (const std::string& base : bases) (void)core::removeLeftoverTemporaries(dir + "/" + base);
+void removeLeftoverTemporaries(const std::string& dir, const std::vector<std::string>& leftovers) {
+  for (const std::string& base : leftovers) (void)core::removeLeftoverTemporaries(dir + "/" + base);
 }
 
 std::string prepareDirectory(const std::string& dir) {

@@ -28,8 +28,15 @@ struct DirEntry {
 };
 
 // The items of the directory: regular files whose names end in ".ics" and do not
-// begin with a dot, in the order of their names.
-core::Result<std::vector<DirEntry>> scanItems(const std::string& dir);
+// begin with a dot, in the order of their names; and the files that writes killed
+// before their rename left there (see removeLeftoverTemporaries). A large directory
+// is looked at by a few threads at once: the stat of each file is most of the cost
+// of a start on an unchanged vdir.
+struct DirScan {
+  std::vector<DirEntry> items;
+  std::vector<std::string> leftovers;  // the files the temporaries stand for
+};
+core::Result<DirScan> scanItems(const std::string& dir);
 
 // The stamp of dir/name; error 53 when it is not there.
 core::Result<FileStamp> stampOf(const std::string& dir, const std::string& name);
@@ -50,11 +57,19 @@ core::Result<ItemBytes> readItem(const std::string& dir, const std::string& name
 core::Result<FileStamp> writeItem(const std::string& dir, const std::string& name, std::string_view bytes,
                                   core::NotesLock* lock = nullptr);
 
+// True when the last change to the directory's names was the rename that put
+// dir/name in its place (the directory's mtime is that file's ctime): nothing was
+// added, removed or renamed in the directory since that file was written.
+bool lastRenamedWas(const std::string& dir, const std::string& name);
+// Makes lastRenamedWas false for dir/name until it is written again (its ctime moves).
+void markTouched(const std::string& dir, const std::string& name);
+
 // Removes dir/name (a file already gone counts as removed).
 core::Status removeItem(const std::string& dir, const std::string& name);
 
-// Removes what writes killed before their rename left in the directory.
-void removeLeftoverTemporaries(const std::string& dir);
+// Removes what writes killed before their rename left in the directory, for the
+// files a scan named.
+void removeLeftoverTemporaries(const std::string& dir, const std::vector<std::string>& leftovers);
 
 // Makes the directory ready before the screen is taken: created with its parents
 // (mode 0700) when missing; the line for standard error when it is not a

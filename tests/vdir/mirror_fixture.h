@@ -101,10 +101,14 @@ class MirrorTest : public ::testing::Test {
 
   static std::vector<std::string> records(const core::NoteStore& s) { return core::test::records(s); }
 
+  // An item written as vdirsyncer and khal write one: a new file renamed over the old.
   void put(const std::string& name, const std::string& bytes) {
     fs::create_directories(dir_);
-    writeFile(fs::path(dir_) / name, bytes);
+    writeFile(fs::path(dir_) / ("." + name + ".new"), bytes);
+    fs::rename(fs::path(dir_) / ("." + name + ".new"), fs::path(dir_) / name);
   }
+  // An item changed in its place (an editor, a shell's >).
+  void overwrite(const std::string& name, const std::string& bytes) { writeFile(fs::path(dir_) / name, bytes); }
   std::string item(const std::string& name) const { return readFile(fs::path(dir_) / name); }
   // What the mirror's own reading of an item gives.
   ItemReading reading(const std::string& name) const { return format_.read(item(name)); }

@@ -241,6 +241,29 @@ TEST_F(MirroredTest, AClashKeepsBothTexts) {
   EXPECT_EQ(records(r->notes)[2], rec(2026, 9, 1, '*', "Dinner at 8"));
 }
 
+// A start on a directory where nothing was added, removed or renamed since the
+// last mirror reads nothing before its first screen; a file changed in its place
+// (which only its own stamp tells) is taken in by the first save, with a clash's
+// both texts when its note was edited too.
+TEST_F(MirroredTest, AFileChangedInPlaceIsTakenInByTheFirstSave) {
+  mirrorBase();
+  overwrite("other-1.ics", event("other-1", "20260901", "Dinner at 8", kAlarmAndCategories));
+  {
+    auto r = start();
+    EXPECT_EQ(records(r->notes), (std::vector<std::string>{kDentist, kBirthday, kDinner}));
+    quit(*r);
+    EXPECT_EQ(records(r->notes), (std::vector<std::string>{kDentist, kBirthday, rec(2026, 9, 1, '*', "Dinner at 8")}));
+  }
+  EXPECT_EQ(readFile(cal_), calDat({kDentist, kBirthday, rec(2026, 9, 1, '*', "Dinner at 8")}));
+  overwrite("other-1.ics", event("other-1", "20260901", "Dinner at 9", kAlarmAndCategories));
+  auto r = start();
+  store(*r, serial(2026, 9, 1), '*', "Dinner with Ann");
+  quit(*r);
+  const std::string both = "Dinner with Ann\r\n" + std::string(kClashLine) + "\r\nDinner at 9";
+  EXPECT_EQ(records(r->notes)[2], rec(2026, 9, 1, '*', both));
+  EXPECT_EQ(reading("other-1.ics").note.text, both);
+}
+
 TEST_F(MirrorTest, TheDirectoryIsMadeWhenMissingAndRefusedWhenItCannotServe) {
   // Missing: made with its parents, private to the user.
   std::string deep = (root_ / "a" / "b" / "cal").string();
