@@ -101,25 +101,6 @@ core::Result<std::string> readSource(const std::string& source) {
   return bytes;
 }
 
-std::vector<int> itemLines(std::string_view calendar) {
-  std::vector<int> lines;
-  int number = 1;
-  for (std::size_t i = 0; i <= calendar.size();) {
-    std::size_t end = calendar.find('\n', i);
-    if (end == std::string_view::npos) end = calendar.size();
-    std::string_view l = calendar.substr(i, end - i);
-    if (!l.empty() && l.back() == '\r') l.remove_suffix(1);
-    if (startsCaseBlind(l, "BEGIN:")) {
-      std::string_view kind = l.substr(6);
-      if (startsCaseBlind(kind, "VEVENT") || startsCaseBlind(kind, "VTODO") || startsCaseBlind(kind, "VJOURNAL"))
-        if (kind.size() == 6 || kind.size() == 5 || kind.size() == 8) lines.push_back(number);
-    }
-    ++number;
-    i = end + 1;
-  }
-  return lines;
-}
-
 RunOutcome importNotes(const std::string& notesPath, const std::string& sourceName, std::string_view calendar) {
   RunOutcome r;
   auto fail = [&](std::string what) {
@@ -136,11 +117,10 @@ RunOutcome importNotes(const std::string& notesPath, const std::string& sourceNa
     return r;
   }
   if (std::string why = libicalProblem(); !why.empty()) return fail(why);
-  Component cal = parseCalendar(calendar);
-  std::vector<icalcomponent*> items = itemsOf(cal.get());
+  const std::vector<ItemText> items = itemTexts(calendar);
   // A calendar without items is still a calendar; anything else without one is not.
   std::size_t first = std::min(calendar.size(), calendar.find_first_not_of(" \t\r\n"));
-  if (!cal || (items.empty() && !startsCaseBlind(calendar.substr(first), "BEGIN:VCALENDAR")))
+  if (items.empty() && !startsCaseBlind(calendar.substr(first), "BEGIN:VCALENDAR"))
     return fail(shown(sourceName) + ": not an iCalendar file; nothing was imported");
 
   core::NoteStore store;
@@ -152,20 +132,23 @@ RunOutcome importNotes(const std::string& notesPath, const std::string& sourceNa
   for (int i = 0; i < store.count(); ++i) records.emplace_back(store.note(i).record);
   NoteMerger merger(std::move(records));
 
-  const std::vector<int> lines = itemLines(calendar);
-  const bool linesKnown = lines.size() == items.size();
   int added = 0, present = 0, skipped = 0;
   bool changed = false;
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    std::string where = shown(sourceName) + (linesKnown ? ":" + std::to_string(lines[i]) : std::string()) + ": " +
-                        core::printable(itemName(items[i]));
-    ItemNotes got = notesOf(items[i]);
+  for (const ItemText& it : items) {
+    Component item = parseItem(it.text);
+    ItemNotes got;
+    if (item) got = notesOf(item.get());
+    else got.skipped = "libical cannot read it";
+    auto where = [&] {
+      return shown(sourceName) + ":" + std::to_string(it.line) + ": " +
+             (item ? core::printable(itemName(item.get())) : std::string("an item"));
+    };
     if (got.notes.empty()) {
       ++skipped;
-      r.err += line(where + ": skipped: " + got.skipped);
+      r.err += line(where() + ": skipped: " + got.skipped);
       continue;
     }
-    for (const std::string& remark : got.remarks) r.err += line(where + ": " + remark);
+    for (const std::string& remark : got.remarks) r.err += line(where() + ": " + remark);
     bool any = false;
     for (const Note& n : got.notes)
       if (merger.add(n) != NoteMerger::Outcome::Present) any = true;
