@@ -58,6 +58,14 @@ RunOutcome exportNotes(const std::string& notesPath, const std::string& target, 
     r.err = line(core::printable(notesPath) + ": " + std::string(s.error().text()));
     return r;
   }
+  // The notes themselves named as the export's file would be replaced by the calendar.
+  struct stat notesStat {}, targetStat {};
+  if (target != "-" && ::stat(notesPath.c_str(), &notesStat) == 0 && ::stat(target.c_str(), &targetStat) == 0 &&
+      notesStat.st_dev == targetStat.st_dev && notesStat.st_ino == targetStat.st_ino) {
+    r.status = 1;
+    r.err = line(core::printable(target) + ": that is the notes file; it was left as it is");
+    return r;
+  }
   std::string text = calendarOfNotes(store, now, &r.err);
   if (target == "-") {
     r.out = std::move(text);

@@ -215,6 +215,12 @@ TEST_F(CalendarFileTest, AFailureIsStatusOneWithTheSystemsText) {
   EXPECT_EQ(out.status, 1);
   EXPECT_NE(out.err.find(": "), std::string::npos) << out.err;
 
+  // The notes file named as the export's file stays the notes file.
+  out = exportNotes(cal_, cal_, 0);
+  EXPECT_EQ(out.status, 1);
+  EXPECT_NE(out.err.find("that is the notes file"), std::string::npos) << out.err;
+  EXPECT_EQ(readFile(cal_), fileOf({"35250*Dentist"}));
+
   core::Result<std::string> missing = readSource((dir_ / "missing.ics").string());
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error().text(), "File not found");
