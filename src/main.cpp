@@ -4,16 +4,17 @@
 #include <cstdio>
 #include <string>
 
+#include "core/mouse_driver.h"
 #include "core/notes_file.h"
 #include "core/startup.h"
-#include "mouse/mouse_driver.h"
+#include "platform/cups_printer.h"
+#include "platform/system_clock.h"
+#include "platform/user_shell.h"
 #include "program/calendar_commands.h"
 #include "program/command_line.h"
 #include "program/program.h"
-#include "shell/user_shell.h"
+#include "terminal/terminal_backend.h"
 #include "toolkit/app.h"
-#include "toolkit/cups_printer.h"
-#include "toolkit/terminal_backend.h"
 
 int main(int argc, char** argv) {
   using namespace daylo;
@@ -47,7 +48,7 @@ int main(int argc, char** argv) {
     return program::kExitFailure;
   }
 
-  core::SystemClock clock;
+  platform::SystemClock clock;
   program::Ending ending;
   {
     std::string why;
@@ -58,9 +59,9 @@ int main(int argc, char** argv) {
     }
     tk::TerminalBackend& backend = **opened;
     tk::App app(backend);
-    mouse::MouseDriver driver([&] { return backend.hasMouse(); });
-    tk::CupsPrinter printer;  // libcups is loaded only when something is printed
-    shell::UserShell shell;
+    core::MouseDriver driver([&] { return backend.hasMouse(); });
+    platform::CupsPrinter printer;  // libcups is loaded only when something is printed
+    platform::UserShell shell;
     program::Program calendar(app, {clock, [&] { return driver.reset(); }, programPath,
                                     cl.notesFile, cl.keyboard, &printer, &shell});
     calendar.holdNotesLock(std::move(claim.lock));
