@@ -1,8 +1,8 @@
 #include "ical/note_event.h"
 
-
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -94,16 +94,17 @@ std::string_view firstLine(std::string_view text) {
   return text.substr(0, std::min(text.find('\r'), text.find('\n')));
 }
 
-bool sameNameCaseBlind(const char* a, std::string_view b) {
-  if (a == nullptr || std::strlen(a) != b.size()) return false;
-  for (std::size_t i = 0; i < b.size(); ++i)
-    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
-      return false;
+// Case-blind equality with a name or keyword written in capitals.
+bool isUpper(std::string_view s, std::string_view upper) {
+  if (s.size() != upper.size()) return false;
+  for (std::size_t i = 0; i < s.size(); ++i)
+    if (std::toupper(static_cast<unsigned char>(s[i])) != upper[i]) return false;
   return true;
 }
+bool isUpper(const char* s, std::string_view upper) { return s != nullptr && isUpper(std::string_view(s), upper); }
 
 bool isDisplayProperty(icalproperty* p) {
-  return L().icalproperty_isa(p) == ICAL_X_PROPERTY && sameNameCaseBlind(L().icalproperty_get_x_name(p), "X-DAYLO-DISPLAY");
+  return L().icalproperty_isa(p) == ICAL_X_PROPERTY && isUpper(L().icalproperty_get_x_name(p), "X-DAYLO-DISPLAY");
 }
 
 // Line breaks of an imported text as the notepad writes them, CR LF.
@@ -256,7 +257,7 @@ ItemProperties propertiesOf(icalcomponent* item) {
       case ICAL_X_PROPERTY:
         if (isDisplayProperty(p)) {
           const char* v = L().icalproperty_get_value_as_string(p);
-          if (v != nullptr && sameNameCaseBlind(v, "FALSE")) ps.hidden = true;
+          if (v != nullptr && isUpper(v, "FALSE")) ps.hidden = true;
         }
         break;
       default: break;
@@ -443,7 +444,7 @@ std::string componentText(const icalcomponent* c) {
   std::string line;
   auto flush = [&] {
     if (line.empty()) return;
-    if (!(line.size() >= 11 && sameNameCaseBlind(line.substr(0, 11).c_str(), "X-LIC-ERROR") &&
+    if (!(line.size() >= 11 && isUpper(std::string_view(line).substr(0, 11), "X-LIC-ERROR") &&
           (line.size() == 11 || line[11] == ':' || line[11] == ';')))
       appendFolded(out, line);
     line.clear();
@@ -483,15 +484,9 @@ std::string prepared(std::string_view text, bool lean) {
   static constexpr std::array<std::string_view, 14> kRead = {
       "BEGIN", "END", "UID", "DTSTART", "DTEND", "DURATION", "DUE", "RRULE", "RDATE", "EXDATE",
       "SUMMARY", "DESCRIPTION", "X-DAYLO-DISPLAY", "X-LIC-ERROR"};
-  auto is = [](std::string_view name, std::string_view upper) {
-    if (name.size() != upper.size()) return false;
-    for (std::size_t k = 0; k < name.size(); ++k)
-      if (std::toupper(static_cast<unsigned char>(name[k])) != upper[k]) return false;
-    return true;
-  };
   auto among = [&](std::string_view name, auto& list) {
     for (std::string_view n : list)
-      if (is(name, n)) return true;
+      if (isUpper(name, n)) return true;
     return false;
   };
   std::string out;
@@ -521,7 +516,7 @@ std::string prepared(std::string_view text, bool lean) {
       bool dateValue = false;
       for (std::size_t p = head.find(';'); p != std::string_view::npos; p = head.find(';', p + 1)) {
         std::string_view param = head.substr(p + 1, std::min(head.find(';', p + 1), head.size()) - p - 1);
-        if (is(param, "VALUE=DATE")) dateValue = true;
+        if (isUpper(param, "VALUE=DATE")) dateValue = true;
       }
       std::string_view value = raw.substr(colon + 1);
       if (dateValue && value.find_first_of("Tt") != std::string_view::npos) {
@@ -553,12 +548,6 @@ Component parseText(std::string_view text, bool lean) {
 Component parseCalendar(std::string_view text) { return parseText(text, false); }
 
 std::vector<ItemText> itemTexts(std::string_view calendar) {
-  auto isLine = [](std::string_view l, std::string_view upper) {
-    if (l.size() != upper.size()) return false;
-    for (std::size_t k = 0; k < l.size(); ++k)
-      if (std::toupper(static_cast<unsigned char>(l[k])) != upper[k]) return false;
-    return true;
-  };
   std::vector<ItemText> out;
   int number = 0, depth = 0, startLine = 0;
   std::size_t start = 0;
@@ -569,14 +558,14 @@ std::vector<ItemText> itemTexts(std::string_view calendar) {
     while (!l.empty() && (l.back() == '\n' || l.back() == '\r')) l.remove_suffix(1);
     ++number;
     if (depth == 0) {
-      if (isLine(l, "BEGIN:VEVENT") || isLine(l, "BEGIN:VTODO") || isLine(l, "BEGIN:VJOURNAL")) {
+      if (isUpper(l, "BEGIN:VEVENT") || isUpper(l, "BEGIN:VTODO") || isUpper(l, "BEGIN:VJOURNAL")) {
         depth = 1;
         start = i;
         startLine = number;
       }
-    } else if (l.size() > 6 && isLine(l.substr(0, 6), "BEGIN:")) {
+    } else if (l.size() > 6 && isUpper(l.substr(0, 6), "BEGIN:")) {
       ++depth;
-    } else if (l.size() > 4 && isLine(l.substr(0, 4), "END:") && --depth == 0) {
+    } else if (l.size() > 4 && isUpper(l.substr(0, 4), "END:") && --depth == 0) {
       out.push_back({calendar.substr(start, next - start), startLine});
     }
     i = next;
