@@ -7,16 +7,17 @@
 #include <optional>
 #include <string>
 
+#include "core/mouse_driver.h"
 #include "core/notes_file.h"
 #include "core/startup.h"
-#include "mouse/mouse_driver.h"
+#include "platform/cups_printer.h"
+#include "platform/system_clock.h"
+#include "platform/user_shell.h"
 #include "program/calendar_commands.h"
 #include "program/command_line.h"
 #include "program/program.h"
-#include "shell/user_shell.h"
+#include "terminal/terminal_backend.h"
 #include "toolkit/app.h"
-#include "toolkit/cups_printer.h"
-#include "toolkit/terminal_backend.h"
 #include "vdir/ical_items.h"
 #include "vdir/mirror.h"
 
@@ -63,7 +64,7 @@ int main(int argc, char** argv) {
     }
   }
 
-  core::SystemClock clock;
+  platform::SystemClock clock;
   program::Ending ending;
   {
     std::string why;
@@ -74,9 +75,9 @@ int main(int argc, char** argv) {
     }
     tk::TerminalBackend& backend = **opened;
     tk::App app(backend);
-    mouse::MouseDriver driver([&] { return backend.hasMouse(); });
-    tk::CupsPrinter printer;  // libcups is loaded only when something is printed
-    shell::UserShell shell;
+    core::MouseDriver driver([&] { return backend.hasMouse(); });
+    platform::CupsPrinter printer;  // libcups is loaded only when something is printed
+    platform::UserShell shell;
     program::Program calendar(app, {clock, [&] { return driver.reset(); }, programPath,
                                     cl.notesFile, cl.keyboard, &printer, &shell, nullptr,
                                     mirror ? &*mirror : nullptr});

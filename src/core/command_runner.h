@@ -1,6 +1,6 @@
 // The system's command interpreter, as the month view's "&Shell" needs it: started
 // interactively in the program's terminal and waited for. main() gives the user's
-// shell (shell/user_shell.h); tests give a fake.
+// shell (platform/user_shell.h); tests give a fake.
 #pragma once
 
 #include "core/errors.h"

@@ -1,3 +1,5 @@
+// Compiled for speed (-O2): loading and searching the notes go through every record.
+
 #include "core/notes.h"
 
 #include <fcntl.h>

@@ -8,6 +8,8 @@
 namespace daylo::files {
 
 using namespace daylo::tk;
+using core::joinPath;
+using core::OpenFile;
 
 namespace {
 
@@ -40,12 +42,8 @@ std::string lowerAscii(std::string_view s) {
 
 }  // namespace
 
-FileAccess::FileAccess(App& app, const FileSystem& fs) : FileAccess(app, &fs, nullptr) {}
-
-FileAccess::FileAccess(App& app) : FileAccess(app, nullptr, std::make_unique<DiskFileSystem>()) {}
-
-FileAccess::FileAccess(App& app, const FileSystem* given, std::unique_ptr<const FileSystem> own)
-    : ownFs_(std::move(own)), app_(app), fs_(given ? *given : *ownFs_), form7_(app, "Form7"),
+FileAccess::FileAccess(App& app, const core::FileSystem& fs)
+    : app_(app), fs_(fs), form7_(app, "Form7"),
       dir1_("Dir1", fs_), file1_("File1", fs_), drive1_("Drive1", fs_), timer1_(app) {
   layOut();
   wireEvents();

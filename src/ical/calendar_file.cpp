@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 
 #include "core/notes_file.h"
@@ -58,6 +60,14 @@ RunOutcome exportNotes(const std::string& notesPath, const std::string& target, 
     r.err = line(core::printable(notesPath) + ": " + std::string(s.error().text()));
     return r;
   }
+  // The notes themselves named as the export's file would be replaced by the calendar.
+  struct stat notesStat {}, targetStat {};
+  if (target != "-" && ::stat(notesPath.c_str(), &notesStat) == 0 && ::stat(target.c_str(), &targetStat) == 0 &&
+      notesStat.st_dev == targetStat.st_dev && notesStat.st_ino == targetStat.st_ino) {
+    r.status = 1;
+    r.err = line(core::printable(target) + ": that is the notes file; it was left as it is");
+    return r;
+  }
   std::string text = calendarOfNotes(store, now, &r.err);
   if (target == "-") {
     r.out = std::move(text);
@@ -101,25 +111,6 @@ core::Result<std::string> readSource(const std::string& source) {
   return bytes;
 }
 
-std::vector<int> itemLines(std::string_view calendar) {
-  std::vector<int> lines;
-  int number = 1;
-  for (std::size_t i = 0; i <= calendar.size();) {
-    std::size_t end = calendar.find('\n', i);
-    if (end == std::string_view::npos) end = calendar.size();
-    std::string_view l = calendar.substr(i, end - i);
-    if (!l.empty() && l.back() == '\r') l.remove_suffix(1);
-    if (startsCaseBlind(l, "BEGIN:")) {
-      std::string_view kind = l.substr(6);
-      if (startsCaseBlind(kind, "VEVENT") || startsCaseBlind(kind, "VTODO") || startsCaseBlind(kind, "VJOURNAL"))
-        if (kind.size() == 6 || kind.size() == 5 || kind.size() == 8) lines.push_back(number);
-    }
-    ++number;
-    i = end + 1;
-  }
-  return lines;
-}
-
 RunOutcome importNotes(const std::string& notesPath, const std::string& sourceName, std::string_view calendar) {
   RunOutcome r;
   auto fail = [&](std::string what) {
@@ -136,11 +127,10 @@ RunOutcome importNotes(const std::string& notesPath, const std::string& sourceNa
     return r;
   }
   if (std::string why = libicalProblem(); !why.empty()) return fail(why);
-  Component cal = parseCalendar(calendar);
-  std::vector<icalcomponent*> items = itemsOf(cal.get());
+  const std::vector<ItemText> items = itemTexts(calendar);
   // A calendar without items is still a calendar; anything else without one is not.
   std::size_t first = std::min(calendar.size(), calendar.find_first_not_of(" \t\r\n"));
-  if (!cal || (items.empty() && !startsCaseBlind(calendar.substr(first), "BEGIN:VCALENDAR")))
+  if (items.empty() && !startsCaseBlind(calendar.substr(first), "BEGIN:VCALENDAR"))
     return fail(shown(sourceName) + ": not an iCalendar file; nothing was imported");
 
   core::NoteStore store;
@@ -152,20 +142,23 @@ RunOutcome importNotes(const std::string& notesPath, const std::string& sourceNa
   for (int i = 0; i < store.count(); ++i) records.emplace_back(store.note(i).record);
   NoteMerger merger(std::move(records));
 
-  const std::vector<int> lines = itemLines(calendar);
-  const bool linesKnown = lines.size() == items.size();
   int added = 0, present = 0, skipped = 0;
   bool changed = false;
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    std::string where = shown(sourceName) + (linesKnown ? ":" + std::to_string(lines[i]) : std::string()) + ": " +
-                        core::printable(itemName(items[i]));
-    ItemNotes got = notesOf(items[i]);
+  for (const ItemText& it : items) {
+    Component item = parseItem(it.text);
+    ItemNotes got;
+    if (item) got = notesOf(item.get());
+    else got.skipped = "libical cannot read it";
+    auto where = [&] {
+      return shown(sourceName) + ":" + std::to_string(it.line) + ": " +
+             (item ? core::printable(itemName(item.get())) : std::string("an item"));
+    };
     if (got.notes.empty()) {
       ++skipped;
-      r.err += line(where + ": skipped: " + got.skipped);
+      r.err += line(where() + ": skipped: " + got.skipped);
       continue;
     }
-    for (const std::string& remark : got.remarks) r.err += line(where + ": " + remark);
+    for (const std::string& remark : got.remarks) r.err += line(where() + ": " + remark);
     bool any = false;
     for (const Note& n : got.notes)
       if (merger.add(n) != NoteMerger::Outcome::Present) any = true;

@@ -39,8 +39,4 @@ core::Result<std::string> readSource(const std::string& source);
 // no iCalendar, the notes cannot be read or saved, or another copy holds them.
 RunOutcome importNotes(const std::string& notesPath, const std::string& sourceName, std::string_view calendar);
 
-// The line number (1-based) of every "BEGIN:VEVENT", "BEGIN:VTODO" and
-// "BEGIN:VJOURNAL" of a calendar's text, in order: the items of itemsOf.
-std::vector<int> itemLines(std::string_view calendar);
-
 }  // namespace daylo::ical

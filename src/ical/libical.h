@@ -13,7 +13,7 @@ namespace daylo::ical::lib {
 #define DAYLO_LIBICAL_FUNCTIONS(X)                                                              \
   X(icalcomponent_add_property) X(icalcomponent_as_ical_string_r) X(icalcomponent_free)       \
   X(icalcomponent_get_first_component) X(icalcomponent_get_first_property)                     \
-  X(icalcomponent_get_next_component) X(icalcomponent_get_next_property) X(icalcomponent_isa) \
+  X(icalcomponent_get_next_component) X(icalcomponent_get_parent) X(icalcomponent_get_next_property) X(icalcomponent_isa) \
   X(icalcomponent_remove_component) X(icalcomponent_remove_property) X(icalerror_clear_errno) \
   X(icalerror_set_errors_are_fatal) X(icalparameter_get_value) X(icalparser_parse_string)     \
   X(icalproperty_free) X(icalproperty_get_dtend) X(icalproperty_get_dtstart)                   \

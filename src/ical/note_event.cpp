@@ -1,8 +1,8 @@
 #include "ical/note_event.h"
 
-
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -94,16 +94,17 @@ std::string_view firstLine(std::string_view text) {
   return text.substr(0, std::min(text.find('\r'), text.find('\n')));
 }
 
-bool sameNameCaseBlind(const char* a, std::string_view b) {
-  if (a == nullptr || std::strlen(a) != b.size()) return false;
-  for (std::size_t i = 0; i < b.size(); ++i)
-    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
-      return false;
+// Case-blind equality with a name or keyword written in capitals.
+bool isUpper(std::string_view s, std::string_view upper) {
+  if (s.size() != upper.size()) return false;
+  for (std::size_t i = 0; i < s.size(); ++i)
+    if (std::toupper(static_cast<unsigned char>(s[i])) != upper[i]) return false;
   return true;
 }
+bool isUpper(const char* s, std::string_view upper) { return s != nullptr && isUpper(std::string_view(s), upper); }
 
 bool isDisplayProperty(icalproperty* p) {
-  return L().icalproperty_isa(p) == ICAL_X_PROPERTY && sameNameCaseBlind(L().icalproperty_get_x_name(p), "X-DAYLO-DISPLAY");
+  return L().icalproperty_isa(p) == ICAL_X_PROPERTY && isUpper(L().icalproperty_get_x_name(p), "X-DAYLO-DISPLAY");
 }
 
 // Line breaks of an imported text as the notepad writes them, CR LF.
@@ -201,8 +202,7 @@ bool plainYearly(const icalrecurrencetype& r, const DateTime& start) {
          onlyStartOf(r.by_month, start.month) && onlyStartOf(r.by_month_day, start.day);
 }
 
-std::string propertyText(icalcomponent* item, icalproperty_kind kind) {
-  icalproperty* p = L().icalcomponent_get_first_property(item, kind);
+std::string textOf(icalproperty* p) {
   if (p == nullptr) return {};
   icalvalue* v = L().icalproperty_get_value(p);
   if (v == nullptr || L().icalvalue_isa(v) != ICAL_TEXT_VALUE) return {};
@@ -213,11 +213,10 @@ std::string propertyText(icalcomponent* item, icalproperty_kind kind) {
 // The names of the properties libical could not read, from its X-LIC-ERROR texts
 // ("DTSTART: Invalid value...", "Parse error in property name: ..."): the first one
 // that names a property the notes are made from, or nothing.
-std::optional<std::string> errorInReadProperty(icalcomponent* item) {
+std::optional<std::string> errorInReadProperty(const std::vector<icalproperty*>& errors) {
   static constexpr std::array<std::string_view, 10> kRead = {
       "DTSTART", "DTEND", "DURATION", "DUE", "RRULE", "RDATE", "EXDATE", "SUMMARY", "DESCRIPTION", "X-DAYLO-DISPLAY"};
-  for (icalproperty* p = L().icalcomponent_get_first_property(item, ICAL_XLICERROR_PROPERTY); p != nullptr;
-       p = L().icalcomponent_get_next_property(item, ICAL_XLICERROR_PROPERTY)) {
+  for (icalproperty* p : errors) {
     const char* s = L().icalproperty_get_xlicerror(p);
     std::string text = s != nullptr ? s : "";
     std::string upper = text;
@@ -226,6 +225,45 @@ std::optional<std::string> errorInReadProperty(icalcomponent* item) {
       if (upper.find(name) != std::string::npos) return text;
   }
   return std::nullopt;
+}
+
+// The properties of an item that its notes are made from, found in one walk.
+struct ItemProperties {
+  icalproperty *dtstart = nullptr, *due = nullptr, *dtend = nullptr, *duration = nullptr;
+  icalproperty *summary = nullptr, *description = nullptr, *rrule = nullptr, *uid = nullptr;
+  std::vector<icalproperty*> rdates, exdates, errors;
+  bool hidden = false;  // X-DAYLO-DISPLAY:FALSE
+};
+
+ItemProperties propertiesOf(icalcomponent* item) {
+  ItemProperties ps;
+  auto first = [](icalproperty*& slot, icalproperty* p) {
+    if (slot == nullptr) slot = p;
+  };
+  for (icalproperty* p = L().icalcomponent_get_first_property(item, ICAL_ANY_PROPERTY); p != nullptr;
+       p = L().icalcomponent_get_next_property(item, ICAL_ANY_PROPERTY)) {
+    switch (L().icalproperty_isa(p)) {
+      case ICAL_DTSTART_PROPERTY: first(ps.dtstart, p); break;
+      case ICAL_DUE_PROPERTY: first(ps.due, p); break;
+      case ICAL_DTEND_PROPERTY: first(ps.dtend, p); break;
+      case ICAL_DURATION_PROPERTY: first(ps.duration, p); break;
+      case ICAL_SUMMARY_PROPERTY: first(ps.summary, p); break;
+      case ICAL_DESCRIPTION_PROPERTY: first(ps.description, p); break;
+      case ICAL_RRULE_PROPERTY: first(ps.rrule, p); break;
+      case ICAL_UID_PROPERTY: first(ps.uid, p); break;
+      case ICAL_RDATE_PROPERTY: ps.rdates.push_back(p); break;
+      case ICAL_EXDATE_PROPERTY: ps.exdates.push_back(p); break;
+      case ICAL_XLICERROR_PROPERTY: ps.errors.push_back(p); break;
+      case ICAL_X_PROPERTY:
+        if (isDisplayProperty(p)) {
+          const char* v = L().icalproperty_get_value_as_string(p);
+          if (v != nullptr && isUpper(v, "FALSE")) ps.hidden = true;
+        }
+        break;
+      default: break;
+    }
+  }
+  return ps;
 }
 
 const char* kindName(icalcomponent_kind k) {
@@ -406,7 +444,7 @@ std::string componentText(const icalcomponent* c) {
   std::string line;
   auto flush = [&] {
     if (line.empty()) return;
-    if (!(line.size() >= 11 && sameNameCaseBlind(line.substr(0, 11).c_str(), "X-LIC-ERROR") &&
+    if (!(line.size() >= 11 && isUpper(std::string_view(line).substr(0, 11), "X-LIC-ERROR") &&
           (line.size() == 11 || line[11] == ':' || line[11] == ';')))
       appendFolded(out, line);
     line.clear();
@@ -432,20 +470,29 @@ std::string componentText(const icalcomponent* c) {
 
 // ---- reading ----
 
-// libical reads "DTSTART;VALUE=DATE:20010101T100000" as a date-time and drops the
-// VALUE parameter, so that nothing tells the item apart from a timed one. Such a
-// line of a date property becomes an X-LIC-ERROR line before libical sees it: the
-// property is then gone, as libical does with one it cannot read, and the error
-// names it.
-std::string withDateErrorsMarked(std::string_view text) {
+namespace {
+
+// The text as libical is given it. libical reads "DTSTART;VALUE=DATE:20010101T100000"
+// as a date-time and drops the VALUE parameter, so that nothing tells the item apart
+// from a timed one: such a line of a date property becomes an X-LIC-ERROR line
+// first; the property is then gone, as libical does with one it cannot read, and the
+// error names it. `lean` also leaves out every property that notesOf and itemName
+// never read (DTSTAMP, TRANSP, LOCATION...): the import of a large calendar spends
+// most of its time in libical's reading of properties.
+std::string prepared(std::string_view text, bool lean) {
   static constexpr std::array<std::string_view, 5> kDateProperties = {"DTSTART", "DTEND", "DUE", "RDATE", "EXDATE"};
-  auto upper = [](std::string_view v) {
-    std::string u(v);
-    for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return u;
+  static constexpr std::array<std::string_view, 14> kRead = {
+      "BEGIN", "END", "UID", "DTSTART", "DTEND", "DURATION", "DUE", "RRULE", "RDATE", "EXDATE",
+      "SUMMARY", "DESCRIPTION", "X-DAYLO-DISPLAY", "X-LIC-ERROR"};
+  auto among = [&](std::string_view name, auto& list) {
+    for (std::string_view n : list)
+      if (isUpper(name, n)) return true;
+    return false;
   };
   std::string out;
-  std::size_t copied = 0;
+  if (lean) out.reserve(text.size());
+  std::size_t copied = 0;  // text before this is in `out` (or left out)
+  bool changed = false;
   for (std::size_t i = 0; i < text.size();) {
     std::size_t end = text.find('\n', i);
     if (end == std::string_view::npos) end = text.size();
@@ -456,35 +503,87 @@ std::string withDateErrorsMarked(std::string_view text) {
       if (last == std::string_view::npos) last = text.size();
     }
     std::string_view raw = text.substr(i, last - i);
-    std::size_t colon = raw.find(':');
-    if (colon != std::string_view::npos && colon < 200) {
-      std::string head = upper(raw.substr(0, colon));
-      std::string_view name = std::string_view(head).substr(0, head.find(';'));
-      bool dateProperty = std::find(kDateProperties.begin(), kDateProperties.end(), name) != kDateProperties.end();
-      std::size_t param = head.find(";VALUE=DATE");
-      bool dateValue = param != std::string::npos &&
-                       (param + 11 == head.size() || head[param + 11] == ';' || head[param + 11] == ',');
-      if (dateProperty && dateValue && upper(raw.substr(colon + 1)).find('T') != std::string::npos) {
+    std::size_t colon = std::min(raw.find(':'), raw.size());
+    std::string_view head = raw.substr(0, colon);
+    std::string_view name = head.substr(0, std::min(head.find(';'), head.size()));
+    if (!name.empty() && name.back() == '\r') name.remove_suffix(1);
+    std::size_t next = std::min(last + 1, text.size());
+    if (lean && !among(name, kRead)) {
+      out.append(text.substr(copied, i - copied));
+      copied = next;
+      changed = true;
+    } else if (colon < raw.size() && among(name, kDateProperties)) {
+      bool dateValue = false;
+      for (std::size_t p = head.find(';'); p != std::string_view::npos; p = head.find(';', p + 1)) {
+        std::string_view param = head.substr(p + 1, std::min(head.find(';', p + 1), head.size()) - p - 1);
+        if (isUpper(param, "VALUE=DATE")) dateValue = true;
+      }
+      std::string_view value = raw.substr(colon + 1);
+      if (dateValue && value.find_first_of("Tt") != std::string_view::npos) {
         out.append(text.substr(copied, i - copied));
         out += "X-LIC-ERROR:";
-        out += name;
-        out += " is a DATE value with a time part\r";
-        copied = last;
+        for (char c : name) out += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        out += " is a DATE value with a time part\r\n";
+        copied = next;
+        changed = true;
       }
     }
-    i = last + 1;
+    i = next;
   }
-  if (copied == 0) return std::string(text);
+  if (!changed) return std::string(text);
   out.append(text.substr(copied));
   return out;
 }
 
-Component parseCalendar(std::string_view text) {
+Component parseText(std::string_view text, bool lean) {
   if (libicalMissing()) return nullptr;
-  std::string copy = withDateErrorsMarked(text.substr(0, std::min(text.size(), text.find('\0'))));
+  std::string copy = prepared(text.substr(0, std::min(text.size(), text.find('\0'))), lean);
   icalcomponent* c = L().icalparser_parse_string(copy.c_str());
   L().icalerror_clear_errno();
   return Component(c);
+}
+
+}  // namespace
+
+Component parseCalendar(std::string_view text) { return parseText(text, false); }
+
+std::vector<ItemText> itemTexts(std::string_view calendar) {
+  std::vector<ItemText> out;
+  int number = 0, depth = 0, startLine = 0;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < calendar.size();) {
+    std::size_t end = calendar.find('\n', i);
+    std::size_t next = end == std::string_view::npos ? calendar.size() : end + 1;
+    std::string_view l = calendar.substr(i, next - i);
+    while (!l.empty() && (l.back() == '\n' || l.back() == '\r')) l.remove_suffix(1);
+    ++number;
+    if (depth == 0) {
+      if (isUpper(l, "BEGIN:VEVENT") || isUpper(l, "BEGIN:VTODO") || isUpper(l, "BEGIN:VJOURNAL")) {
+        depth = 1;
+        start = i;
+        startLine = number;
+      }
+    } else if (l.size() > 6 && isUpper(l.substr(0, 6), "BEGIN:")) {
+      ++depth;
+    } else if (l.size() > 4 && isUpper(l.substr(0, 4), "END:") && --depth == 0) {
+      out.push_back({calendar.substr(start, next - start), startLine});
+    }
+    i = next;
+  }
+  if (depth > 0) out.push_back({calendar.substr(start), startLine});  // no END: libical judges it
+  return out;
+}
+
+Component parseItem(std::string_view itemText) {
+  Component c = parseText(itemText, true);
+  if (!c) return nullptr;
+  icalcomponent_kind k = L().icalcomponent_isa(c.get());
+  if (k == ICAL_VEVENT_COMPONENT || k == ICAL_VTODO_COMPONENT || k == ICAL_VJOURNAL_COMPONENT) return c;
+  std::vector<icalcomponent*> items = itemsOf(c.get());
+  if (items.empty()) return nullptr;
+  icalcomponent* parent = L().icalcomponent_get_parent(items[0]);
+  if (parent != nullptr) L().icalcomponent_remove_component(parent, items[0]);
+  return Component(items[0]);
 }
 
 std::vector<icalcomponent*> itemsOf(icalcomponent* calendar) {
@@ -512,11 +611,12 @@ std::vector<icalcomponent*> itemsOf(icalcomponent* calendar) {
 }
 
 std::string itemName(icalcomponent* item) {
-  if (icalproperty* p = L().icalcomponent_get_first_property(item, ICAL_UID_PROPERTY)) {
-    const char* uid = L().icalproperty_get_uid(p);
+  const ItemProperties ps = propertiesOf(item);
+  if (ps.uid != nullptr) {
+    const char* uid = L().icalproperty_get_uid(ps.uid);
     if (uid != nullptr && *uid != '\0') return std::string("UID ") + uid;
   }
-  std::string summary = propertyText(item, ICAL_SUMMARY_PROPERTY);
+  std::string summary = textOf(ps.summary);
   if (!summary.empty()) return "\"" + summary + "\"";
   return std::string("a ") + kindName(L().icalcomponent_isa(item)) + " without UID or SUMMARY";
 }
@@ -524,14 +624,13 @@ std::string itemName(icalcomponent* item) {
 ItemNotes notesOf(icalcomponent* item) {
   ItemNotes out;
   const icalcomponent_kind kind = L().icalcomponent_isa(item);
-  if (std::optional<std::string> err = errorInReadProperty(item)) {
+  const ItemProperties ps = propertiesOf(item);
+  if (std::optional<std::string> err = errorInReadProperty(ps.errors)) {
     out.skipped = "a property of it cannot be read: " + *err;
     return out;
   }
   // The date: DTSTART, for a to-do its DUE first.
-  icalproperty* startProp = nullptr;
-  if (kind == ICAL_VTODO_COMPONENT) startProp = L().icalcomponent_get_first_property(item, ICAL_DUE_PROPERTY);
-  if (startProp == nullptr) startProp = L().icalcomponent_get_first_property(item, ICAL_DTSTART_PROPERTY);
+  icalproperty* startProp = kind == ICAL_VTODO_COMPONENT && ps.due != nullptr ? ps.due : ps.dtstart;
   if (startProp == nullptr) {
     out.skipped = kind == ICAL_VTODO_COMPONENT ? "it has neither DUE nor DTSTART" : "it has no DTSTART";
     return out;
@@ -559,7 +658,7 @@ ItemNotes notesOf(icalcomponent* item) {
   // How many days an all-day event covers (DTEND is the day after its last).
   int span = 1;
   if (start.isDate && kind == ICAL_VEVENT_COMPONENT) {
-    if (icalproperty* endProp = L().icalcomponent_get_first_property(item, ICAL_DTEND_PROPERTY)) {
+    if (icalproperty* endProp = ps.dtend) {
       std::string endWhy;
       DateTime end = readTime(L().icalproperty_get_dtend(endProp), valueIsDate(endProp), endWhy);
       if (endWhy.empty() && end.isDate) {
@@ -570,7 +669,7 @@ ItemNotes notesOf(icalcomponent* item) {
         long days = (to - from).count();
         if (days > 1) span = static_cast<int>(std::min<long>(days, kMaxNotesPerItem));
       }
-    } else if (icalproperty* durProp = L().icalcomponent_get_first_property(item, ICAL_DURATION_PROPERTY)) {
+    } else if (icalproperty* durProp = ps.duration) {
       icaldurationtype d = L().icalproperty_get_duration(durProp);
       if (!d.is_neg) {
         long days = static_cast<long>(d.weeks) * 7 + d.days;
@@ -580,8 +679,8 @@ ItemNotes notesOf(icalcomponent* item) {
   }
 
   // The text.
-  std::string summary = propertyText(item, ICAL_SUMMARY_PROPERTY);
-  std::string description = propertyText(item, ICAL_DESCRIPTION_PROPERTY);
+  std::string summary = textOf(ps.summary);
+  std::string description = textOf(ps.description);
   std::string text;
   if (description.empty()) text = summary;
   else if (!summary.empty() && !description.starts_with(summary)) text = summary + "\r\n" + description;
@@ -598,18 +697,11 @@ ItemNotes notesOf(icalcomponent* item) {
     return out;
   }
 
-  bool shown = true;
-  for (icalproperty* p = L().icalcomponent_get_first_property(item, ICAL_X_PROPERTY); p != nullptr;
-       p = L().icalcomponent_get_next_property(item, ICAL_X_PROPERTY)) {
-    if (!isDisplayProperty(p)) continue;
-    const char* v = L().icalproperty_get_value_as_string(p);
-    if (v != nullptr && sameNameCaseBlind(v, "FALSE")) shown = false;
-  }
+  const bool shown = !ps.hidden;
 
   // The dates: the start alone, every year, or each date of another rule.
-  icalproperty* rruleProp = L().icalcomponent_get_first_property(item, ICAL_RRULE_PROPERTY);
-  bool extraDates = L().icalcomponent_get_first_property(item, ICAL_RDATE_PROPERTY) != nullptr ||
-                    L().icalcomponent_get_first_property(item, ICAL_EXDATE_PROPERTY) != nullptr;
+  icalproperty* rruleProp = ps.rrule;
+  const bool extraDates = !ps.rdates.empty() || !ps.exdates.empty();
   std::vector<core::Serial> days;
   bool yearly = false;
   if (rruleProp != nullptr) {
@@ -651,8 +743,7 @@ ItemNotes notesOf(icalcomponent* item) {
   }
   if (!yearly) {
     std::set<core::Serial> all(days.begin(), days.end());
-    for (icalproperty* p = L().icalcomponent_get_first_property(item, ICAL_RDATE_PROPERTY); p != nullptr;
-         p = L().icalcomponent_get_next_property(item, ICAL_RDATE_PROPERTY)) {
+    for (icalproperty* p : ps.rdates) {
       icaldatetimeperiodtype r = L().icalproperty_get_rdate(p);
       icaltimetype t = L().icaltime_is_null_time(r.time) ? r.period.start : r.time;
       std::string w;
@@ -660,8 +751,7 @@ ItemNotes notesOf(icalcomponent* item) {
       if (!w.empty()) continue;
       if (std::optional<core::Serial> s = serialOf(d.year, d.month, d.day)) all.insert(*s);
     }
-    for (icalproperty* p = L().icalcomponent_get_first_property(item, ICAL_EXDATE_PROPERTY); p != nullptr;
-         p = L().icalcomponent_get_next_property(item, ICAL_EXDATE_PROPERTY)) {
+    for (icalproperty* p : ps.exdates) {
       std::string w;
       DateTime d = readTime(L().icalproperty_get_exdate(p), false, w);
       if (!w.empty()) continue;

@@ -121,6 +121,22 @@ std::string componentText(const icalcomponent* c);
 // when it is no iCalendar at all.
 Component parseCalendar(std::string_view text);
 
+// The items (VEVENT, VTODO, VJOURNAL, not those inside another item) of a
+// calendar's text, each as its lines from BEGIN to END and the number of its BEGIN
+// line (1-based). An import reads them one by one: a large calendar never has to be
+// held by libical all at once.
+struct ItemText {
+  std::string_view text;
+  int line = 0;
+};
+std::vector<ItemText> itemTexts(std::string_view calendar);
+
+// One item of itemTexts, parsed for taking notes from it: only what notesOf and
+// itemName read is kept (libical's reading of properties is most of an import's
+// time), so never for an item that is written back. Nothing when libical finds no
+// item in it.
+Component parseItem(std::string_view itemText);
+
 // A calendar's VEVENT, VTODO and VJOURNAL components in file order (owned by it).
 std::vector<icalcomponent*> itemsOf(icalcomponent* calendar);
 

@@ -2,7 +2,7 @@
 
 namespace daylo::month {
 
-void printMonthView(MonthView& view, tk::App& app, tk::Printer& printer) {
+void printMonthView(MonthView& view, tk::App& app, core::Printer& printer) {
   for (int n = 1; n <= 7; ++n) view.button(n).setVisible(false);
   core::Status printed = tk::printForm(printer, view.form1());
   for (int n = 1; n <= 7; ++n) view.button(n).setVisible(true);

@@ -10,13 +10,13 @@
 
 namespace daylo::month {
 
-using tk::kPrinterNotResponding;
+using core::kPrinterNotResponding;
 
 // PrintMonthView: the seven buttons hidden, Form1's image printed, the buttons shown
 // again whatever happened. A printer that does not answer (error 25) gets the
 // message box and nothing more; after any other result a new page and the end of
 // the document are sent, their errors passed over.
-void printMonthView(MonthView& view, tk::App& app, tk::Printer& printer);
+void printMonthView(MonthView& view, tk::App& app, core::Printer& printer);
 
 // ShellToSystem: Form1 hidden and the terminal handed to the shell until it ends;
 // then Form1 cleared, its title and header printed again and shown (the day cells

@@ -99,7 +99,11 @@ TEST_F(NotesTest, SavedInPlaceWhereARenameCannotOrMustNotBeDone) {
   for (const Case& c : cases) {
     fs::path d = dir_ / std::to_string(n++);
     fs::create_directory(d);
-    auto [path, target] = c.make(d);
+    // Plain names, not a structured binding: a lambda below captures `path`,
+    // which clang refuses for a binding in C++20.
+    const auto made = c.make(d);
+    const std::string& path = made.first;
+    const std::string& target = made.second;
     std::set<std::string> names = filesIn(d);
     struct stat before = statOf(target);
 

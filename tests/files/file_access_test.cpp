@@ -17,6 +17,7 @@ namespace {
 
 using namespace daylo::tk;
 using test::FileTree;
+using platform::DiskFileSystem;
 using Trigger = FileAccess::Trigger;
 namespace fs = std::filesystem;
 

@@ -26,13 +26,15 @@ const std::vector<std::string> kTable = {"45296*Call the bank", "29384@Anna", "3
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view text(reinterpret_cast<const char*>(data), size);
-  ical::Component cal = ical::parseCalendar(text);
-  std::vector<icalcomponent*> items = ical::itemsOf(cal.get());
 
+  // The import's way: item by item.
   ical::NoteMerger merger(kTable);
   std::vector<ical::Note> taken;
-  for (icalcomponent* item : items) {
-    ical::ItemNotes got = ical::notesOf(item);
+  for (const ical::ItemText& it : ical::itemTexts(text)) {
+    check(it.line >= 1, "an item without its line");
+    ical::Component item = ical::parseItem(it.text);
+    if (!item) continue;
+    ical::ItemNotes got = ical::notesOf(item.get());
     check(got.notes.empty() != got.skipped.empty(), "an item was both taken and skipped, or neither");
     check(got.notes.size() <= static_cast<std::size_t>(ical::kMaxNotesPerItem), "an item gave too many notes");
     for (const ical::Note& n : got.notes) {
@@ -42,6 +44,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       merger.add(n);
       taken.push_back(n);
     }
+  }
+
+  // The way of an item written back: the whole calendar, nothing of it lost but errors.
+  ical::Component cal = ical::parseCalendar(text);
+  std::vector<icalcomponent*> items = ical::itemsOf(cal.get());
+  for (icalcomponent* item : items) {
     const std::string written = "\n" + ical::componentText(item);
     check(written.find("\nX-LIC-ERROR:") == std::string::npos && written.find("\nX-LIC-ERROR;") == std::string::npos,
           "an error line written back");

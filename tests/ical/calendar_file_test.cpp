@@ -215,6 +215,12 @@ TEST_F(CalendarFileTest, AFailureIsStatusOneWithTheSystemsText) {
   EXPECT_EQ(out.status, 1);
   EXPECT_NE(out.err.find(": "), std::string::npos) << out.err;
 
+  // The notes file named as the export's file stays the notes file.
+  out = exportNotes(cal_, cal_, 0);
+  EXPECT_EQ(out.status, 1);
+  EXPECT_NE(out.err.find("that is the notes file"), std::string::npos) << out.err;
+  EXPECT_EQ(readFile(cal_), fileOf({"35250*Dentist"}));
+
   core::Result<std::string> missing = readSource((dir_ / "missing.ics").string());
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error().text(), "File not found");
@@ -233,9 +239,18 @@ TEST_F(CalendarFileTest, RecordsThatNameNoDayAreSaidNotExported) {
   EXPECT_EQ(out.err, "daylo: 2 notes name no day of 1753-2078 and were not exported\n");
 }
 
-TEST(CalendarFile, ItemLinesCountEveryBeginOfAnItem) {
-  EXPECT_EQ(itemLines(kForeign), (std::vector<int>{4, 9, 14, 20, 26, 30}));
-  EXPECT_EQ(itemLines("BEGIN:VEVENT\nBEGIN:VALARM\nEND:VALARM\nEND:VEVENT\nbegin:vtodo\n"), (std::vector<int>{1, 5}));
+TEST(CalendarFile, ItemsAreFoundWithTheirLines) {
+  auto lines = [](std::string_view text) {
+    std::vector<int> out;
+    for (const ItemText& it : itemTexts(text)) out.push_back(it.line);
+    return out;
+  };
+  EXPECT_EQ(lines(kForeign), (std::vector<int>{4, 9, 14, 20, 26, 30}));
+  std::string nested = "BEGIN:VEVENT\nBEGIN:VALARM\nEND:VALARM\nEND:VEVENT\nbegin:vtodo\r\nSUMMARY:x\r\n";
+  EXPECT_EQ(lines(nested), (std::vector<int>{1, 5}));
+  std::vector<ItemText> items = itemTexts(nested);
+  EXPECT_EQ(items[0].text, "BEGIN:VEVENT\nBEGIN:VALARM\nEND:VALARM\nEND:VEVENT\n");
+  EXPECT_EQ(items[1].text, "begin:vtodo\r\nSUMMARY:x\r\n");  // no END: libical judges the rest
 }
 
 }  // namespace

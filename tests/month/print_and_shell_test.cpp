@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "month/month_fixture.h"
-#include "toolkit/headless_printer.h"
+#include "support/headless_printer.h"
 
 namespace daylo::test {
 namespace {

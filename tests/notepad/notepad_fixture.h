@@ -15,7 +15,8 @@
 #include "month/month_fixture.h"
 #include "notepad/notepad.h"
 #include "program/program.h"
-#include "toolkit/headless_printer.h"
+#include "support/fixed_clock.h"
+#include "support/headless_printer.h"
 
 namespace daylo::test {
 

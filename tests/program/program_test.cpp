@@ -9,6 +9,7 @@
 
 #include "file_tree.h"
 #include "month/month_fixture.h"
+#include "support/fixed_clock.h"
 #include "toolkit/text_box.h"
 
 namespace daylo::test {

@@ -3,7 +3,7 @@
 // its three descriptors and nothing else, signals at their defaults), and the
 // terminal taken back however it ends. The "shell" is this test program itself,
 // started with DAYLO_TEST_SHELL set: it writes what it finds and does what it is told.
-#include "shell/user_shell.h"
+#include "platform/user_shell.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -74,11 +74,11 @@ std::string readAll(const std::string& path) {
 }
 
 TEST(ChooseShell, TheVariableThenTheLoginShellThenBinSh) {
-  EXPECT_EQ(shell::chooseShell("/bin/zsh", "/bin/bash"), "/bin/zsh");
-  EXPECT_EQ(shell::chooseShell("", "/bin/bash"), "/bin/bash");
-  EXPECT_EQ(shell::chooseShell(nullptr, "/bin/bash"), "/bin/bash");
-  EXPECT_EQ(shell::chooseShell(nullptr, ""), "/bin/sh");
-  EXPECT_EQ(shell::chooseShell(nullptr, nullptr), "/bin/sh");
+  EXPECT_EQ(platform::chooseShell("/bin/zsh", "/bin/bash"), "/bin/zsh");
+  EXPECT_EQ(platform::chooseShell("", "/bin/bash"), "/bin/bash");
+  EXPECT_EQ(platform::chooseShell(nullptr, "/bin/bash"), "/bin/bash");
+  EXPECT_EQ(platform::chooseShell(nullptr, ""), "/bin/sh");
+  EXPECT_EQ(platform::chooseShell(nullptr, nullptr), "/bin/sh");
 }
 
 TEST(UserShell, GetsTheTerminalAndNothingElseAndGivesItBackHoweverItEnds) {
@@ -99,7 +99,7 @@ TEST(UserShell, GetsTheTerminalAndNothingElseAndGivesItBackHoweverItEnds) {
       signal(SIGPIPE, SIG_IGN);  // as the printer leaves it
       setenv("SHELL", selfPath().c_str(), 1);
       setenv("DAYLO_TEST_SHELL", (report + " " + c.action).c_str(), 1);
-      shell::UserShell shell;
+      platform::UserShell shell;
       core::Status ran = shell.runInteractiveShell();
       return std::to_string(ran.error().number) + " back=" +
              std::to_string(tcgetpgrp(0) == getpgrp()) + " SIGINT=" + disposition(SIGINT) +
@@ -134,7 +134,7 @@ TEST(UserShell, AShellThatCannotStartIsTheSystemsErrorAtOnce) {
     ChildOutcome child = runInChild([&] {
       if (!tty.becomeControlling()) return std::string("no terminal");
       setenv("SHELL", c.shell.c_str(), 1);
-      core::Status ran = shell::UserShell().runInteractiveShell();
+      core::Status ran = platform::UserShell().runInteractiveShell();
       return std::to_string(ran.error().number) + " back=" + std::to_string(tcgetpgrp(0) == getpgrp());
     });
     ASSERT_TRUE(child.ok()) << c.what;

@@ -21,6 +21,14 @@ namespace daylo::tk {
 namespace {
 
 using test::FileTree;
+using core::DirEntry;
+using core::FileInfo;
+using core::joinPath;
+using core::normalPath;
+using core::OpenFile;
+using core::pathUnder;
+using platform::DiskFileSystem;
+using platform::mountPointsFromMountinfo;
 using test::FormFixture;
 using test::place;
 namespace fs = std::filesystem;

@@ -1,4 +1,4 @@
-#include "toolkit/file_system.h"
+#include "platform/disk_file_system.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -12,7 +12,12 @@
 #include <optional>
 #include <set>
 
-namespace daylo::tk {
+namespace daylo::platform {
+
+using core::DirEntry;
+using core::FileInfo;
+using core::OpenFile;
+using core::pathUnder;
 
 namespace {
 
@@ -89,92 +94,6 @@ constexpr std::string_view kLeftOut[] = {
 };
 
 }  // namespace
-
-// --- OpenFile ---------------------------------------------------------------------
-
-OpenFile::~OpenFile() {
-  if (fd_ >= 0) ::close(fd_);
-}
-
-OpenFile& OpenFile::operator=(OpenFile&& o) noexcept {
-  if (this != &o) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = o.fd_;
-    size_ = o.size_;
-    o.fd_ = -1;
-  }
-  return *this;
-}
-
-core::Result<std::string> OpenFile::read(std::size_t n) {
-  if (fd_ < 0) return core::errorFromErrno(EBADF);
-  std::string out(n, '\0');
-  std::size_t got = 0;
-  while (got < n) {
-    ssize_t r = ::read(fd_, out.data() + got, n - got);
-    if (r < 0 && errno == EINTR) continue;
-    if (r < 0) return lastError();
-    if (r == 0) break;
-    got += static_cast<std::size_t>(r);
-  }
-  out.resize(got);
-  return out;
-}
-
-core::Status OpenFile::write(std::string_view bytes) {
-  if (fd_ < 0) return core::errorFromErrno(EBADF);
-  while (!bytes.empty()) {
-    ssize_t w = ::write(fd_, bytes.data(), bytes.size());
-    if (w < 0 && errno == EINTR) continue;
-    if (w < 0) return lastError();
-    bytes.remove_prefix(static_cast<std::size_t>(w));
-  }
-  return {};
-}
-
-core::Status OpenFile::close() {
-  if (fd_ < 0) return {};
-  int fd = fd_;
-  fd_ = -1;
-  if (::close(fd) != 0 && errno != EINTR) return lastError();
-  return {};
-}
-
-// --- paths ------------------------------------------------------------------------
-
-std::string normalPath(std::string_view path, std::string_view base) {
-  std::string whole = path.starts_with('/') ? std::string(path) : std::string(base) + "/" + std::string(path);
-  std::vector<std::string_view> parts;
-  std::string_view rest = whole;
-  while (!rest.empty()) {
-    size_t slash = rest.find('/');
-    std::string_view part = rest.substr(0, slash);
-    rest = slash == std::string_view::npos ? std::string_view{} : rest.substr(slash + 1);
-    if (part.empty() || part == ".") continue;
-    if (part == "..") {
-      if (!parts.empty()) parts.pop_back();
-      continue;
-    }
-    parts.push_back(part);
-  }
-  std::string out;
-  for (std::string_view p : parts) {
-    out += '/';
-    out += p;
-  }
-  return out.empty() ? "/" : out;
-}
-
-bool pathUnder(std::string_view path, std::string_view dir) {
-  return path == dir || (path.size() > dir.size() && path.starts_with(dir) && path[dir.size()] == '/');
-}
-
-std::string joinPath(std::string_view dir, std::string_view name) {
-  std::string out(dir);
-  if (!out.ends_with('/')) out += '/';
-  out += name;
-  return out;
-}
 
 // --- mount points -------------------------------------------------------------------
 
@@ -297,20 +216,4 @@ core::Result<OpenFile> DiskFileSystem::openForWriting(const std::string& path) c
   return f;
 }
 
-// --- a tree confined to a directory ----------------------------------------------------------
-
-RootedFileSystem::RootedFileSystem(std::string root, std::string workingDirectory,
-                                   std::vector<std::string> mountPoints)
-    : root_(std::move(root)), workingDirectory_(normalPath(workingDirectory)),
-      mountPoints_(std::move(mountPoints)) {
-  while (root_.size() > 1 && root_.ends_with('/')) root_.pop_back();
-}
-
-std::string RootedFileSystem::hostPath(const std::string& path) const {
-  std::string inside = normalPath(path);
-  // A path that ends in "/" keeps it: "/dir/" names a directory.
-  if (path.ends_with('/') && inside != "/") inside += '/';
-  return root_ + inside;
-}
-
-}  // namespace daylo::tk
+}  // namespace daylo::platform

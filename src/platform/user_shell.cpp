@@ -1,4 +1,4 @@
-#include "shell/user_shell.h"
+#include "platform/user_shell.h"
 
 #include <fcntl.h>
 #include <pwd.h>
@@ -13,7 +13,7 @@
 
 extern char** environ;
 
-namespace daylo::shell {
+namespace daylo::platform {
 
 namespace {
 
@@ -155,4 +155,4 @@ core::Status UserShell::runInteractiveShell() {
   return {};
 }
 
-}  // namespace daylo::shell
+}  // namespace daylo::platform

@@ -1,4 +1,6 @@
-#include "toolkit/terminal_output.h"
+// Compiled for speed (-O2): every cell of every frame is written out through here.
+
+#include "terminal/terminal_output.h"
 
 #include <algorithm>
 #include <cwchar>

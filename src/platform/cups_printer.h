@@ -21,11 +21,11 @@
 #include <string>
 #include <string_view>
 
-#include "toolkit/printer.h"
+#include "core/printer.h"
 
-namespace daylo::tk {
+namespace daylo::platform {
 
-class CupsPrinter final : public Printer {
+class CupsPrinter final : public core::Printer {
  public:
   // `library`: the file dlopen() loads (tests name one that is not there).
   explicit CupsPrinter(std::string library = "libcups.so.2");
@@ -57,4 +57,4 @@ class CupsPrinter final : public Printer {
 // code page 437 glyph, CR, LF, TAB and form feed kept as they are.
 std::string jobText(std::string_view text);
 
-}  // namespace daylo::tk
+}  // namespace daylo::platform

@@ -1,4 +1,6 @@
-#include "toolkit/terminal_backend.h"
+// Compiled for speed (-O2): every frame goes to the terminal through here.
+
+#include "terminal/terminal_backend.h"
 
 #include "toolkit/text_layout.h"
 
@@ -16,7 +18,7 @@
 #include <cstring>
 #include <vector>
 
-#include "toolkit/terminal_description.h"
+#include "terminal/terminal_description.h"
 
 #ifndef NCURSES_WIDECHAR
 #define NCURSES_WIDECHAR 1

@@ -1,4 +1,4 @@
-#include "toolkit/terminal_description.h"
+#include "terminal/terminal_description.h"
 
 #include <cstdlib>
 

@@ -16,7 +16,7 @@
 
 #include "core/command_runner.h"
 
-namespace daylo::shell {
+namespace daylo::platform {
 
 class UserShell final : public core::CommandRunner {
  public:
@@ -27,4 +27,4 @@ class UserShell final : public core::CommandRunner {
 // `loginShell` unless it is null or empty, else /bin/sh.
 std::string chooseShell(const char* shellVariable, const char* loginShell);
 
-}  // namespace daylo::shell
+}  // namespace daylo::platform

@@ -1,6 +1,6 @@
 // The bytes for the terminal: replayed through a small emulator of the ANSI
 // sequences they use, they make it show each screen, and an update sends little.
-#include "toolkit/terminal_output.h"
+#include "terminal/terminal_output.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "toolkit/key_decoder.h"
+#include "terminal/key_decoder.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "fixture.h"
+#include "toolkit/fixture.h"
 
 namespace daylo::tk {
 namespace {

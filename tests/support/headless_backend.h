@@ -8,8 +8,8 @@
 #include <string>
 #include <variant>
 
+#include "terminal/key_decoder.h"
 #include "toolkit/backend.h"
-#include "toolkit/key_decoder.h"
 
 namespace daylo::tk {
 

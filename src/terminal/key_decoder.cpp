@@ -1,4 +1,4 @@
-#include "toolkit/key_decoder.h"
+#include "terminal/key_decoder.h"
 
 #include <algorithm>
 #include <array>

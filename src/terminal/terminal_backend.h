@@ -17,9 +17,9 @@
 #include <string>
 
 #include "core/errors.h"
+#include "terminal/key_decoder.h"
+#include "terminal/terminal_output.h"
 #include "toolkit/backend.h"
-#include "toolkit/key_decoder.h"
-#include "toolkit/terminal_output.h"
 
 struct screen;  // ncurses' SCREEN
 

@@ -17,7 +17,7 @@
 
 #include "core/errors.h"
 
-namespace daylo::tk {
+namespace daylo::core {
 
 struct DirEntry {
   std::string name;
@@ -45,11 +45,11 @@ class OpenFile {
   // Length in bytes when it was opened.
   std::uint64_t size() const { return size_; }
   // Up to `n` bytes from the current position (fewer only at the end).
-  core::Result<std::string> read(std::size_t n);
+  Result<std::string> read(std::size_t n);
   // All of `bytes`, or the error that stopped the writing.
-  core::Status write(std::string_view bytes);
+  Status write(std::string_view bytes);
   // Closes it, with what the close reported (a write the disk refused late).
-  core::Status close();
+  Status close();
 
  private:
   int fd_ = -1;
@@ -65,59 +65,16 @@ class FileSystem {
   // The mounted file systems a user may browse, the root first, then by path.
   virtual std::vector<std::string> mountPoints() const = 0;
   // The entries of a directory, "." and ".." left out, in no order.
-  virtual core::Result<std::vector<DirEntry>> list(const std::string& dir) const = 0;
+  virtual Result<std::vector<DirEntry>> list(const std::string& dir) const = 0;
   // What a name is, following symbolic links.
-  virtual core::Result<FileInfo> stat(const std::string& path) const = 0;
+  virtual Result<FileInfo> stat(const std::string& path) const = 0;
   // A regular file for reading.
-  virtual core::Result<OpenFile> openForReading(const std::string& path) const = 0;
+  virtual Result<OpenFile> openForReading(const std::string& path) const = 0;
   // A regular file for writing, created (mode 0666 less the umask) or truncated.
   // A name that is a directory, a FIFO or a device is refused before anything is
   // opened for writing.
-  virtual core::Result<OpenFile> openForWriting(const std::string& path) const = 0;
+  virtual Result<OpenFile> openForWriting(const std::string& path) const = 0;
 };
-
-// The machine's own file system. On Linux the mount points come from
-// /proc/self/mountinfo (mountPointsFromMountinfo), those that are directories.
-class DiskFileSystem : public FileSystem {
- public:
-  std::string workingDirectory() const override;
-  std::vector<std::string> mountPoints() const override;
-  core::Result<std::vector<DirEntry>> list(const std::string& dir) const override;
-  core::Result<FileInfo> stat(const std::string& path) const override;
-  core::Result<OpenFile> openForReading(const std::string& path) const override;
-  core::Result<OpenFile> openForWriting(const std::string& path) const override;
-
- protected:
-  // Where a path of this file system is on the machine.
-  virtual std::string hostPath(const std::string& path) const { return path; }
-};
-
-// A file system confined to one directory of the machine, which it shows as "/":
-// every path is made absolute and its ".." taken away before it is joined to the
-// root, so no name reaches above it (symbolic links inside are followed as the
-// machine follows them: the tests that use it make none that lead out).
-class RootedFileSystem : public DiskFileSystem {
- public:
-  explicit RootedFileSystem(std::string root, std::string workingDirectory = "/",
-                            std::vector<std::string> mountPoints = {"/"});
-  std::string workingDirectory() const override { return workingDirectory_; }
-  std::vector<std::string> mountPoints() const override { return mountPoints_; }
-
- protected:
-  std::string hostPath(const std::string& path) const override;
-
- private:
-  std::string root_;
-  std::string workingDirectory_;
-  std::vector<std::string> mountPoints_;
-};
-
-// The mount points worth browsing in the text of /proc/self/mountinfo: the root
-// first, then by path, each once. Left out: pseudo file systems (proc, sysfs,
-// cgroup, devpts...), the network and automount ones whose first access can hang
-// (nfs, cifs, autofs, fuse.sshfs...), and tmpfs mounted under /dev, /proc, /sys or
-// /run.
-std::vector<std::string> mountPointsFromMountinfo(std::string_view text);
 
 // `path` made absolute against `base` (itself absolute), with "." and ".." and
 // repeated separators taken away lexically; ".." at the root stays at the root.
@@ -129,4 +86,4 @@ bool pathUnder(std::string_view path, std::string_view dir);
 // `dir` and `name` with one "/" between them.
 std::string joinPath(std::string_view dir, std::string_view name);
 
-}  // namespace daylo::tk
+}  // namespace daylo::core

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-namespace daylo::mouse {
+namespace daylo::core {
 
 class MouseDriver {
  public:
@@ -21,4 +21,4 @@ class MouseDriver {
   bool present_ = false;
 };
 
-}  // namespace daylo::mouse
+}  // namespace daylo::core

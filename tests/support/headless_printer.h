@@ -4,11 +4,11 @@
 #include <optional>
 #include <string>
 
-#include "toolkit/printer.h"
+#include "core/printer.h"
 
 namespace daylo::tk {
 
-class HeadlessPrinter final : public Printer {
+class HeadlessPrinter final : public core::Printer {
  public:
   // Everything sent, as bytes: line ends as CR LF, a new page as byte 12.
   std::string output;

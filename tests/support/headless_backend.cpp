@@ -1,4 +1,4 @@
-#include "toolkit/headless_backend.h"
+#include "support/headless_backend.h"
 
 namespace daylo::tk {
 

@@ -7,7 +7,7 @@
 
 #include <cstddef>
 
-namespace daylo::tk::cups {
+namespace daylo::platform::cups {
 
 struct Http;      // http_t
 struct AddrList;  // http_addrlist_t
@@ -68,4 +68,4 @@ using CupsFinishDocumentFn = IppStatus (*)(Http* http, const char* name);
 using CupsCancelJob2Fn = IppStatus (*)(Http* http, const char* name, int jobId, int purge);
 using CupsLastErrorFn = IppStatus (*)();
 
-}  // namespace daylo::tk::cups
+}  // namespace daylo::platform::cups

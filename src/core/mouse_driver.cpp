@@ -1,6 +1,6 @@
-#include "mouse/mouse_driver.h"
+#include "core/mouse_driver.h"
 
-namespace daylo::mouse {
+namespace daylo::core {
 
 int MouseDriver::reset() {
   if (!known_) {
@@ -10,4 +10,4 @@ int MouseDriver::reset() {
   return present_ ? -1 : 0;
 }
 
-}  // namespace daylo::mouse
+}  // namespace daylo::core

@@ -1,4 +1,4 @@
-#include "toolkit/cups_printer.h"
+#include "platform/cups_printer.h"
 
 #include <dlfcn.h>
 
@@ -9,10 +9,10 @@
 #include <string>
 #include <type_traits>
 
-#include "toolkit/cups_api.h"
+#include "platform/cups_api.h"
 #include "toolkit/text.h"
 
-namespace daylo::tk {
+namespace daylo::platform {
 
 namespace {
 
@@ -229,11 +229,11 @@ std::string jobText(std::string_view text) {
       text.remove_prefix(1);
       continue;
     }
-    Glyph g = decodeGlyph(text);
-    out += encodeUtf8(g.ch);  // zero-width characters too: the printer can combine them
+    tk::Glyph g = tk::decodeGlyph(text);
+    out += core::encodeUtf8(g.ch);  // zero-width characters too: the printer can combine them
     text.remove_prefix(g.bytes);
   }
   return out;
 }
 
-}  // namespace daylo::tk
+}  // namespace daylo::platform
