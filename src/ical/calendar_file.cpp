@@ -73,7 +73,7 @@ RunOutcome exportNotes(const std::string& notesPath, const std::string& target, 
     r.out = std::move(text);
     return r;
   }
-  if (core::Status s = core::writeNotesFile(target, text); !s) {
+  if (core::Status s = core::writeWholeFile(target, text); !s) {
     r.status = 1;
     r.err += line(core::printable(target) + ": " + std::string(s.error().text()));
   }
@@ -170,7 +170,7 @@ RunOutcome importNotes(const std::string& notesPath, const std::string& sourceNa
     }
   }
   if (changed) {
-    if (core::Status s = core::writeNotesFile(notesPath, merger.fileBytes(), &claim.lock); !s)
+    if (core::Status s = core::writeWholeFile(notesPath, merger.fileBytes(), &claim.lock); !s)
       return fail(core::printable(notesPath) + ": " + std::string(s.error().text()) + "; nothing was imported");
   }
   r.out = std::to_string(added) + " added, " + std::to_string(present) + " already present, " +

@@ -141,8 +141,9 @@ core::Result<ItemBytes> readItem(const std::string& dir, const std::string& name
 
 core::Result<FileStamp> writeItem(const std::string& dir, const std::string& name, std::string_view bytes,
                                   core::NotesLock* lock) {
-  if (core::Status s = core::writeNotesFile(dir + "/" + name, bytes, lock); !s) return s.error();
-  return stampOf(dir, name);
+  core::FileStamp written;
+  if (core::Status s = core::writeWholeFile(dir + "/" + name, bytes, lock, &written); !s) return s.error();
+  return FileStamp{written.size, written.modified, written.inode};
 }
 
 bool lastRenamedWas(const std::string& dir, const std::string& name) {
