@@ -26,17 +26,20 @@ ItemReading IcalItems::read(std::string_view bytes) const {
   }
   std::vector<icalcomponent*> items = ical::itemsOf(cal.get());
   if (items.empty()) return unread("it holds no event");
-  if (items.size() > 1) return unread("it holds " + std::to_string(items.size()) + " items, not one event");
-  if (!ical::isEvent(items[0])) return unread("it is a to-do or a journal entry, not an event");
-  ical::ItemNotes notes = ical::notesOf(items[0]);
-  if (notes.notes.empty()) return unread(notes.skipped);
-  if (notes.notes.size() > 1)
-    return unread("it is a recurring or multi-day event (" + std::to_string(notes.notes.size()) + " days)");
   ItemReading r;
-  r.ok = true;
   r.uid = ical::uidOf(items[0]);
-  const ical::Note& n = notes.notes[0];
-  r.note = {core::dayKey(n.day), n.flag, n.text};
+  std::string skipped;
+  for (icalcomponent* item : items) {
+    ical::ItemNotes notes = ical::notesOf(item);
+    if (notes.notes.empty() && skipped.empty()) skipped = notes.skipped;
+    for (const ical::Note& n : notes.notes) r.readOnly.push_back({core::dayKey(n.day), n.flag, n.text});
+  }
+  if (r.readOnly.empty()) return unread(skipped);
+  r.ok = true;
+  if (items.size() == 1 && ical::isEvent(items[0]) && r.readOnly.size() == 1) {
+    r.note = std::move(r.readOnly[0]);
+    r.readOnly.clear();
+  }
   return r;
 }
 

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace daylo::vdir {
 
@@ -20,6 +21,10 @@ struct ItemReading {
   bool ok = false;
   std::string uid;
   NoteParts note;
+  // An item DAYLO shows but never writes back, as its rule or its kind cannot be a
+  // note's (a recurring or multi-day event, a to-do, a journal entry): the notes of
+  // its dates, in place of `note`.
+  std::vector<NoteParts> readOnly;
   std::string reason;  // when not ok: for the line that names the file
 };
 

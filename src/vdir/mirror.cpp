@@ -87,7 +87,7 @@ std::string withClash(std::string_view ours, std::string_view theirs) {
 // An item's reading, a note with no text counting as none.
 ItemReading readingOf(const ItemFormat& format, std::string_view bytes) {
   ItemReading r = format.read(bytes);
-  if (r.ok && r.note.text.empty()) {
+  if (r.ok && r.readOnly.empty() && r.note.text.empty()) {
     r.ok = false;
     r.reason = "it has no text";
   }
@@ -176,21 +176,20 @@ Mirror::Pairing Mirror::pair(const core::NoteStore& notes) const {
 
 bool Mirror::unchanged(const std::vector<DirEntry>& scan,
                        const std::unordered_map<std::string_view, std::size_t>& byName) const {
-  std::size_t known = 0;
+  std::vector<bool> known(scan.size());
   auto same = [&](const std::string& name, const FileStamp& stamp) {
     auto it = byName.find(name);
-    return it != byName.end() && scan[it->second].stamp == stamp;
+    if (it == byName.end() || scan[it->second].stamp != stamp) return false;
+    known[it->second] = true;
+    return true;
   };
   for (const MirroredNote& g : state_.notes)
-    for (const MirroredItem& item : g.items) {
+    for (const MirroredItem& item : g.items)
       if (!same(item.name, item.stamp)) return false;
-      ++known;
-    }
-  for (const UnreadableItem& u : state_.unreadable) {
+  for (const UnreadableItem& u : state_.unreadable)
     if (!same(u.name, u.stamp)) return false;
-    ++known;
-  }
-  return known == scan.size();  // and no file the state does not know
+  // And no file the state does not know.
+  return std::all_of(known.begin(), known.end(), [](bool k) { return k; });
 }
 
 void Mirror::takeIn(core::NoteStore& notes) {
@@ -318,17 +317,26 @@ void Mirror::absorb(core::NoteStore& notes, Found found) {
   };
   std::vector<Ref> gone;
   std::vector<std::pair<Ref, std::size_t>> changedItems;  // and where they are in the scan
+  std::vector<std::size_t> readAgain;  // read-only files that changed: their dates come anew
   for (std::size_t g = 0; g < groups.size(); ++g) {
     for (std::size_t k = 0; k < groups[g].items.size(); ++k) {
-      auto it = byName.find(groups[g].items[k].name);
+      const MirroredItem& item = groups[g].items[k];
+      auto it = byName.find(item.name);
       if (it == byName.end()) {
         gone.push_back({g, k});
         continue;
       }
       seen[it->second] = true;
-      if (scan[it->second].stamp != groups[g].items[k].stamp) changedItems.push_back({{g, k}, it->second});
+      if (scan[it->second].stamp == item.stamp) continue;
+      if (!item.readOnly) {
+        changedItems.push_back({{g, k}, it->second});
+        continue;
+      }
+      gone.push_back({g, k});
+      readAgain.push_back(it->second);
     }
   }
+  for (std::size_t s : readAgain) seen[s] = false;
   std::vector<UnreadableItem> unreadable;
   for (const UnreadableItem& u : state_.unreadable) {
     auto it = byName.find(u.name);
@@ -339,7 +347,8 @@ void Mirror::absorb(core::NoteStore& notes, Found found) {
   // A file renamed by another tool keeps its inode, size and mtime.
   if (!gone.empty()) {
     std::unordered_map<std::uint64_t, std::size_t> goneByInode;
-    for (std::size_t n = 0; n < gone.size(); ++n) goneByInode[groups[gone[n].g].items[gone[n].k].stamp.inode] = n;
+    for (std::size_t n = 0; n < gone.size(); ++n)
+      if (!groups[gone[n].g].items[gone[n].k].readOnly) goneByInode[groups[gone[n].g].items[gone[n].k].stamp.inode] = n;
     for (std::size_t s = 0; s < scan.size(); ++s) {
       if (seen[s]) continue;
       auto it = goneByInode.find(scan[s].stamp.inode);
@@ -362,6 +371,7 @@ void Mirror::absorb(core::NoteStore& notes, Found found) {
     ItemReading reading;
   };
   std::vector<Read> reads;
+  std::vector<MirroredItem> toAttach;
   auto readFile = [&](std::size_t s, Ref ref) {
     core::Result<ItemBytes> b = readItem(dir_, scan[s].name);
     if (!b) return;  // gone meanwhile: seen at the next start
@@ -371,11 +381,18 @@ void Mirror::absorb(core::NoteStore& notes, Found found) {
       if (ref.g != SIZE_MAX) groups[ref.g].items[ref.k].name.clear();  // its note stays as it is
       return;
     }
+    if (!r.readOnly.empty()) {
+      if (ref.g != SIZE_MAX) gone.push_back(ref);  // no longer one note: its dates come anew
+      for (NoteParts& n : r.readOnly)
+        toAttach.push_back({scan[s].name, r.uid, b->stamp, std::move(n.key), n.flag, std::move(n.text), false, true});
+      return;
+    }
     reads.push_back({ref, s, b->stamp, std::move(r)});
   };
   for (auto& [ref, s] : changedItems) readFile(s, ref);
   std::unordered_map<std::string, std::size_t> goneByUid;
-  for (std::size_t n = 0; n < gone.size(); ++n) goneByUid[groups[gone[n].g].items[gone[n].k].uid] = n;
+  for (std::size_t n = 0; n < gone.size(); ++n)
+    if (!groups[gone[n].g].items[gone[n].k].readOnly) goneByUid[groups[gone[n].g].items[gone[n].k].uid] = n;
   for (std::size_t s = 0; s < scan.size(); ++s) {
     if (seen[s]) continue;
     std::size_t before = reads.size();
@@ -397,7 +414,6 @@ void Mirror::absorb(core::NoteStore& notes, Found found) {
   };
   // Changed items: their new text replaces the old one in the note; a note changed
   // here as well keeps both.
-  std::vector<MirroredItem> toAttach;
   for (const Read& r : reads) {
     if (r.ref.g == SIZE_MAX) {
       toAttach.push_back(itemFrom(r));
@@ -503,14 +519,15 @@ void Mirror::beforeSave(core::NoteStore& notes) {
     if (rec == group.record()) continue;
     // Changed here: was its item changed elsewhere while the program ran?
     for (MirroredItem& item : group.items) {
-      if (item.pending) continue;
+      if (item.pending || item.readOnly) continue;
       core::Result<FileStamp> st = stampOf(dir_, item.name);
       if (!st || *st == item.stamp) continue;  // unchanged, or gone (written again)
       core::Result<ItemBytes> b = readItem(dir_, item.name);
       if (!b) continue;
       ItemReading r = readingOf(format_, b->bytes);
-      if (!r.ok) {
-        state_.unreadable.push_back({item.name, b->stamp, r.reason});
+      if (!r.ok || !r.readOnly.empty()) {
+        // Left for the next start, which reads it whole.
+        if (!r.ok) state_.unreadable.push_back({item.name, b->stamp, r.reason});
         item.name.clear();
         continue;
       }
@@ -591,7 +608,7 @@ void Mirror::writeNote(const NoteParts& note, MirroredNote& group) {
   group.flag = note.flag;
   std::vector<MirroredItem>& items = group.items;
   // One item holds the whole note.
-  if (items.size() == 1 && !items[0].pending) {
+  if (items.size() == 1 && !items[0].pending && !items[0].readOnly) {
     writeItem(items[0], note);
     return;
   }
@@ -619,20 +636,23 @@ void Mirror::writeNote(const NoteParts& note, MirroredNote& group) {
     taken.push_back({*at, *at + seen.size()});
     NoteParts part{note.key, note.flag, item.text};
     if (item.pending) drop[k] = !createItem(item, part);
-    else if (flagChanged) writeItem(item, part);
+    else if (flagChanged && !item.readOnly) writeItem(item, part);
   }
+  // A date of a read-only item whose text went is let go (its file stays).
   std::string rest = withoutRanges(shown, taken);
-  for (std::size_t n = 0; n < lost.size(); ++n) {
-    MirroredItem& item = items[lost[n]];
-    if (n == 0 && !rest.empty()) {
+  bool placed = rest.empty();
+  for (std::size_t k : lost) {
+    MirroredItem& item = items[k];
+    if (!placed && !item.readOnly) {
       NoteParts part{note.key, note.flag, rest};
-      if (item.pending) drop[lost[n]] = !createItem(item, part);
+      if (item.pending) drop[k] = !createItem(item, part);
       else writeItem(item, part);
+      placed = true;
     } else {
-      drop[lost[n]] = item.pending || removeIfUnchanged(item);
+      drop[k] = removeIfUnchanged(item);
     }
   }
-  if (lost.empty() && !rest.empty()) {
+  if (!placed) {
     MirroredItem item;
     if (createItem(item, {note.key, note.flag, rest})) items.push_back(std::move(item));
   }
@@ -672,7 +692,8 @@ bool Mirror::createItem(MirroredItem& item, const NoteParts& note) {
 }
 
 bool Mirror::removeIfUnchanged(const MirroredItem& item) {
-  if (item.pending) return true;  // never written
+  if (item.pending) return true;   // never written
+  if (item.readOnly) return true;  // the file stays for the other dates it gives
   core::Result<FileStamp> st = stampOf(dir_, item.name);
   if (!st) return true;            // already gone
   if (*st != item.stamp) return true;  // changed elsewhere: left for the next start

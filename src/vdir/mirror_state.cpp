@@ -85,7 +85,7 @@ std::string serializeState(const MirrorState& state) {
     putField(out, std::string_view(&n.flag, 1));
     out += '\n';
     for (const MirroredItem& i : n.items) {
-      out += 'I';
+      out += i.readOnly ? 'R' : 'I';
       putField(out, i.name);
       putField(out, i.uid);
       putStamp(out, i.stamp);
@@ -117,8 +117,9 @@ std::optional<MirrorState> parseState(std::string_view text) {
     text.remove_prefix(end + 1);
     if (f[0] == "N" && n == 3 && f[2].size() == 1) {
       state.notes.push_back({std::move(f[1]), f[2][0], {}});
-    } else if (f[0] == "I" && n == 9 && f[7].size() == 1 && !state.notes.empty()) {
+    } else if ((f[0] == "I" || f[0] == "R") && n == 9 && f[7].size() == 1 && !state.notes.empty()) {
       MirroredItem item{std::move(f[1]), std::move(f[2]), {}, std::move(f[6]), f[7][0], std::move(f[8])};
+      item.readOnly = f[0] == "R";
       if (!stamp(f, 3, item.stamp)) return std::nullopt;
       state.notes.back().items.push_back(std::move(item));
     } else if (f[0] == "U" && n == 6) {

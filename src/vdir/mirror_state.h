@@ -31,6 +31,9 @@ struct MirroredItem {
   // Not written yet: a part of a note that is to get an item of its own at the
   // next save (never in the state file).
   bool pending = false;
+  // One date of an item that DAYLO shows but never writes nor removes (a recurring
+  // event...): the file may stand for several of these.
+  bool readOnly = false;
   bool operator==(const MirroredItem&) const = default;
 };
 

@@ -99,9 +99,18 @@ TEST_F(MirroredTest, TheStartTakesInWhatChangedInTheDirectory) {
          put("junk.ics", "no calendar at all");
          put("early.ics", event("early", "17000101", "Too early"));
          put("task.ics", "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VTODO\r\nUID:t\r\nSUMMARY:Task\r\n"
-                           "DUE;VALUE=DATE:20261001\r\nEND:VTODO\r\nEND:VCALENDAR\r\n");
+                           "END:VTODO\r\nEND:VCALENDAR\r\n");
        },
        {kDentist, kBirthday, kDinner}, {".daylo-state"}, "early.ics junk.ics task.ics"},
+      {"a recurring event and a to-do, shown but never written",
+       [this] {
+         put("weekly.ics", event("weekly", "20261005", "Standup", "RRULE:FREQ=WEEKLY;COUNT=3\r\n"));
+         put("task.ics", "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VTODO\r\nUID:t\r\nSUMMARY:Task\r\n"
+                           "DUE;VALUE=DATE:20261001\r\nEND:VTODO\r\nEND:VCALENDAR\r\n");
+       },
+       {kDentist, kBirthday, kDinner, rec(2026, 10, 1, '*', "To do: Task"), rec(2026, 10, 5, '*', "Standup"),
+        rec(2026, 10, 12, '*', "Standup"), rec(2026, 10, 19, '*', "Standup")},
+       {".daylo-state"}, ""},
       {"nothing", [] {}, {kDentist, kBirthday, kDinner}, {}, ""},
   };
   for (const Case& c : cases) {
@@ -168,6 +177,38 @@ TEST_F(MirroredTest, TheSaveWritesWhatChangedAndNothingElse) {
     ASSERT_TRUE(got.ok) << name;
     EXPECT_TRUE(r->notes.find(core::keySerial(got.note.key))) << name;
   }
+}
+
+// A recurring event's dates show as notes, but its file is another client's to
+// change: a date edited in DAYLO becomes a note of DAYLO's own (a file of its own),
+// one deleted goes from the notes only, and the event's file is never touched.
+TEST_F(MirroredTest, ARecurringEventIsShownButNeverWritten) {
+  mirrorBase();
+  put("weekly.ics", event("weekly", "20261005", "Standup", "RRULE:FREQ=WEEKLY;COUNT=3\r\n"));
+  EXPECT_EQ(startAndQuit(), "");
+  auto before = stamps();
+  {
+    auto r = start();
+    store(*r, serial(2026, 10, 12), '*', "Standup moved to 10");
+    store(*r, serial(2026, 10, 19), '*', "");
+    quit(*r);
+  }
+  EXPECT_EQ(touched(before, stamps()), (std::set<std::string>{"daylo-20261012.ics", ".daylo-state"}));
+  EXPECT_EQ(reading("daylo-20261012.ics").note.text, "Standup moved to 10");
+  // And so it stays: the event's file did not change, its dates do not come back.
+  auto r = start();
+  EXPECT_EQ(records(r->notes), (std::vector<std::string>{kDentist, kBirthday, kDinner,
+                                                         rec(2026, 10, 5, '*', "Standup"),
+                                                         rec(2026, 10, 12, '*', "Standup moved to 10")}));
+  quit(*r);
+  // Changed there, its dates come anew: the one edited here stays DAYLO's.
+  r.reset();
+  put("weekly.ics", event("weekly", "20261005", "Standup at 9", "RRULE:FREQ=WEEKLY;COUNT=2\r\n"));
+  r = start();
+  EXPECT_EQ(records(r->notes), (std::vector<std::string>{
+                                   kDentist, kBirthday, kDinner,
+                                   rec(2026, 10, 12, '*', "Standup moved to 10\r\n\r\nStandup at 9"),
+                                   rec(2026, 10, 5, '*', "Standup at 9")}));
 }
 
 // An item of another client edited in DAYLO keeps its UID, its file name and all
