@@ -21,4 +21,11 @@ bool isEvent(icalcomponent* item) {
   return L.problem.empty() && item != nullptr && L.icalcomponent_isa(item) == ICAL_VEVENT_COMPONENT;
 }
 
+bool startsAtATime(icalcomponent* item) {
+  const lib::Api& L = lib::api();
+  if (!L.problem.empty() || item == nullptr) return false;
+  icalproperty* p = L.icalcomponent_get_first_property(item, ICAL_DTSTART_PROPERTY);
+  return p != nullptr && !L.icalproperty_get_dtstart(p).is_date;
+}
+
 }  // namespace daylo::ical

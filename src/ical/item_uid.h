@@ -1,4 +1,5 @@
-// What keeps the items of a vdir apart: their UID and their kind.
+// What keeps the items of a vdir apart: their UID, their kind, and whether they
+// start at a time of day.
 #pragma once
 
 #include <string>
@@ -12,5 +13,8 @@ std::string uidOf(icalcomponent* item);
 
 // True for a VEVENT.
 bool isEvent(icalcomponent* item);
+
+// True when the item's DTSTART is a date and a time (not a DATE value).
+bool startsAtATime(icalcomponent* item);
 
 }  // namespace daylo::ical

@@ -36,7 +36,9 @@ ItemReading IcalItems::read(std::string_view bytes) const {
   }
   if (r.readOnly.empty()) return unread(skipped);
   r.ok = true;
-  if (items.size() == 1 && ical::isEvent(items[0]) && r.readOnly.size() == 1) {
+  // A timed event stays the other client's too: its time of day is no part of a
+  // note but the first words of its text.
+  if (items.size() == 1 && ical::isEvent(items[0]) && !ical::startsAtATime(items[0]) && r.readOnly.size() == 1) {
     r.note = std::move(r.readOnly[0]);
     r.readOnly.clear();
   }

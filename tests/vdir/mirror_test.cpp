@@ -102,13 +102,16 @@ TEST_F(MirroredTest, TheStartTakesInWhatChangedInTheDirectory) {
                            "END:VTODO\r\nEND:VCALENDAR\r\n");
        },
        {kDentist, kBirthday, kDinner}, {".daylo-state"}, "early.ics junk.ics task.ics"},
-      {"a recurring event and a to-do, shown but never written",
+      {"a recurring event, a timed one and a to-do, shown but never written",
        [this] {
          put("weekly.ics", event("weekly", "20261005", "Standup", "RRULE:FREQ=WEEKLY;COUNT=3\r\n"));
+         put("timed.ics", "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:timed\r\n"
+                            "DTSTART:20261002T093000\r\nSUMMARY:Standup\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
          put("task.ics", "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VTODO\r\nUID:t\r\nSUMMARY:Task\r\n"
                            "DUE;VALUE=DATE:20261001\r\nEND:VTODO\r\nEND:VCALENDAR\r\n");
        },
-       {kDentist, kBirthday, kDinner, rec(2026, 10, 1, '*', "To do: Task"), rec(2026, 10, 5, '*', "Standup"),
+       {kDentist, kBirthday, kDinner, rec(2026, 10, 1, '*', "To do: Task"), rec(2026, 10, 2, '*', "9:30 Standup"),
+        rec(2026, 10, 5, '*', "Standup"),
         rec(2026, 10, 12, '*', "Standup"), rec(2026, 10, 19, '*', "Standup")},
        {".daylo-state"}, ""},
       {"nothing", [] {}, {kDentist, kBirthday, kDinner}, {}, ""},
