@@ -23,11 +23,9 @@ int main(int argc, char** argv) {
   const program::CommandLine cl = program::parseCommandLine(argc, argv);
   switch (cl.action) {
     case program::CommandLine::Action::Help:
-      std::fputs(program::usageText().c_str(), stdout);
-      return 0;
+      return program::printToStandardOutput(program::usageText());
     case program::CommandLine::Action::Version:
-      std::fputs(program::versionText().c_str(), stdout);
-      return 0;
+      return program::printToStandardOutput(program::versionText());
     case program::CommandLine::Action::BadUse:
       std::fprintf(stderr, "daylo: %s\n%s", cl.error.c_str(), program::usageText().c_str());
       return program::kExitBadUse;
@@ -41,8 +39,10 @@ int main(int argc, char** argv) {
   }
   const std::string programPath = core::currentProgramPath();
   if (cl.action != program::CommandLine::Action::Run) return program::runCalendarCommand(cl, programPath);
-  // A second copy on the same notes, or a file far too big to be notes, ends here.
-  core::NotesClaim claim = core::claimNotes(core::notesPathOf(programPath, cl.notesFile));
+  // A second copy on the same notes, a file far too big to be notes, or a --notes
+  // that names no file for notes ends here.
+  core::NotesClaim claim =
+      core::claimNotes(core::notesPathOf(programPath, cl.notesFile), !cl.notesFile.empty());
   if (!claim.problem.empty()) {
     std::fputs(claim.problem.c_str(), stderr);
     return program::kExitFailure;

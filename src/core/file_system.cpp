@@ -37,17 +37,6 @@ Result<std::string> OpenFile::read(std::size_t n) {
   return out;
 }
 
-Status OpenFile::write(std::string_view bytes) {
-  if (fd_ < 0) return errorFromErrno(EBADF);
-  while (!bytes.empty()) {
-    ssize_t w = ::write(fd_, bytes.data(), bytes.size());
-    if (w < 0 && errno == EINTR) continue;
-    if (w < 0) return errorFromErrno(errno);
-    bytes.remove_prefix(static_cast<std::size_t>(w));
-  }
-  return {};
-}
-
 Status OpenFile::close() {
   if (fd_ < 0) return {};
   int fd = fd_;

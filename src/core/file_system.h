@@ -1,6 +1,6 @@
 // What the drive, directory and file lists and the windows that read and write
-// the user's files see of the file system: listing, stat, the mount points, and
-// regular files opened for reading or writing. It is injected, so that a test (or
+// the user's files see of the file system: listing, stat, the mount points,
+// regular files opened for reading, and whole files written. It is injected, so that a test (or
 // a run that must not reach the real disk) gives a tree confined to a directory.
 //
 // Paths are absolute, with "/" as the separator. A FIFO, a device or a socket is
@@ -31,7 +31,7 @@ struct FileInfo {
   std::uint64_t size = 0;
 };
 
-// An open regular file; closed when it goes.
+// A regular file open for reading; closed when it goes.
 class OpenFile {
  public:
   OpenFile() = default;
@@ -46,9 +46,7 @@ class OpenFile {
   std::uint64_t size() const { return size_; }
   // Up to `n` bytes from the current position (fewer only at the end).
   Result<std::string> read(std::size_t n);
-  // All of `bytes`, or the error that stopped the writing.
-  Status write(std::string_view bytes);
-  // Closes it, with what the close reported (a write the disk refused late).
+  // Closes it, with what the close reported.
   Status close();
 
  private:
@@ -70,10 +68,10 @@ class FileSystem {
   virtual Result<FileInfo> stat(const std::string& path) const = 0;
   // A regular file for reading.
   virtual Result<OpenFile> openForReading(const std::string& path) const = 0;
-  // A regular file for writing, created (mode 0666 less the umask) or truncated.
-  // A name that is a directory, a FIFO or a device is refused before anything is
-  // opened for writing.
-  virtual Result<OpenFile> openForWriting(const std::string& path) const = 0;
+  // `bytes` as the whole content of a regular file, created (mode 0666 less the
+  // umask) or replaced. A name that is a directory, a FIFO or a device is refused
+  // before anything is opened. A failure (a full disk) leaves the old file whole.
+  virtual Status writeFile(const std::string& path, std::string_view bytes) const = 0;
 };
 
 // `path` made absolute against `base` (itself absolute), with "." and ".." and

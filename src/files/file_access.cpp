@@ -240,7 +240,9 @@ void FileAccess::addFileToNotepad(Trigger how) {
   }
   notepadText_->setText(notepadText_->text() + bytes);
   hide();
-  if (how == Trigger::Enter) notepadText_->setFocus();
+  // Whichever way it was asked for, the notepad's text box takes the next key: the
+  // focus left in the hidden window would make typing go nowhere.
+  notepadText_->setFocus();
 }
 
 void FileAccess::openSavePrompt() {
@@ -264,16 +266,8 @@ void FileAccess::saveNotepadToFile() {
   // A name typed without a directory goes into the one the lists show.
   const std::string& typed = text2_.text();
   std::string name = typed.starts_with('/') ? typed : joinPath(file1_.path(), typed);
-  auto opened = fs_.openForWriting(name);
-  if (!opened) {
-    app_.messageBox(opened.error().text());
-    return;
-  }
-  OpenFile f = std::move(opened).value();
-  core::Status written = f.write(notepadText_->text() + "\r\n");
-  core::Status closed = f.close();
-  if (!written || !closed) {
-    app_.messageBox((!written ? written : closed).error().text());
+  if (core::Status written = fs_.writeFile(name, notepadText_->text() + "\r\n"); !written) {
+    app_.messageBox(written.error().text());
     return;
   }
   file1_.refresh();  // the file written shows in the list

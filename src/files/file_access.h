@@ -39,7 +39,8 @@ class FileAccess {
 
   // Fills the preview (Text1) from the highlighted file.
   void previewSelectedFile();
-  // Appends the highlighted file to the notepad's text and hides Form7.
+  // Appends the highlighted file to the notepad's text, hides Form7 and gives the
+  // notepad's text box the focus.
   void addFileToNotepad(Trigger how);
   // "&Save Notepad to file": the preview hidden, the name to save as proposed.
   void openSavePrompt();

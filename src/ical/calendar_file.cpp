@@ -73,7 +73,7 @@ RunOutcome exportNotes(const std::string& notesPath, const std::string& target, 
     r.out = std::move(text);
     return r;
   }
-  if (core::Status s = core::writeNotesFile(target, text); !s) {
+  if (core::Status s = core::writeWholeFile(target, text); !s) {
     r.status = 1;
     r.err += line(core::printable(target) + ": " + std::string(s.error().text()));
   }
@@ -111,7 +111,8 @@ core::Result<std::string> readSource(const std::string& source) {
   return bytes;
 }
 
-RunOutcome importNotes(const std::string& notesPath, const std::string& sourceName, std::string_view calendar) {
+RunOutcome importNotes(const std::string& notesPath, const std::string& sourceName, std::string_view calendar,
+                       bool notesNamed) {
   RunOutcome r;
   auto fail = [&](std::string what) {
     r.status = 1;
@@ -120,7 +121,7 @@ RunOutcome importNotes(const std::string& notesPath, const std::string& sourceNa
   };
   // The same claim as a start: a running copy keeps its notes, and nothing is read
   // from a file that another copy may be about to replace.
-  core::NotesClaim claim = core::claimNotes(notesPath);
+  core::NotesClaim claim = core::claimNotes(notesPath, notesNamed);
   if (!claim.problem.empty()) {
     r.status = 1;
     r.err = claim.problem;
@@ -170,7 +171,7 @@ RunOutcome importNotes(const std::string& notesPath, const std::string& sourceNa
     }
   }
   if (changed) {
-    if (core::Status s = core::writeNotesFile(notesPath, merger.fileBytes(), &claim.lock); !s)
+    if (core::Status s = core::writeWholeFile(notesPath, merger.fileBytes(), &claim.lock); !s)
       return fail(core::printable(notesPath) + ": " + std::string(s.error().text()) + "; nothing was imported");
   }
   r.out = std::to_string(added) + " added, " + std::to_string(present) + " already present, " +

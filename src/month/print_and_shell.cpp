@@ -15,11 +15,12 @@ void printMonthView(MonthView& view, tk::App& app, core::Printer& printer) {
   (void)printer.endDoc();
 }
 
-void shellToSystem(MonthView& view, tk::App& app, core::CommandRunner& shell) {
+void shellToSystem(MonthView& view, tk::App& app, core::CommandRunner& shell,
+                   const std::function<void()>& onStopSignal) {
   tk::Form& form1 = view.form1();
   form1.hide();
   app.backend().suspend();
-  core::Status ran = shell.runInteractiveShell();
+  core::Status ran = shell.runInteractiveShell(onStopSignal);
   app.backend().resume();  // repaints the whole terminal: the shell wrote over it
   form1.cls();
   view.printTitle();

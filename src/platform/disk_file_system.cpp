@@ -12,6 +12,8 @@
 #include <optional>
 #include <set>
 
+#include "core/notes_file.h"
+
 namespace daylo::platform {
 
 using core::DirEntry;
@@ -203,17 +205,10 @@ core::Result<OpenFile> DiskFileSystem::openForReading(const std::string& path) c
   return regularFile(fd);
 }
 
-core::Result<OpenFile> DiskFileSystem::openForWriting(const std::string& path) const {
+core::Status DiskFileSystem::writeFile(const std::string& path, std::string_view bytes) const {
   std::string host = hostPath(path);
   if (auto refused = notRegularByName(host)) return *refused;
-  // The check again on what was opened: a FIFO put there meanwhile is closed
-  // unwritten (with no reader it is not opened at all).
-  int fd = ::open(host.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
-  if (fd < 0) return lastError(errno == ENOENT);
-  auto f = regularFile(fd);
-  if (!f) return f;
-  if (::ftruncate(fd, 0) != 0) return lastError();
-  return f;
+  return core::writeWholeFile(host, bytes);
 }
 
 }  // namespace daylo::platform

@@ -18,7 +18,10 @@ class DiskFileSystem : public core::FileSystem {
   core::Result<std::vector<core::DirEntry>> list(const std::string& dir) const override;
   core::Result<core::FileInfo> stat(const std::string& path) const override;
   core::Result<core::OpenFile> openForReading(const std::string& path) const override;
-  core::Result<core::OpenFile> openForWriting(const std::string& path) const override;
+  // Through a temporary file beside the target, fsync and rename (in place where
+  // a rename must not be done), as the notes file is written (core::writeWholeFile);
+  // a symbolic link that another user planted in /tmp or the like is not followed.
+  core::Status writeFile(const std::string& path, std::string_view bytes) const override;
 
  protected:
   // Where a path of this file system is on the machine.

@@ -1,8 +1,10 @@
 #include "platform/user_shell.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <pwd.h>
 #include <spawn.h>
+#include <sys/signalfd.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -73,6 +75,63 @@ class InterruptsIgnored {
   struct sigaction oldInt_ {}, oldQuit_ {};
 };
 
+// SIGHUP, SIGTERM and SIGCHLD blocked for as long as it lives, and read from a
+// signalfd instead: the wait for the shell sees a stop signal the moment it comes,
+// with no window between a check and the wait in which it could slip by. The stop
+// signals taken in are raised again when it goes, with the old mask back, so that
+// their handlers act on them as they would have.
+class StopSignalsTaken {
+ public:
+  StopSignalsTaken() {
+    sigemptyset(&set_);
+    for (int sig : {SIGHUP, SIGTERM, SIGCHLD}) sigaddset(&set_, sig);
+    sigprocmask(SIG_BLOCK, &set_, &old_);
+    fd_ = signalfd(-1, &set_, SFD_CLOEXEC | SFD_NONBLOCK);
+  }
+  ~StopSignalsTaken() {
+    if (fd_ >= 0) ::close(fd_);
+    sigprocmask(SIG_SETMASK, &old_, nullptr);
+    for (int sig : {SIGHUP, SIGTERM})
+      if (sigismember(&taken_, sig) == 1) raise(sig);
+  }
+  StopSignalsTaken(const StopSignalsTaken&) = delete;
+  StopSignalsTaken& operator=(const StopSignalsTaken&) = delete;
+
+  // Waits until a signal of the set comes (a child changed state, or a stop
+  // signal); true when a stop signal came for the first time.
+  bool waitForSignal() {
+    bool firstStop = false;
+    if (fd_ < 0) {
+      // No signalfd: the stop signals wait in the mask, and the wait is a poll.
+      ::poll(nullptr, 0, 50);
+      return false;
+    }
+    pollfd p{fd_, POLLIN, 0};
+    while (::poll(&p, 1, -1) < 0 && errno == EINTR) {
+    }
+    signalfd_siginfo info {};
+    while (::read(fd_, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
+      int sig = static_cast<int>(info.ssi_signo);
+      if (sig != SIGHUP && sig != SIGTERM) continue;
+      firstStop = firstStop || !stopped_;
+      stopped_ = true;
+      sigaddset(&taken_, sig);
+    }
+    return firstStop;
+  }
+
+ private:
+  sigset_t set_ {}, old_ {}, taken_ = emptySet();
+  int fd_ = -1;
+  bool stopped_ = false;
+
+  static sigset_t emptySet() {
+    sigset_t s;
+    sigemptyset(&s);
+    return s;
+  }
+};
+
 // How the shell is started.
 struct SpawnSetup {
   posix_spawnattr_t attr;
@@ -123,7 +182,7 @@ std::string chooseShell(const char* shellVariable, const char* loginShell) {
   return "/bin/sh";
 }
 
-core::Status UserShell::runInteractiveShell() {
+core::Status UserShell::runInteractiveShell(const std::function<void()>& onStopSignal) {
   const char* variable = std::getenv("SHELL");
   const passwd* account = variable != nullptr && *variable != '\0' ? nullptr : getpwuid(getuid());
   std::string path = chooseShell(variable, account != nullptr ? account->pw_shell : nullptr);
@@ -133,6 +192,7 @@ core::Status UserShell::runInteractiveShell() {
   Terminal tty;
   SpawnSetup setup(tty);
   InterruptsIgnored interrupts;  // before the shell exists, so no Ctrl+C slips through
+  StopSignalsTaken stops;        // likewise for a stop signal
   pid_t pid = 0;
   if (int rc = posix_spawn(&pid, path.c_str(), &setup.actions, &setup.attr, argv, environ); rc != 0) {
     // The child took the terminal before its exec failed: it is ours again.
@@ -142,8 +202,12 @@ core::Status UserShell::runInteractiveShell() {
 
   for (;;) {
     int status = 0;
-    pid_t r = waitpid(pid, &status, WUNTRACED);
-    if (r < 0 && errno == EINTR) continue;  // a signal for DAYLO: its handler took note
+    pid_t r = waitpid(pid, &status, WUNTRACED | WNOHANG);
+    if (r < 0 && errno == EINTR) continue;
+    if (r == 0) {  // still running: wait for its next change, or a stop signal
+      if (stops.waitForSignal() && onStopSignal) onStopSignal();
+      continue;
+    }
     if (r == pid && WIFSTOPPED(status)) {
       if (tty.ownsForeground()) tty.giveTo(pid);
       kill(tty.ownsForeground() ? -pid : pid, SIGCONT);

@@ -6,10 +6,11 @@
 // however it ends (exit, a signal, killed), the terminal is taken back. A shell that
 // is stopped is continued: nothing else could bring it back while DAYLO waits.
 // While waiting DAYLO ignores SIGINT and SIGQUIT (a Ctrl+C in the shell is the
-// shell's); other signals keep their handlers, so a SIGHUP or SIGTERM is acted on
-// when the wait is over. The shell gets the terminal as its standard input, output
-// and error, every signal at its default and none blocked, and no other descriptor
-// of DAYLO's.
+// shell's). SIGHUP and SIGTERM are taken in by a signalfd meanwhile: the first one
+// calls the caller's onStopSignal at once (the notes are saved), and each is raised
+// again once the shell has ended, for its handler to act on. The shell gets the
+// terminal as its standard input, output and error, every signal at its default
+// and none blocked, and no other descriptor of DAYLO's.
 #pragma once
 
 #include <string>
@@ -20,7 +21,7 @@ namespace daylo::platform {
 
 class UserShell final : public core::CommandRunner {
  public:
-  core::Status runInteractiveShell() override;
+  core::Status runInteractiveShell(const std::function<void()>& onStopSignal) override;
 };
 
 // Which shell runs: `shellVariable` (SHELL) unless it is null or empty, else

@@ -33,7 +33,11 @@ void Program::wireHooks() {
   if (core::Printer* printer = platform_.printer)
     month_.hooks.printMonthView = [this, printer] { month::printMonthView(month_, app_, *printer); };
   if (core::CommandRunner* shell = platform_.commandRunner)
-    month_.hooks.shellToSystem = [this, shell] { month::shellToSystem(month_, app_, *shell); };
+    month_.hooks.shellToSystem = [this, shell] {
+      // A stop signal while the shell runs saves at once; the program ends when the
+      // shell has ended (the save then has nothing left to write).
+      month::shellToSystem(month_, app_, *shell, [this] { (void)terminateSave(); });
+    };
   month_.hooks.openNotepad = [this](int cell) { notepad().openNotepad(cell); };
 }
 

@@ -62,7 +62,7 @@ class VirtualClock final : public core::Clock {
 // "&Shell": the interpreter comes back at once.
 class NoShell final : public core::CommandRunner {
  public:
-  core::Status runInteractiveShell() override { return {}; }
+  core::Status runInteractiveShell(const std::function<void()>&) override { return {}; }
 };
 
 local_seconds when(int y, int m, int d, int h = 0, int min = 0) {
