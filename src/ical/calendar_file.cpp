@@ -111,7 +111,8 @@ core::Result<std::string> readSource(const std::string& source) {
   return bytes;
 }
 
-RunOutcome importNotes(const std::string& notesPath, const std::string& sourceName, std::string_view calendar) {
+RunOutcome importNotes(const std::string& notesPath, const std::string& sourceName, std::string_view calendar,
+                       bool notesNamed) {
   RunOutcome r;
   auto fail = [&](std::string what) {
     r.status = 1;
@@ -120,7 +121,7 @@ RunOutcome importNotes(const std::string& notesPath, const std::string& sourceNa
   };
   // The same claim as a start: a running copy keeps its notes, and nothing is read
   // from a file that another copy may be about to replace.
-  core::NotesClaim claim = core::claimNotes(notesPath);
+  core::NotesClaim claim = core::claimNotes(notesPath, notesNamed);
   if (!claim.problem.empty()) {
     r.status = 1;
     r.err = claim.problem;

@@ -37,6 +37,9 @@ core::Result<std::string> readSource(const std::string& source);
 // items added, already present and skipped. Nothing is written when nothing
 // changed. Status 0 when every item was taken; 1 when one was skipped, the text is
 // no iCalendar, the notes cannot be read or saved, or another copy holds them.
-RunOutcome importNotes(const std::string& notesPath, const std::string& sourceName, std::string_view calendar);
+// `notesNamed`: the notes file was named by the user (--notes), and is refused as a
+// start refuses it when it is no file for notes.
+RunOutcome importNotes(const std::string& notesPath, const std::string& sourceName, std::string_view calendar,
+                       bool notesNamed = false);
 
 }  // namespace daylo::ical

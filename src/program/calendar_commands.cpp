@@ -39,7 +39,7 @@ int runCalendarCommand(const CommandLine& cl, const std::string& programPath) {
       r.status = kExitFailure;
       r.err = "daylo: " + where + ": " + std::string(source.error().text()) + "; nothing was imported\n";
     } else {
-      r = ical::importNotes(notes, cl.icsFile, *source);
+      r = ical::importNotes(notes, cl.icsFile, *source, !cl.notesFile.empty());
     }
   }
   (void)writeAll(STDERR_FILENO, r.err);

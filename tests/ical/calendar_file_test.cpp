@@ -221,6 +221,12 @@ TEST_F(CalendarFileTest, AFailureIsStatusOneWithTheSystemsText) {
   EXPECT_NE(out.err.find("that is the notes file"), std::string::npos) << out.err;
   EXPECT_EQ(readFile(cal_), fileOf({"35250*Dentist"}));
 
+  // Notes named on the command line that are no file for notes: refused as at a start.
+  RunOutcome in = importNotes(dir_.string(), "foreign.ics", kForeign, true);
+  EXPECT_EQ(in.status, 1);
+  EXPECT_EQ(in.out, "");
+  EXPECT_NE(in.err, "");
+
   core::Result<std::string> missing = readSource((dir_ / "missing.ics").string());
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error().text(), "File not found");
