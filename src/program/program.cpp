@@ -79,7 +79,8 @@ void Program::startUp() {
   std::function<int()> mouseReset = platform_.mouseReset;
   if (platform_.keyboardOnly) mouseReset = [] { return 0; };
   state_.notes.mirrorTo(platform_.notesMirror);
-  core::startUp(state_, {platform_.clock, mouseReset, platform_.programPath, platform_.notesFile},
+  core::startUp(state_, {platform_.clock, mouseReset, platform_.programPath, platform_.notesFile,
+                         platform_.makeNotesDirectory},
                 month_);
 }
 
