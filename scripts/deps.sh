@@ -3,6 +3,7 @@
 #   scripts/deps.sh build   what building and running needs
 #   scripts/deps.sh test    that, plus what the tests need (the benchmarks are built there too)
 #   scripts/deps.sh bench   that, plus what `make bench` runs beside DAYLO
+#   scripts/deps.sh deb     what building, plus what `make deb` packages with
 # As root it installs what is missing (apt-get update, then apt-get install);
 # otherwise it names the packages and stops.
 set -euo pipefail
@@ -10,14 +11,20 @@ set -euo pipefail
 # libical-dev: the headers of libical, which reads and writes iCalendar (the library
 # itself, libical3, comes with it and is loaded when a calendar is imported).
 build_pkgs=(g++ cmake make pkg-config libncurses-dev ncurses-base libical-dev)
+# What `make deb` builds the Debian package with (CPack's DEB generator): file tells it
+# the program from the other files, dpkg-shlibdeps (dpkg-dev) computes the
+# dependencies, gzip packs the manual page and the changelog. The tests check the
+# package with lintian as well.
+deb_pkgs=(dpkg-dev file gzip)
 # cups-daemon and cups-client: a private scheduler for the printer tests (libcups2 comes
 # with them; the program opens it only when printing); libcups2-dev: the header the
 # tests hold the program's own declarations of libcups against. locales: the sources
 # from which tests make the collation file names are sorted by and a non-UTF-8 locale.
-# groff-base: renders the manual page in its test. python3-icalendar and radicale: an
-# independent parser and a CalDAV server that the iCalendar export is held against.
+# groff-base: renders the manual page in its test. lintian: checks the Debian package.
+# python3-icalendar and radicale: an independent parser and a CalDAV server that the
+# iCalendar export is held against.
 test_pkgs=(libgtest-dev python3 tmux faketime procps clang libclang-rt-14-dev libbenchmark-dev util-linux ncurses-bin locales
-           cups-daemon cups-client libcups2-dev groff-base python3-icalendar radicale)
+           cups-daemon cups-client libcups2-dev groff-base lintian "${deb_pkgs[@]}" python3-icalendar radicale)
 # calcurse is the other terminal calendar the benchmarks compare with; pyte reads the
 # screens they write.
 bench_pkgs=(calcurse python3-pyte)
@@ -25,6 +32,7 @@ bench_pkgs=(calcurse python3-pyte)
 want=("${build_pkgs[@]}")
 case "${1:-build}" in
   test) want+=("${test_pkgs[@]}") ;;
+  deb) want+=("${deb_pkgs[@]}") ;;
   bench) want+=("${test_pkgs[@]}" "${bench_pkgs[@]}") ;;
 esac
 

@@ -780,6 +780,8 @@ Status NoteStore::save(const std::string& path) {
   // A file that is there but could not be read is never replaced by what little
   // the table holds: its notes would be gone.
   if (!unread_) return unread_;
+  if (makeDirectory_)
+    if (Status made = makeNotesDirectory(path); !made) return made;
   try {
     // What another program wrote meanwhile, with this run's notes on top: written
     // as it is, and only once it is on disk does the table become it (a failed

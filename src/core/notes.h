@@ -179,6 +179,10 @@ class NoteStore {
   // replaces the file moves the lock to the new one.
   void holdLock(NotesLock lock) { lock_ = std::move(lock); }
   bool locked() const { return lock_.held(); }
+  // Whether a save first makes the notes' directory when it is missing (0700, with
+  // its parents; see makeNotesDirectory): for the user's data directory, made at
+  // the first save rather than at start-up.
+  void makeDirectoryAtSave(bool make) { makeDirectory_ = make; }
 
   // The line put between two texts of one note when this run and another program
   // both changed it meanwhile (see save): this run's text, the line, the other's.
@@ -356,6 +360,7 @@ class NoteStore {
   // by every load and save.
   bool changed_ = false;
   NotesLock lock_;
+  bool makeDirectory_ = false;
   // What the file was at the last load or save, to tell another program's writing.
   struct Base {
     bool known = false;   // false after parse, or a load that could not read
