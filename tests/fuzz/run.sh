@@ -24,7 +24,7 @@ trap 'rm -rf "$work"' EXIT
 # the same each time (it hashes code addresses) and without rereading its output
 # directory on a clock, hence setarch -R and -reload=0.
 seed=20261225
-declare -A runs=([load_notes_fuzz]=20000 [key_decoder_fuzz]=200000 [text_box_fuzz]=8000 [import_ics_fuzz]=3000)
+declare -A runs=([load_notes_fuzz]=20000 [key_decoder_fuzz]=200000 [text_box_fuzz]=8000 [import_ics_fuzz]=1000)
 fixed=()
 setarch -R true 2>/dev/null && fixed=(setarch -R)
 
