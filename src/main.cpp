@@ -80,6 +80,9 @@ int main(int argc, char** argv) {
     auto today = static_cast<core::Serial>(std::floor(core::currentDateTime(clock)));
     return program::printToStandardOutput(program::agendaText(store, today, cl.days));
   }
+  // The notes out to an iCalendar file, or one into them (the import under the lock).
+  if (cl.action == program::CommandLine::Action::ExportIcs || cl.action == program::CommandLine::Action::ImportIcs)
+    return program::runCalendarCommand(cl, notes);
 
   // A second copy on the same notes, a file far too big to be notes, or a --notes
   // that names no file for notes ends here.

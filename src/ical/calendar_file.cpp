@@ -112,7 +112,7 @@ core::Result<std::string> readSource(const std::string& source) {
 }
 
 RunOutcome importNotes(const std::string& notesPath, const std::string& sourceName, std::string_view calendar,
-                       bool notesNamed) {
+                       bool notesNamed, bool directoryMayBeMade) {
   RunOutcome r;
   auto fail = [&](std::string what) {
     r.status = 1;
@@ -121,7 +121,7 @@ RunOutcome importNotes(const std::string& notesPath, const std::string& sourceNa
   };
   // The same claim as a start: a running copy keeps its notes, and nothing is read
   // from a file that another copy may be about to replace.
-  core::NotesClaim claim = core::claimNotes(notesPath, notesNamed);
+  core::NotesClaim claim = core::claimNotes(notesPath, notesNamed, directoryMayBeMade);
   if (!claim.problem.empty()) {
     r.status = 1;
     r.err = claim.problem;

@@ -37,9 +37,10 @@ core::Result<std::string> readSource(const std::string& source);
 // items added, already present and skipped. Nothing is written when nothing
 // changed. Status 0 when every item was taken; 1 when one was skipped, the text is
 // no iCalendar, the notes cannot be read or saved, or another copy holds them.
-// `notesNamed`: the notes file was named by the user (--notes), and is refused as a
-// start refuses it when it is no file for notes.
+// `notesNamed` and `directoryMayBeMade` as for claimNotes: named notes (--notes)
+// that are no file for notes are refused as a start refuses them, and the notes'
+// own directory is made where a start would make it.
 RunOutcome importNotes(const std::string& notesPath, const std::string& sourceName, std::string_view calendar,
-                       bool notesNamed = false);
+                       bool notesNamed = false, bool directoryMayBeMade = false);
 
 }  // namespace daylo::ical

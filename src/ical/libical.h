@@ -19,7 +19,7 @@ namespace daylo::ical::lib {
   X(icalproperty_free) X(icalproperty_get_dtend) X(icalproperty_get_dtstart)                   \
   X(icalproperty_get_duration) X(icalproperty_get_exdate) X(icalproperty_get_first_parameter) \
   X(icalproperty_get_rdate) X(icalproperty_get_rrule) X(icalproperty_get_uid)                  \
-  X(icalproperty_get_value) X(icalproperty_get_value_as_string) X(icalproperty_get_x_name)    \
+  X(icalproperty_get_value) X(icalproperty_get_value_as_string_r) X(icalproperty_get_x_name)    \
   X(icalproperty_get_xlicerror) X(icalproperty_isa) X(icalrecur_iterator_free)                 \
   X(icalrecur_iterator_new) X(icalrecur_iterator_next) X(icaltime_is_null_time)                \
   X(icalvalue_get_datetime) X(icalvalue_get_text) X(icalvalue_isa)

@@ -227,6 +227,14 @@ std::optional<std::string> errorInReadProperty(const std::vector<icalproperty*>&
   return std::nullopt;
 }
 
+// A property's value as text (libical's own copy, not one of its ring of buffers).
+std::string valueText(icalproperty* p) {
+  char* v = L().icalproperty_get_value_as_string_r(p);
+  std::string text = v != nullptr ? v : "";
+  std::free(v);
+  return text;
+}
+
 // The properties of an item that its notes are made from, found in one walk.
 struct ItemProperties {
   icalproperty *dtstart = nullptr, *due = nullptr, *dtend = nullptr, *duration = nullptr;
@@ -256,8 +264,7 @@ ItemProperties propertiesOf(icalcomponent* item) {
       case ICAL_XLICERROR_PROPERTY: ps.errors.push_back(p); break;
       case ICAL_X_PROPERTY:
         if (isDisplayProperty(p)) {
-          const char* v = L().icalproperty_get_value_as_string(p);
-          if (v != nullptr && isUpper(v, "FALSE")) ps.hidden = true;
+          if (isUpper(valueText(p), "FALSE")) ps.hidden = true;
         }
         break;
       default: break;
@@ -645,8 +652,7 @@ ItemNotes notesOf(icalcomponent* item) {
   std::string why;
   DateTime start = readTime(L().icalvalue_get_datetime(startValue), valueIsDate(startProp), why);
   if (!why.empty()) {
-    const char* shownValue = L().icalproperty_get_value_as_string(startProp);
-    out.skipped = std::string("its ") + startName + " " + (shownValue != nullptr ? shownValue : "") + " is " + why;
+    out.skipped = std::string("its ") + startName + " " + valueText(startProp) + " is " + why;
     return out;
   }
   std::optional<core::Serial> first = serialOf(start.year, start.month, start.day);

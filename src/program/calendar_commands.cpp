@@ -7,7 +7,6 @@
 #include <string_view>
 
 #include "core/errors.h"
-#include "core/startup.h"
 #include "ical/calendar_file.h"
 
 namespace daylo::program {
@@ -27,11 +26,10 @@ core::Status writeAll(int fd, std::string_view bytes) {
 
 }  // namespace
 
-int runCalendarCommand(const CommandLine& cl, const std::string& programPath) {
-  const std::string notes = core::notesPathOf(programPath, cl.notesFile);
+int runCalendarCommand(const CommandLine& cl, const core::NotesLocation& notes) {
   ical::RunOutcome r;
   if (cl.action == CommandLine::Action::ExportIcs) {
-    r = ical::exportNotes(notes, cl.icsFile, std::time(nullptr));
+    r = ical::exportNotes(notes.path, cl.icsFile, std::time(nullptr));
   } else {
     core::Result<std::string> source = ical::readSource(cl.icsFile);
     if (!source) {
@@ -39,7 +37,7 @@ int runCalendarCommand(const CommandLine& cl, const std::string& programPath) {
       r.status = kExitFailure;
       r.err = "daylo: " + where + ": " + std::string(source.error().text()) + "; nothing was imported\n";
     } else {
-      r = ical::importNotes(notes, cl.icsFile, *source, !cl.notesFile.empty());
+      r = ical::importNotes(notes.path, cl.icsFile, *source, !cl.notesFile.empty(), notes.makeDirectory);
     }
   }
   (void)writeAll(STDERR_FILENO, r.err);

@@ -4,12 +4,13 @@
 
 #include <string>
 
+#include "core/startup.h"
 #include "program/command_line.h"
 
 namespace daylo::program {
 
-// Runs --export-ics or --import-ics on the notes that `programPath` and the command
-// line name, printing what it says; the exit status.
-int runCalendarCommand(const CommandLine& cl, const std::string& programPath);
+// Runs --export-ics or --import-ics on the notes at `notes`, printing what it says;
+// the exit status.
+int runCalendarCommand(const CommandLine& cl, const core::NotesLocation& notes);
 
 }  // namespace daylo::program

@@ -18,18 +18,18 @@ namespace {
 
 // Long options only; their values lie above every character, so that getopt's
 // answer tells a long option from an unknown short one.
-enum : int { kKeyboard = 256, kNotes, kHelp, kVersion, kExportIcs, kImportIcs, kVdir, kMonth, kAgenda };
+enum : int { kKeyboard = 256, kNotes, kHelp, kVersion, kMonth, kAgenda, kExportIcs, kImportIcs, kVdir };
 
 const option kOptions[] = {
     {"keyboard", no_argument, nullptr, kKeyboard},
     {"notes", required_argument, nullptr, kNotes},
+    {"month", optional_argument, nullptr, kMonth},
+    {"agenda", optional_argument, nullptr, kAgenda},
     {"help", no_argument, nullptr, kHelp},
     {"version", no_argument, nullptr, kVersion},
     {"export-ics", required_argument, nullptr, kExportIcs},
     {"import-ics", required_argument, nullptr, kImportIcs},
     {"vdir", required_argument, nullptr, kVdir},
-    {"month", optional_argument, nullptr, kMonth},
-    {"agenda", optional_argument, nullptr, kAgenda},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -114,11 +114,11 @@ CommandLine parseCommandLine(int argc, char* const argv[], const char* vdirFromE
   bool help = false, version = false;
   std::string notes;
   bool notesGiven = false;
-  std::optional<std::string> vdir;
-  int icsOption = 0;
   // --month and --agenda: what goes to standard output instead of the calendar.
   CommandLine::Action report = CommandLine::Action::Run;
   bool reportAgenda = false;
+  int icsOption = 0;  // --export-ics or --import-ics
+  std::optional<std::string> vdir;
   opterr = 0;  // the messages are ours, with the bytes made printable
   optind = 0;  // a fresh scan (GNU), also when called again
   // The usual start has no arguments: the option scanner (and its code) is left alone.
@@ -142,14 +142,6 @@ CommandLine parseCommandLine(int argc, char* const argv[], const char* vdirFromE
         vdir = optarg;
         if (vdir->empty()) return badUse("option '--vdir' needs a directory name");
         break;
-      case kExportIcs:
-      case kImportIcs:
-        if (icsOption != 0 && icsOption != opt)
-          return badUse("options '--export-ics' and '--import-ics' cannot be used together");
-        icsOption = opt;
-        c.icsFile = optarg;
-        if (c.icsFile.empty()) return badUse("option '" + longName(opt) + "' needs a file name");
-        break;
       case kMonth:
         report = CommandLine::Action::Month;
         if (const char* value = optionalValue(argc, argv)) {
@@ -169,6 +161,14 @@ CommandLine parseCommandLine(int argc, char* const argv[], const char* vdirFromE
           c.days = *days;
         }
         break;
+      case kExportIcs:
+      case kImportIcs:
+        if (icsOption != 0 && icsOption != opt)
+          return badUse("options '--export-ics' and '--import-ics' exclude each other");
+        icsOption = opt;
+        c.icsFile = optarg;
+        if (c.icsFile.empty()) return badUse("option '" + longName(opt) + "' needs a file name");
+        break;
       case ':':
         return badUse("option '" + longName(optopt) + "' needs a " + (optopt == kVdir ? "directory" : "file") + " name");
       default:  // '?'
@@ -186,9 +186,12 @@ CommandLine parseCommandLine(int argc, char* const argv[], const char* vdirFromE
     if (report == CommandLine::Action::Month) return badUse("options '--month' and '--agenda' exclude each other");
     report = CommandLine::Action::Agenda;
   }
-  if (icsOption != 0 && report != CommandLine::Action::Run)
-    return badUse("options '" + longName(icsOption) + "' and '" +
-                  (report == CommandLine::Action::Month ? "--month" : "--agenda") + "' exclude each other");
+  if (icsOption != 0) {
+    if (report != CommandLine::Action::Run)
+      return badUse("options '" + longName(icsOption) + "' and '" +
+                    (report == CommandLine::Action::Month ? "--month" : "--agenda") + "' exclude each other");
+    report = icsOption == kExportIcs ? CommandLine::Action::ExportIcs : CommandLine::Action::ImportIcs;
+  }
   if (help) {
     c.action = CommandLine::Action::Help;
     return c;
@@ -210,8 +213,6 @@ CommandLine parseCommandLine(int argc, char* const argv[], const char* vdirFromE
   }
   c.notesFile = std::move(notes);
   c.action = report;
-  if (icsOption == kExportIcs) c.action = CommandLine::Action::ExportIcs;
-  if (icsOption == kImportIcs) c.action = CommandLine::Action::ImportIcs;
   return c;
 }
 
@@ -229,6 +230,12 @@ std::string usageText() {
          "  --vdir DIR    keep the notes mirrored in the directory DIR, one iCalendar\n"
          "                event per .ics file, for vdirsyncer to sync with a CalDAV\n"
          "                server (default: $DAYLO_VDIR when set)\n"
+         "  --month [YYYY-MM]\n"
+         "                print the month (this month when none is given) as the month\n"
+         "                view shows it, without its buttons, and end\n"
+         "  --agenda [DAYS]\n"
+         "                print the holidays and notes of today and the next DAYS-1 days\n"
+         "                (7 days when none is given), one line each, and end\n"
          "  --export-ics FILE\n"
          "                write every note to FILE (- for standard output) as one\n"
          "                iCalendar (RFC 5545) calendar, one VEVENT a note, and end\n"
@@ -236,12 +243,6 @@ std::string usageText() {
          "                add the events of the iCalendar file FILE (- for standard\n"
          "                input) to the notes, and end; a second import of the same\n"
          "                file adds nothing\n"
-         "  --month [YYYY-MM]\n"
-         "                print the month (this month when none is given) as the month\n"
-         "                view shows it, without its buttons, and end\n"
-         "  --agenda [DAYS]\n"
-         "                print the holidays and notes of today and the next DAYS-1 days\n"
-         "                (7 days when none is given), one line each, and end\n"
          "  --help        show this help and end\n"
          "  --version     show the version and end\n";
 }

@@ -70,7 +70,9 @@ TEST(CommandLine, OptionsAndTheirMistakes) {
       {{"--export-ics"}, Action::BadUse, false, "", "option '--export-ics' needs a file name"},
       {{"--import-ics="}, Action::BadUse, false, "", "option '--import-ics' needs a file name"},
       {{"--export-ics", "a", "--import-ics", "b"}, Action::BadUse, false, "",
-       "options '--export-ics' and '--import-ics' cannot be used together"},
+       "options '--export-ics' and '--import-ics' exclude each other"},
+      {{"--export-ics", "a", "--month"}, Action::BadUse, false, "", "options '--export-ics' and '--month' exclude each other"},
+      {{"--agenda", "--import-ics", "a"}, Action::BadUse, false, "", "options '--import-ics' and '--agenda' exclude each other"},
       {{"--export-ics", "a", "b"}, Action::BadUse, false, "", "unexpected argument 'b'"},
   };
   for (const Case& c : cases) {
