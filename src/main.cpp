@@ -67,8 +67,6 @@ int main(int argc, char** argv) {
                "directory (name a file with --notes FILE)\n", stderr);
     return program::kExitFailure;
   }
-  if (cl.action == program::CommandLine::Action::ExportIcs || cl.action == program::CommandLine::Action::ImportIcs)
-    return program::runCalendarCommand(cl, programPath);
   platform::SystemClock clock;
   // The month and the coming days read the notes as they are, without the lock.
   if (cl.action == program::CommandLine::Action::Month)
