@@ -697,6 +697,8 @@ ItemNotes notesOf(icalcomponent* item) {
     text = text.empty() ? at : at + " " + text;
   }
   if (kind == ICAL_VTODO_COMPONENT && !text.empty()) text = "To do: " + text;
+  if (std::vector<char32_t> unkept = core::unkeptCharacters(text); !unkept.empty())
+    out.remarks.push_back(core::unkeptCharactersMessage(unkept));
   text = core::withoutRecordEnd(text);
   if (text.empty()) {
     out.skipped = "it has no text (no SUMMARY or DESCRIPTION)";

@@ -132,7 +132,9 @@ TEST(NoteEvent, RecordsBecomeNotes) {
   EXPECT_EQ(noteOfRecord("E3688@first day"), (Note{core::kFirstSerial, '@', "first day"}));
   EXPECT_FALSE(noteOfRecord("35250*"));        // no text: never saved
   EXPECT_FALSE(noteOfRecord("99999*too late"));  // no day of the range
-  EXPECT_EQ((Note{35250, '*', "a\xEE" "b"}).record(), "35250*a\xEF\xBF\xBD" "b");
+  // The byte that ends a record never gets into one (core replaces it).
+  EXPECT_EQ((Note{35250, '*', "a\xEE" "b"}).record(), "35250*" + core::withoutRecordEnd("a\xEE" "b"));
+  EXPECT_EQ((Note{35250, '*', "a\xEE" "b"}).record().find('\xEE'), std::string::npos);
 }
 
 // What the items of other calendars become.
@@ -141,6 +143,7 @@ TEST(NoteEvent, ForeignItemsBecomeTheNotesAUserExpects) {
     const char* name;
     std::string text;
     std::vector<Note> notes;
+    bool remark = false;  // a line for the user beside the notes
   };
   const core::Serial jan5 = day(2024, 1, 5);
   const std::vector<Case> cases = {
@@ -172,7 +175,7 @@ TEST(NoteEvent, ForeignItemsBecomeTheNotesAUserExpects) {
       {"DESCRIPTION alone, LF breaks", vevent("DTSTART;VALUE=DATE:20240105\r\nDESCRIPTION:one\\ntwo\\N\r\n"),
        {{jan5, '*', "one\r\ntwo\r\n"}}},
       {"a 0xEE lead byte replaced", vevent("DTSTART;VALUE=DATE:20240105\r\nSUMMARY:a\xEE\x80\x80z\r\n"),
-       {{jan5, '*', "a\xEF\xBF\xBDz"}}},
+       {{jan5, '*', "a\xEF\xBF\xBDz"}}, true},
       {"to-do on its DUE",
        "BEGIN:VCALENDAR\r\nBEGIN:VTODO\r\nUID:t\r\nDTSTART;VALUE=DATE:20240101\r\nDUE;VALUE=DATE:20240105\r\n"
        "SUMMARY:Taxes\r\nEND:VTODO\r\nEND:VCALENDAR\r\n",
@@ -188,7 +191,7 @@ TEST(NoteEvent, ForeignItemsBecomeTheNotesAUserExpects) {
     ASSERT_EQ(got.size(), 1u) << c.name;
     EXPECT_EQ(got[0].skipped, "") << c.name;
     EXPECT_EQ(got[0].notes, c.notes) << c.name;
-    EXPECT_TRUE(got[0].remarks.empty()) << c.name;
+    EXPECT_EQ(got[0].remarks.size(), c.remark ? 1u : 0u) << c.name;
   }
 }
 
