@@ -4,7 +4,7 @@
     terminal/        terminal/, toolkit/ and core/
     platform/        platform/, toolkit/ and core/
     ical/            ical/ and core/: the notes as iCalendar, nothing of the screen
-    program/         any folder but terminal/
+    program/         any folder but terminal/ and platform/
     main.cpp         anything of src/
     any other folder its own files, toolkit/ and core/: a window meets the others
                      through core's small interfaces, never through their headers,
@@ -42,7 +42,7 @@ def allowed(folder, target, folders):
     if folder in SRC_FOLDERS_BELOW:
         return target in SRC_FOLDERS_BELOW[folder]
     if folder == "program":
-        return target != "terminal"
+        return target not in ("terminal", "platform")
     return target in (folder, "toolkit", "core")
 
 
