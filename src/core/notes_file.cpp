@@ -436,14 +436,10 @@ Status removeLeftoverTemporaries(const std::string& path) {
   return s;
 }
 
-NotesClaim claimNotes(const std::string& path, bool named) {
-  NotesClaim claim;
+std::string notesProblem(const std::string& path, bool named) {
   const std::string shown = printable(path);
   Result<std::string> target = finalTarget(path);
-  if (!target) {
-    claim.problem = "daylo: the notes file " + shown + " cannot be used: " + std::string(target.error().text()) + "\n";
-    return claim;
-  }
+  if (!target) return "daylo: the notes file " + shown + " cannot be used: " + std::string(target.error().text()) + "\n";
   // A file the user named holds notes only when it is a regular file, or a name
   // where one can be made: a directory, a device or a FIFO would lose every note at
   // the first save (and a FIFO is never opened, which would wake a writer waiting
@@ -451,22 +447,22 @@ NotesClaim claimNotes(const std::string& path, bool named) {
   struct stat st {};
   bool there = ::stat(target->c_str(), &st) == 0;
   bool missing = !there && (errno == ENOENT || errno == ENOTDIR);
-  if (named && there && !S_ISREG(st.st_mode)) {
-    claim.problem = "daylo: the notes file " + shown +
-                    (S_ISDIR(st.st_mode) ? " is a directory\n" : " is not a regular file\n");
-    return claim;
-  }
+  if (named && there && !S_ISREG(st.st_mode))
+    return "daylo: the notes file " + shown + (S_ISDIR(st.st_mode) ? " is a directory\n" : " is not a regular file\n");
   struct stat dir {};
-  if (named && missing && (::stat(directoryOf(*target).c_str(), &dir) != 0 || !S_ISDIR(dir.st_mode))) {
-    claim.problem = "daylo: the notes file " + shown + " cannot be made: " +
-                    std::string(errorFromErrno(ENOENT, true).text()) + "\n";
-    return claim;
-  }
-  if (there && S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_size) > kMaxNotesFileSize) {
-    claim.problem = "daylo: " + shown + " is too large to be a notes file (" +
-                    std::to_string(st.st_size) + " bytes, at most 256 MiB); it is left as it is\n";
-    return claim;
-  }
+  if (named && missing && (::stat(directoryOf(*target).c_str(), &dir) != 0 || !S_ISDIR(dir.st_mode)))
+    return "daylo: the notes file " + shown + " cannot be made: " + std::string(errorFromErrno(ENOENT, true).text()) + "\n";
+  if (there && S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_size) > kMaxNotesFileSize)
+    return "daylo: " + shown + " is too large to be a notes file (" + std::to_string(st.st_size) +
+           " bytes, at most 256 MiB); it is left as it is\n";
+  return {};
+}
+
+NotesClaim claimNotes(const std::string& path, bool named) {
+  NotesClaim claim;
+  claim.problem = notesProblem(path, named);
+  if (!claim.problem.empty()) return claim;
+  const std::string shown = printable(path);
   Result<NotesLock> lock = NotesLock::take(path);
   if (!lock) {
     claim.problem = lock.error().number == kFileAlreadyOpen

@@ -102,6 +102,10 @@ Status removeLeftoverTemporaries(const std::string& path);
 // the whole run, the size check, and the leftovers of killed saves removed. A file
 // the user `named` (--notes) must be a regular file or a name where one can be made
 // (its directory there); anything else is refused unopened.
+// The checks of claimNotes without the lock, for a reader that takes none: empty
+// when the notes at `path` may be read, else the line for standard error.
+std::string notesProblem(const std::string& path, bool named = false);
+
 struct NotesClaim {
   NotesLock lock;
   std::string problem;  // empty when the program may run; else the line for standard error
