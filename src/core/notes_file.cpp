@@ -463,6 +463,16 @@ NotesClaim claimNotes(const std::string& path, bool named) {
   claim.problem = notesProblem(path, named);
   if (!claim.problem.empty()) return claim;
   const std::string shown = printable(path);
+  // A new file the user named must be one this user can make: in a directory of
+  // another user's, the run's notes would be lost at quit.
+  if (Result<std::string> target = finalTarget(path); named && target) {
+    struct stat st {};
+    if (::stat(target->c_str(), &st) != 0 && errno == ENOENT &&
+        ::faccessat(AT_FDCWD, directoryOf(*target).c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
+      claim.problem = "daylo: the notes file " + shown + " cannot be made: " + std::string(lastError(true).text()) + "\n";
+      return claim;
+    }
+  }
   Result<NotesLock> lock = NotesLock::take(path);
   if (!lock) {
     claim.problem = lock.error().number == kFileAlreadyOpen

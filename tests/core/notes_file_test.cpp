@@ -302,6 +302,34 @@ TEST_F(NotesTest, NotesThatAreNoRegularFileAreRefusedUnopened) {
   EXPECT_FALSE(fs::exists(dir_ / "new.dat"));
 }
 
+// A new file that --notes names where this user cannot make one (a directory of
+// another user's) is refused at the start too, or every note of the run would be
+// lost at quit; a file that is there, the user's own directory, and CAL.DAT beside
+// the program (unnamed) are not.
+TEST_F(NotesTest, ANamedNewFileWhereNoneCanBeMadeIsRefused) {
+  fs::permissions(dir_, fs::perms(0755));
+  fs::create_directory(dir_ / "root");  // root's, mode 0755
+  fs::create_directory(dir_ / "mine");
+  chownTo(dir_ / "mine", kNobody);
+  writeFile(dir_ / "root" / "there.dat", kOld);
+  chownTo(dir_ / "root" / "there.dat", kNobody);
+  struct Case {
+    std::string path;
+    bool named;
+    std::string problem;
+  } cases[] = {
+      {(dir_ / "root/new.dat").string(), true,
+       "daylo: the notes file " + (dir_ / "root/new.dat").string() + " cannot be made: Permission denied\n"},
+      {(dir_ / "root/new.dat").string(), false, ""},
+      {(dir_ / "root/there.dat").string(), true, ""},
+      {(dir_ / "mine/new.dat").string(), true, ""},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(inChild([&] { return claimNotes(c.path, c.named).problem; }, /*asNobody=*/true), c.problem)
+        << c.path << (c.named ? " named" : "");
+  EXPECT_EQ(filesIn(dir_ / "mine"), std::set<std::string>{});
+}
+
 // In a sticky directory that everyone may write, a symbolic link is followed only
 // when it is the writer's own or the directory owner's, whatever the machine's
 // protected_symlinks says; a save through another user's link is refused and the
