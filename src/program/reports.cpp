@@ -4,7 +4,7 @@
 
 #include "core/agenda.h"
 #include "core/notes_file.h"
-#include "month/print_and_shell.h"
+#include "core/startup.h"
 #include "toolkit/app.h"
 #include "toolkit/text.h"
 
@@ -56,6 +56,7 @@ std::string unreadLine(const core::NoteStore& notes, const std::string& path) {
 
 // The month's page; `problem` gets why the notes could not be read.
 std::string monthPage(const Platform& platform, int year, int month, std::string* problem) {
+  const std::string path = core::notesPathOf(platform.programPath, platform.notesPath);
   NoDisplay display;
   tk::App app(display);
   Platform offScreen = platform;
@@ -64,7 +65,7 @@ std::string monthPage(const Platform& platform, int year, int month, std::string
   Program calendar(app, offScreen);
   calendar.startUp();
   core::CalendarState& state = calendar.state();
-  if (problem) *problem = unreadLine(state.notes, platform.notesFile);
+  if (problem) *problem = unreadLine(state.notes, path);
   if (year != 0 && (year != state.curYear || month != state.curMonth)) {
     state.curYear = year;
     state.curMonth = month;
@@ -72,7 +73,7 @@ std::string monthPage(const Platform& platform, int year, int month, std::string
     calendar.monthView().drawMonth();
   }
   std::string text;
-  for (const std::string& line : month::printedPage(calendar.monthView())) text += line + "\n";
+  for (const std::string& line : calendar.monthView().printedPage()) text += line + "\n";
   return text;
 }
 
@@ -99,18 +100,19 @@ std::string agendaText(const core::NoteStore& notes, core::Serial first, int day
 }
 
 Report monthReport(const Platform& platform, bool named, int year, int month) {
-  Report r{{}, core::notesProblem(platform.notesFile, named)};
+  Report r{{}, core::notesProblem(core::notesPathOf(platform.programPath, platform.notesPath), named)};
   if (r.problem.empty()) r.text = monthPage(platform, year, month, &r.problem);
   if (!r.problem.empty()) r.text.clear();
   return r;
 }
 
 Report agendaReport(const Platform& platform, bool named, core::Serial first, int days) {
-  Report r{{}, core::notesProblem(platform.notesFile, named)};
+  const std::string path = core::notesPathOf(platform.programPath, platform.notesPath);
+  Report r{{}, core::notesProblem(path, named)};
   if (!r.problem.empty()) return r;
   core::NoteStore notes;
-  notes.load(platform.notesFile);
-  r.problem = unreadLine(notes, platform.notesFile);
+  notes.load(path);
+  r.problem = unreadLine(notes, path);
   if (r.problem.empty()) r.text = agendaText(notes, first, days);
   return r;
 }
