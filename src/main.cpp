@@ -69,15 +69,20 @@ int main(int argc, char** argv) {
     return program::kExitFailure;
   }
   platform::SystemClock clock;
-  // The month and the coming days read the notes as they are, without the lock.
-  if (cl.action == program::CommandLine::Action::Month)
-    return program::printToStandardOutput(
-        program::monthText({clock, {}, programPath, notes.path}, cl.year, cl.month));
-  if (cl.action == program::CommandLine::Action::Agenda) {
-    core::NoteStore store;
-    store.load(notes.path);
+  // The month and the coming days read the notes as they are, without the lock;
+  // notes that cannot be read are said, and nothing is printed.
+  if (cl.action == program::CommandLine::Action::Month || cl.action == program::CommandLine::Action::Agenda) {
+    const program::Platform platform{clock, {}, programPath, notes.path};
+    const bool named = !cl.notesFile.empty();
     auto today = static_cast<core::Serial>(std::floor(core::currentDateTime(clock)));
-    return program::printToStandardOutput(program::agendaText(store, today, cl.days));
+    program::Report report = cl.action == program::CommandLine::Action::Month
+                                 ? program::monthReport(platform, named, cl.year, cl.month)
+                                 : program::agendaReport(platform, named, today, cl.days);
+    if (!report.problem.empty()) {
+      std::fputs(report.problem.c_str(), stderr);
+      return program::kExitFailure;
+    }
+    return program::printToStandardOutput(report.text);
   }
   // The notes out to an iCalendar file, or one into them (the import under the lock).
   if (cl.action == program::CommandLine::Action::ExportIcs || cl.action == program::CommandLine::Action::ImportIcs)
@@ -85,7 +90,7 @@ int main(int argc, char** argv) {
 
   // A second copy on the same notes, a file far too big to be notes, or a --notes
   // that names no file for notes ends here.
-  core::NotesClaim claim = core::claimNotes(notes.path, !cl.notesFile.empty(), notes.makeDirectory);
+  core::NotesClaim claim = core::claimNotes(notes.path, !cl.notesFile.empty());
   if (!claim.problem.empty()) {
     std::fputs(claim.problem.c_str(), stderr);
     return program::kExitFailure;

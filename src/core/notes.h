@@ -143,6 +143,9 @@ class NoteStore {
   // reported. A file over kMaxNotesFileSize is not read at all (start-up refuses
   // it before this).
   void load(const std::string& path);
+  // Why the file that the last load found could not be read (too large, a read
+  // error); ok when it was read or there was none.
+  Status readStatus() const { return unread_; }
   // SaveNotes of all entries: records of more than 6 characters, each followed by
   // 0xEE, written with writeWholeFile. On failure the error is returned. After a
   // load that found the file but could not read it, the save fails with that

@@ -225,6 +225,19 @@ class CommandLineTest(unittest.TestCase):
         writer.join(5)
         self.assertEqual(sorted(os.listdir(self.home.path)), ["CAL.DAT", "daylo", "dir", "pipe"])
 
+    def test_a_new_notes_file_where_none_can_be_made_is_refused_before_the_screen(self):
+        # As user nobody: a new file in root's directory could never be saved.
+        if os.geteuid() != 0:
+            self.skipTest("needs root to run as another user")
+        os.chmod(self.home.path, 0o755)
+        path = os.path.join(self.home.path, "new.dat")
+        env = {"LANG": "C.UTF-8", "TERM": "tmux-256color"}
+        status, shown, err = run_in_pty("setpriv", ["--reuid=65534", "--regid=65534", "--clear-groups",
+                                                    self.home.program, "--notes", path], env)
+        self.assertEqual((status, err), (1, f"daylo: the notes file {path} cannot be made: Permission denied\n"))
+        self.assertEqual(shown, b"")
+        self.assertFalse(os.path.exists(path))
+
     def test_two_copies_on_two_new_files_of_one_directory_both_run(self):
         env = {"LANG": "C.UTF-8", "TERM": "tmux-256color"}
         first, second = (os.path.join(self.home.path, name) for name in ("first.dat", "second.dat"))
