@@ -121,7 +121,7 @@ RunOutcome importNotes(const std::string& notesPath, const std::string& sourceNa
   };
   // The same claim as a start: a running copy keeps its notes, and nothing is read
   // from a file that another copy may be about to replace.
-  core::NotesClaim claim = core::claimNotes(notesPath, notesNamed, directoryMayBeMade);
+  core::NotesClaim claim = core::claimNotes(notesPath, notesNamed);
   if (!claim.problem.empty()) {
     r.status = 1;
     r.err = claim.problem;
@@ -171,7 +171,9 @@ RunOutcome importNotes(const std::string& notesPath, const std::string& sourceNa
     }
   }
   if (changed) {
-    if (core::Status s = core::writeWholeFile(notesPath, merger.fileBytes(), &claim.lock); !s)
+    core::Status s = directoryMayBeMade ? core::makeNotesDirectory(notesPath) : core::Status{};
+    if (s) s = core::writeWholeFile(notesPath, merger.fileBytes(), &claim.lock);
+    if (!s)
       return fail(core::printable(notesPath) + ": " + std::string(s.error().text()) + "; nothing was imported");
   }
   r.out = std::to_string(added) + " added, " + std::to_string(present) + " already present, " +

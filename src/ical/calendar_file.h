@@ -37,9 +37,9 @@ core::Result<std::string> readSource(const std::string& source);
 // items added, already present and skipped. Nothing is written when nothing
 // changed. Status 0 when every item was taken; 1 when one was skipped, the text is
 // no iCalendar, the notes cannot be read or saved, or another copy holds them.
-// `notesNamed` and `directoryMayBeMade` as for claimNotes: named notes (--notes)
-// that are no file for notes are refused as a start refuses them, and the notes'
-// own directory is made where a start would make it.
+// `notesNamed` as for claimNotes: named notes (--notes) that are no file for notes
+// are refused as a start refuses them; with `directoryMayBeMade` the notes' own
+// directory is made (0700) before the save, as a quit of the program makes it.
 RunOutcome importNotes(const std::string& notesPath, const std::string& sourceName, std::string_view calendar,
                        bool notesNamed = false, bool directoryMayBeMade = false);
 
