@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -236,6 +237,41 @@ TEST_F(CalendarFileTest, AFailureIsStatusOneWithTheSystemsText) {
   out = exportNotes((dir_ / "none.dat").string(), "-", 0);
   EXPECT_EQ(out.status, 0);
   EXPECT_EQ(out.out, calendarText(""));
+}
+
+TEST_F(CalendarFileTest, AnImportMakesTheNotesOwnDirectoryOnlyWhereAQuitWouldAndOnlyToSave) {
+  // The notes of a copy that keeps them in the user's data directory, which no run
+  // has made yet.
+  const std::filesystem::path share = dir_ / "share", data = share / "daylo";
+  const std::string notes = (data / "CAL.DAT").string();
+
+  // Notes named on the command line: their directory is the user's to make.
+  RunOutcome in = importNotes(notes, "foreign.ics", kForeign, true, false);
+  EXPECT_EQ(in.status, 1);
+  EXPECT_EQ(in.out, "");
+  EXPECT_NE(in.err.find("Path not found"), std::string::npos) << in.err;
+  EXPECT_FALSE(std::filesystem::exists(share));
+
+  // Nothing to add: nothing made.
+  in = importNotes(notes, "-", "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nEND:VCALENDAR\r\n", false, true);
+  EXPECT_EQ(in.status, 0) << in.err;
+  EXPECT_FALSE(std::filesystem::exists(share));
+
+  // Something to add: the directories made (private to the user), then the save.
+  in = importNotes(notes, "foreign.ics", kForeign, false, true);
+  EXPECT_EQ(in.status, 1);  // the broken item of the file
+  EXPECT_NE(in.out.find(" added, 0 already present, 1 skipped\n"), std::string::npos) << in.out;
+  for (const std::filesystem::path& d : {share, data}) {
+    struct stat st {};
+    ASSERT_EQ(::stat(d.c_str(), &st), 0) << d;
+    EXPECT_TRUE(S_ISDIR(st.st_mode)) << d;
+    EXPECT_EQ(st.st_mode & 07777, 0700u) << d;
+  }
+  const std::string saved = readFile(notes);
+  EXPECT_FALSE(recordsOf(saved).empty());
+  in = importNotes(notes, "foreign.ics", kForeign, false, true);
+  EXPECT_NE(in.out.find("0 added, "), std::string::npos) << in.out;
+  EXPECT_EQ(readFile(notes), saved);
 }
 
 TEST_F(CalendarFileTest, RecordsThatNameNoDayAreSaidNotExported) {
