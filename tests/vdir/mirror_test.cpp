@@ -143,6 +143,39 @@ TEST_F(MirroredTest, TheStartTakesInWhatChangedInTheDirectory) {
   }
 }
 
+// Names in the vdir that are no plain item: a pipe (never opened, so the start
+// cannot hang on it), a directory, a link to an item (followed, as vdirsyncer and
+// khal follow it) and a link to the pipe; and an item far too big to be a note,
+// named as left alone like any other that gives no note.
+TEST_F(MirroredTest, WhatIsNoPlainItemIsLeftAloneAndAHugeItemIsNamed) {
+  mirrorBase();
+  const fs::path vdir(dir_);
+  ASSERT_EQ(::mkfifo((vdir / "pipe.ics").c_str(), 0600), 0);
+  fs::create_directory(vdir / "folder.ics");
+  writeFile(root_ / "elsewhere.ics", event("linked", "20261003", "Concert"));
+  fs::create_symlink(root_ / "elsewhere.ics", vdir / "link.ics");
+  fs::create_symlink(vdir / "pipe.ics", vdir / "to-pipe.ics");
+  std::string huge = event("huge", "20261004", "Big") ;
+  huge.insert(huge.find("SUMMARY:"), "DESCRIPTION:" + std::string(kMaxItemSize, 'x') + "\r\n");
+  put("huge.ics", huge);
+
+  for (int run = 0; run < 2; ++run) {
+    auto r = start();
+    EXPECT_EQ(records(r->notes),
+              (std::vector<std::string>{kDentist, kBirthday, kDinner, rec(2026, 10, 3, '*', "Concert")}))
+        << run;
+    quit(*r);
+    // Named at the end of every run until it changes, and kept.
+    EXPECT_EQ(r->mirror->report(), "daylo: " + dir_ + "/huge.ics was left as it is: it is larger than 16 MiB\n")
+        << run;
+  }
+  EXPECT_TRUE(fs::is_fifo(fs::symlink_status(vdir / "pipe.ics")));
+  EXPECT_TRUE(fs::is_symlink(fs::symlink_status(vdir / "to-pipe.ics")));
+  EXPECT_TRUE(fs::is_directory(vdir / "folder.ics"));
+  EXPECT_EQ(fs::file_size(vdir / "huge.ics"), huge.size());
+  EXPECT_EQ(readFile(root_ / "elsewhere.ics"), event("linked", "20261003", "Concert"));
+}
+
 // What the user did in DAYLO, and the files the quit writes: no other is touched.
 TEST_F(MirroredTest, TheSaveWritesWhatChangedAndNothingElse) {
   struct Case {
