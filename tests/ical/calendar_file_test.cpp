@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -272,6 +273,36 @@ TEST_F(CalendarFileTest, AnImportMakesTheNotesOwnDirectoryOnlyWhereAQuitWouldAnd
   in = importNotes(notes, "foreign.ics", kForeign, false, true);
   EXPECT_NE(in.out.find("0 added, "), std::string::npos) << in.out;
   EXPECT_EQ(readFile(notes), saved);
+}
+
+// A recurring event with an occurrence moved or changed (a component of the same
+// UID with RECURRENCE-ID, before or after the rule's, with a time zone or not): the
+// occurrence shows where it went, not also where the rule put it.
+TEST_F(CalendarFileTest, AMovedOccurrenceReplacesTheOneOfTheRule) {
+  const std::string calendar =
+      "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n"
+      "BEGIN:VEVENT\r\nUID:gym\r\nRECURRENCE-ID;TZID=Europe/Berlin:20240108T180000\r\n"
+      "DTSTART;TZID=Europe/Berlin:20240109T190000\r\nSUMMARY:Gym\r\nEND:VEVENT\r\n"
+      "BEGIN:VEVENT\r\nUID:gym\r\nDTSTART;TZID=Europe/Berlin:20240101T180000\r\n"
+      "RRULE:FREQ=WEEKLY;COUNT=3\r\nSUMMARY:Gym\r\nEND:VEVENT\r\n"
+      "BEGIN:VEVENT\r\nUID:walk\r\nDTSTART;VALUE=DATE:20240101\r\nRRULE:FREQ=DAILY;COUNT=3\r\n"
+      "SUMMARY:Walk\r\nEND:VEVENT\r\n"
+      "BEGIN:VEVENT\r\nUID:walk\r\nRECURRENCE-ID;VALUE=DATE:20240102\r\nDTSTART;VALUE=DATE:20240102\r\n"
+      "SUMMARY:Walk in the park\r\nEND:VEVENT\r\n"
+      "END:VCALENDAR\r\n";
+  RunOutcome in = importNotes(cal_, "moved.ics", calendar);
+  EXPECT_EQ(in.status, 0) << in.err;
+  EXPECT_EQ(in.out, "4 added, 0 already present, 0 skipped\n");
+  auto key = [](int y, unsigned m, unsigned d) {
+    return core::dayKey(core::dateFromParts(y, static_cast<int>(m), static_cast<int>(d)).valueOr(0));
+  };
+  std::vector<std::string> got = recordsOf(readFile(cal_));
+  std::sort(got.begin(), got.end());
+  std::vector<std::string> want = {
+      key(2024, 1, 1) + "*18:00 Gym\r\n\r\nWalk", key(2024, 1, 2) + "*Walk in the park",
+      key(2024, 1, 3) + "*Walk",  key(2024, 1, 9) + "*19:00 Gym", key(2024, 1, 15) + "*18:00 Gym"};
+  std::sort(want.begin(), want.end());
+  EXPECT_EQ(got, want);
 }
 
 TEST_F(CalendarFileTest, RecordsThatNameNoDayAreSaidNotExported) {

@@ -114,6 +114,17 @@ TEST_F(MirroredTest, TheStartTakesInWhatChangedInTheDirectory) {
         rec(2026, 10, 5, '*', "Standup"),
         rec(2026, 10, 12, '*', "Standup"), rec(2026, 10, 19, '*', "Standup")},
        {".daylo-state"}, ""},
+      {"a weekly event with one occurrence moved by a component of its own",
+       [this] {
+         put("moved.ics", "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:w\r\n"
+                            "RECURRENCE-ID;VALUE=DATE:20261012\r\nDTSTART;VALUE=DATE:20261013\r\n"
+                            "SUMMARY:Standup moved\r\nEND:VEVENT\r\nBEGIN:VEVENT\r\nUID:w\r\n"
+                            "DTSTART;VALUE=DATE:20261005\r\nRRULE:FREQ=WEEKLY;COUNT=3\r\n"
+                            "SUMMARY:Standup\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
+       },
+       {kDentist, kBirthday, kDinner, rec(2026, 10, 13, '*', "Standup moved"), rec(2026, 10, 5, '*', "Standup"),
+        rec(2026, 10, 19, '*', "Standup")},
+       {".daylo-state"}, ""},
       {"nothing", [] {}, {kDentist, kBirthday, kDinner}, {}, ""},
   };
   for (const Case& c : cases) {
