@@ -7,6 +7,7 @@
 
 #include <functional>
 
+#include "ical/calendar_file.h"
 #include "vdir/mirror_fixture.h"
 
 namespace daylo::vdir::test {
@@ -185,6 +186,42 @@ TEST_F(MirroredTest, WhatIsNoPlainItemIsLeftAloneAndAHugeItemIsNamed) {
   EXPECT_TRUE(fs::is_directory(vdir / "folder.ics"));
   EXPECT_EQ(fs::file_size(vdir / "huge.ics"), huge.size());
   EXPECT_EQ(readFile(root_ / "elsewhere.ics"), event("linked", "20261003", "Concert"));
+}
+
+// An import does not touch the vdir (it may run while DAYLO_VDIR is set): the next
+// start on the vdir mirrors what it added, on a day of its own or after a mirrored
+// note's text, and the run after that touches nothing.
+TEST_F(MirroredTest, WhatAnImportAddedIsMirroredByTheNextRun) {
+  mirrorBase();
+  const auto mirrored = stamps();
+  ical::RunOutcome in = ical::importNotes(
+      cal_, "in.ics",
+      "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n" + event("a", "20261224", "Carols").substr(38, std::string::npos));
+  ASSERT_EQ(in.status, 0) << in.err;
+  in = ical::importNotes(cal_, "in.ics", event("b", "20260704", "Bring the card"));
+  ASSERT_EQ(in.status, 0) << in.err;
+  EXPECT_EQ(stamps(), mirrored);
+
+  EXPECT_EQ(startAndQuit(), "");
+  EXPECT_EQ(touched(mirrored, stamps()), (std::set<std::string>{"daylo-20260704.ics", "daylo-20261224.ics", ".daylo-state"}));
+  EXPECT_EQ(reading("daylo-20261224.ics").note.text, "Carols");
+  EXPECT_EQ(reading("daylo-20260704.ics").note.text, "Dentist 3pm\r\n\r\nBring the card");
+  const auto after = stamps();
+  EXPECT_EQ(startAndQuit(), "");
+  EXPECT_EQ(touched(after, stamps()), std::set<std::string>{});
+}
+
+// A vdir whose path holds a blank, a line break and a byte that is no UTF-8: mirrored
+// as any other, and named printably.
+TEST_F(MirrorTest, AVdirOnAnOddPathIsMirroredAndNamedPrintably) {
+  dir_ = (root_ / "my notes\n\xff").string();
+  writeFile(cal_, calDat({kDentist}));
+  put("junk.ics", "no calendar at all");
+  std::string report = startAndQuit();
+  EXPECT_EQ(reading("daylo-20260704.ics").note.text, "Dentist 3pm");
+  EXPECT_EQ(report.find('\n'), report.size() - 1) << report;
+  EXPECT_NE(report.find("junk.ics was left as it is: it is not iCalendar"), std::string::npos) << report;
+  EXPECT_EQ(report.find('\xff'), std::string::npos) << report;
 }
 
 // What the user did in DAYLO, and the files the quit writes: no other is touched.
