@@ -194,9 +194,7 @@ TEST_F(MirroredTest, WhatIsNoPlainItemIsLeftAloneAndAHugeItemIsNamed) {
 TEST_F(MirroredTest, WhatAnImportAddedIsMirroredByTheNextRun) {
   mirrorBase();
   const auto mirrored = stamps();
-  ical::RunOutcome in = ical::importNotes(
-      cal_, "in.ics",
-      "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n" + event("a", "20261224", "Carols").substr(38, std::string::npos));
+  ical::RunOutcome in = ical::importNotes(cal_, "in.ics", event("a", "20261224", "Carols"));
   ASSERT_EQ(in.status, 0) << in.err;
   in = ical::importNotes(cal_, "in.ics", event("b", "20260704", "Bring the card"));
   ASSERT_EQ(in.status, 0) << in.err;
