@@ -1,11 +1,15 @@
 // The notes mirrored in a vdir: the start-up merge, the save's mirror, a clash,
 // the items left unread, the directory made or refused.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
+#include <thread>
 
 #include "ical/calendar_file.h"
 #include "vdir/mirror_fixture.h"
@@ -186,6 +190,38 @@ TEST_F(MirroredTest, WhatIsNoPlainItemIsLeftAloneAndAHugeItemIsNamed) {
   EXPECT_TRUE(fs::is_directory(vdir / "folder.ics"));
   EXPECT_EQ(fs::file_size(vdir / "huge.ics"), huge.size());
   EXPECT_EQ(readFile(root_ / "elsewhere.ics"), event("linked", "20261003", "Concert"));
+}
+
+// A pipe put in an item's place while DAYLO runs, the item's note edited: the pipe
+// is never opened (opening it would wake a writer waiting on it), the save does not
+// hang on it, and the note stays in the notes and gets a file of its own.
+TEST_F(MirroredTest, APipeInAnItemsPlaceIsNeverOpened) {
+  mirrorBase();
+  const std::string pipe = (fs::path(dir_) / "other-1.ics").string();
+  auto r = start();
+  fs::remove(pipe);
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  std::atomic<bool> woken{false};
+  std::thread writer([&] {
+    int fd = ::open(pipe.c_str(), O_WRONLY | O_CLOEXEC);
+    woken = true;
+    if (fd >= 0) ::close(fd);
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the writer waits in its open
+  EXPECT_FALSE(readItem(dir_, "other-1.ics"));
+  store(*r, serial(2026, 9, 1), '*', "Dinner at 9");
+  quit(*r);
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_FALSE(woken);
+  int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);  // lets the writer go
+  writer.join();
+  if (reader >= 0) ::close(reader);
+  EXPECT_TRUE(fs::is_fifo(fs::symlink_status(pipe)));
+  // The item counts as gone: the note, changed here, gets a file of its own.
+  EXPECT_EQ(r->mirror->report(), "");
+  EXPECT_EQ(reading("daylo-20260901.ics").note.text, "Dinner at 9");
+  EXPECT_EQ(records(r->notes)[2], rec(2026, 9, 1, '*', "Dinner at 9"));
+  EXPECT_EQ(readFile(cal_), calDat({kDentist, kBirthday, rec(2026, 9, 1, '*', "Dinner at 9")}));
 }
 
 // An import does not touch the vdir (it may run while DAYLO_VDIR is set): the next
