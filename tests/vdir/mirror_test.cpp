@@ -55,16 +55,33 @@ TEST_F(MirrorTest, AFirstMirrorWritesEveryNoteAndTakesInWhatIsThereWithoutDouble
   // Each of DAYLO's notes got an item, the part of a joined day that was DAYLO's
   // alone too; the other client's items stayed as they were.
   EXPECT_EQ(touched(before, after),
-            (std::set<std::string>{"daylo-20260704.ics", "daylo-19900501.ics", ".daylo-state"}));
-  EXPECT_EQ(reading("daylo-20260704.ics").note, (NoteParts{core::dayKey(serial(2026, 7, 4)), '*', "Dentist 3pm"}));
-  EXPECT_EQ(reading("daylo-20260704.ics").uid, "daylo-20260704");
-  EXPECT_EQ(reading("daylo-19900501.ics").note, (NoteParts{core::dayKey(serial(1990, 5, 1)), '^', "Mum's birthday"}));
-  EXPECT_NE(item("daylo-19900501.ics").find("RRULE:FREQ=YEARLY\r\n"), std::string::npos);
+            (std::set<std::string>{own(serial(2026, 7, 4), '*', "Dentist 3pm"), own(serial(1990, 5, 1), '^', "Mum's birthday"), ".daylo-state"}));
+  EXPECT_EQ(reading(own(serial(2026, 7, 4), '*', "Dentist 3pm")).note, (NoteParts{core::dayKey(serial(2026, 7, 4)), '*', "Dentist 3pm"}));
+  EXPECT_EQ(reading(own(serial(2026, 7, 4), '*', "Dentist 3pm")).uid + ".ics", own(serial(2026, 7, 4), '*', "Dentist 3pm"));
+  EXPECT_EQ(reading(own(serial(1990, 5, 1), '^', "Mum's birthday")).note, (NoteParts{core::dayKey(serial(1990, 5, 1)), '^', "Mum's birthday"}));
+  EXPECT_NE(item(own(serial(1990, 5, 1), '^', "Mum's birthday")).find("RRULE:FREQ=YEARLY\r\n"), std::string::npos);
   // A run that changes nothing touches nothing, the notes file neither.
   const std::string cal = readFile(cal_);
   EXPECT_EQ(startAndQuit(), "");
   EXPECT_EQ(touched(after, stamps()), std::set<std::string>{});
   EXPECT_EQ(readFile(cal_), cal);
+}
+
+// A new item's UID names its day and what its note says: the same note mirrored on
+// two machines is one item to a sync, two notes of one day written on two machines
+// before a sync are two. Letters, digits and '-' only (a file name everywhere).
+TEST_F(MirrorTest, ANewItemsUidNamesItsDayAndWhatItsNoteSays) {
+  auto uid = [this](char flag, const std::string& text, int n = 0) {
+    return format_.newUid({core::dayKey(serial(2026, 7, 4)), flag, text}, n);
+  };
+  EXPECT_TRUE(uid('*', "Dentist").starts_with("daylo-20260704-")) << uid('*', "Dentist");
+  EXPECT_EQ(uid('*', "Dentist"), uid('*', "Dentist"));
+  EXPECT_NE(uid('*', "Dentist"), uid('*', "Dentist 3pm"));
+  EXPECT_NE(uid('*', "Dentist"), uid('@', "Dentist"));
+  EXPECT_NE(uid('*', "Dentist"), uid('*', "Dentist", 1));
+  for (const std::string& u : {uid('*', "caf\x82, \\ ; x"), uid('^', "Anna", 2)})
+    EXPECT_EQ(u.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-"), std::string::npos)
+        << u;
 }
 
 // What another client or a sync did in the vdir between two runs, and the notes
@@ -88,7 +105,7 @@ TEST_F(MirroredTest, TheStartTakesInWhatChangedInTheDirectory) {
       {"an item moved to another day",
        [this] { put("other-1.ics", event("other-1", "20260902", "Dinner")); },
        {kDentist, kBirthday, rec(2026, 9, 2, '*', "Dinner")}, {".daylo-state"}, ""},
-      {"a removed item", [this] { fs::remove(fs::path(dir_) / "daylo-20260704.ics"); },
+      {"a removed item", [this] { fs::remove(fs::path(dir_) / own(serial(2026, 7, 4), '*', "Dentist 3pm")); },
        {kBirthday, kDinner}, {".daylo-state"}, ""},
       {"an item renamed by another tool",
        [this] { fs::rename(fs::path(dir_) / "other-1.ics", fs::path(dir_) / "moved.ics"); },
@@ -219,7 +236,7 @@ TEST_F(MirroredTest, APipeInAnItemsPlaceIsNeverOpened) {
   EXPECT_TRUE(fs::is_fifo(fs::symlink_status(pipe)));
   // The item counts as gone: the note, changed here, gets a file of its own.
   EXPECT_EQ(r->mirror->report(), "");
-  EXPECT_EQ(reading("daylo-20260901.ics").note.text, "Dinner at 9");
+  EXPECT_EQ(reading(own(serial(2026, 9, 1), '*', "Dinner at 9")).note.text, "Dinner at 9");
   EXPECT_EQ(records(r->notes)[2], rec(2026, 9, 1, '*', "Dinner at 9"));
   EXPECT_EQ(readFile(cal_), calDat({kDentist, kBirthday, rec(2026, 9, 1, '*', "Dinner at 9")}));
 }
@@ -237,9 +254,9 @@ TEST_F(MirroredTest, WhatAnImportAddedIsMirroredByTheNextRun) {
   EXPECT_EQ(stamps(), mirrored);
 
   EXPECT_EQ(startAndQuit(), "");
-  EXPECT_EQ(touched(mirrored, stamps()), (std::set<std::string>{"daylo-20260704.ics", "daylo-20261224.ics", ".daylo-state"}));
-  EXPECT_EQ(reading("daylo-20261224.ics").note.text, "Carols");
-  EXPECT_EQ(reading("daylo-20260704.ics").note.text, "Dentist 3pm\r\n\r\nBring the card");
+  EXPECT_EQ(touched(mirrored, stamps()), (std::set<std::string>{own(serial(2026, 7, 4), '*', "Dentist 3pm"), own(serial(2026, 12, 24), '*', "Carols"), ".daylo-state"}));
+  EXPECT_EQ(reading(own(serial(2026, 12, 24), '*', "Carols")).note.text, "Carols");
+  EXPECT_EQ(reading(own(serial(2026, 7, 4), '*', "Dentist 3pm")).note.text, "Dentist 3pm\r\n\r\nBring the card");
   const auto after = stamps();
   EXPECT_EQ(startAndQuit(), "");
   EXPECT_EQ(touched(after, stamps()), std::set<std::string>{});
@@ -252,7 +269,7 @@ TEST_F(MirrorTest, AVdirOnAnOddPathIsMirroredAndNamedPrintably) {
   writeFile(cal_, calDat({kDentist}));
   put("junk.ics", "no calendar at all");
   std::string report = startAndQuit();
-  EXPECT_EQ(reading("daylo-20260704.ics").note.text, "Dentist 3pm");
+  EXPECT_EQ(reading(own(serial(2026, 7, 4), '*', "Dentist 3pm")).note.text, "Dentist 3pm");
   EXPECT_EQ(report.find('\n'), report.size() - 1) << report;
   EXPECT_NE(report.find("junk.ics was left as it is: it is not iCalendar"), std::string::npos) << report;
   EXPECT_EQ(report.find('\xff'), std::string::npos) << report;
@@ -266,14 +283,14 @@ TEST_F(MirroredTest, TheSaveWritesWhatChangedAndNothingElse) {
     std::set<std::string> touched;
   } cases[] = {
       {"a note added", [](Run& r) { store(r, serial(2026, 12, 24), '*', "Party"); },
-       {"daylo-20261224.ics", ".daylo-state"}},
+       {own(serial(2026, 12, 24), '*', "Party"), ".daylo-state"}},
       {"a note changed", [](Run& r) { store(r, serial(2026, 7, 4), '*', "Dentist 4pm"); },
-       {"daylo-20260704.ics", ".daylo-state"}},
-      {"a note deleted", [](Run& r) { store(r, serial(2026, 7, 4), '*', ""); }, {"daylo-20260704.ics", ".daylo-state"}},
+       {own(serial(2026, 7, 4), '*', "Dentist 3pm"), ".daylo-state"}},
+      {"a note deleted", [](Run& r) { store(r, serial(2026, 7, 4), '*', ""); }, {own(serial(2026, 7, 4), '*', "Dentist 3pm"), ".daylo-state"}},
       {"another client's note changed", [](Run& r) { store(r, serial(2026, 9, 1), '*', "Dinner with Ann"); },
        {"other-1.ics", ".daylo-state"}},
       {"a note shown now", [](Run& r) { store(r, serial(1990, 5, 1), '@', "Mum's birthday"); },
-       {"daylo-19900501.ics", ".daylo-state"}},
+       {own(serial(1990, 5, 1), '^', "Mum's birthday"), ".daylo-state"}},
       {"a note stored as it was", [](Run& r) { store(r, serial(2026, 7, 4), '*', "Dentist 3pm"); }, {}},
   };
   for (const Case& c : cases) {
@@ -311,8 +328,8 @@ TEST_F(MirroredTest, ARecurringEventIsShownButNeverWritten) {
     store(*r, serial(2026, 10, 19), '*', "");
     quit(*r);
   }
-  EXPECT_EQ(touched(before, stamps()), (std::set<std::string>{"daylo-20261012.ics", ".daylo-state"}));
-  EXPECT_EQ(reading("daylo-20261012.ics").note.text, "Standup moved to 10");
+  EXPECT_EQ(touched(before, stamps()), (std::set<std::string>{own(serial(2026, 10, 12), '*', "Standup moved to 10"), ".daylo-state"}));
+  EXPECT_EQ(reading(own(serial(2026, 10, 12), '*', "Standup moved to 10")).note.text, "Standup moved to 10");
   // And so it stays: the event's file did not change, its dates do not come back.
   auto r = start();
   EXPECT_EQ(records(r->notes), (std::vector<std::string>{kDentist, kBirthday, kDinner,
@@ -346,7 +363,8 @@ TEST_F(MirroredTest, AnotherClientsItemEditedKeepsItsUidNameAlarmAndCategories) 
   for (const char* kept : {"CATEGORIES:FAMILY\r\n", "CATEGORIES:DINNER\r\n", "BEGIN:VALARM\r\n", "TRIGGER:-PT30M\r\n",
                            "PRODID:-//Another//Client//EN\r\n", "X-DAYLO-DISPLAY:FALSE\r\n"})
     EXPECT_NE(got.find(kept), std::string::npos) << kept << " in\n" << got;
-  EXPECT_EQ(fs::exists(fs::path(dir_) / "daylo-20260901.ics"), false);
+  for (const auto& e : fs::directory_iterator(dir_))
+    EXPECT_FALSE(e.path().filename().string().starts_with("daylo-20260901")) << e.path();
 }
 
 // Changed on both sides: the note holds DAYLO's text, the line saying that the
@@ -394,7 +412,7 @@ TEST_F(MirroredTest, AClashKeepsBothTexts) {
     auto before = stamps();
     store(*r, serial(2026, 7, 4), '*', "Dentist 4pm");
     quit(*r);
-    EXPECT_EQ(touched(before, stamps()), (std::set<std::string>{"daylo-20260704.ics", ".daylo-state"}));
+    EXPECT_EQ(touched(before, stamps()), (std::set<std::string>{own(serial(2026, 7, 4), '*', "Dentist 3pm"), ".daylo-state"}));
   }
   auto r = start();
   EXPECT_EQ(records(r->notes)[2], rec(2026, 9, 1, '*', "Dinner at 8"));
