@@ -603,10 +603,16 @@ void Mirror::afterSave(const core::NoteStore& notes, bool saved) {
   // looked at, the next start must look at it again.
   const std::string name(kStateFileName);
   std::string bytes = serializeState(state_);
-  if (bytes != stateBytes_ || (clean && !lastRenamedWas(dir_, name))) {
+  // A rename sets the file's ctime and the directory's mtime one after the other
+  // (on ext4), and a clock tick between the two leaves them apart: then the write
+  // is made again, a few times at most.
+  for (int tries = 0; tries < 3 && (bytes != stateBytes_ || (clean && !lastRenamedWas(dir_, name))); ++tries) {
     core::Result<FileStamp> w = vdir::writeItem(dir_, name, bytes, &lock_);
-    if (!w) problem(name, "written", w.error());
-    else stateBytes_ = std::move(bytes);
+    if (!w) {
+      problem(name, "written", w.error());
+      break;
+    }
+    stateBytes_ = bytes;
   }
   if (!clean) markTouched(dir_, name);
   sealable_ = clean;
