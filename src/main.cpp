@@ -6,6 +6,7 @@
 
 #include "core/notes_file.h"
 #include "core/startup.h"
+#include "mouse/console_mouse.h"
 #include "mouse/mouse_driver.h"
 #include "program/command_line.h"
 #include "program/program.h"
@@ -47,7 +48,8 @@ int main(int argc, char** argv) {
   program::Ending ending;
   {
     std::string why;
-    auto opened = tk::TerminalBackend::open({.mouse = !cl.keyboard}, &why);
+    auto opened = tk::TerminalBackend::open(
+        {.mouse = !cl.keyboard, .consoleMouse = [] { return mouse::gpmAnswers(); }}, &why);
     if (!opened) {
       std::fprintf(stderr, "daylo: %s\n", why.c_str());
       return program::kExitFailure;
