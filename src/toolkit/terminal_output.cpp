@@ -318,6 +318,32 @@ void TerminalOutput::putChar(char32_t ch) {
   out_ += letter ? asciiOf(letter) : '?';
 }
 
+// The bottom right cell of a terminal that scrolls as soon as it is written, the
+// way such a terminal allows: its character is written one cell before, and the
+// character of that cell inserted in front of it, which pushes it into the corner.
+// Without a way to insert, the cell is left as it is.
+void TerminalOutput::putByInserting(int x, int y, const Cell& c, const Cell& before) {
+  bool canInsert = !caps_.insertChar.empty() || (!caps_.insertOn.empty() && !caps_.insertOff.empty());
+  if (!canInsert || x < 1 || before.ch == kWideTail || isWide(before.ch)) return;
+  setStyle(c);
+  moveTo(x - 1, y);
+  putChar(printableChar(c.ch, false));
+  cursorX_ = x;
+  moveTo(x - 1, y);
+  setStyle(before);
+  if (!caps_.insertChar.empty()) {
+    out_ += caps_.insertChar;
+    putChar(printableChar(before.ch, false));
+  } else {
+    out_ += caps_.insertOn;
+    putChar(printableChar(before.ch, false));
+    out_ += caps_.insertOff;
+  }
+  shown_->at(x - 1, y) = before;
+  shown_->at(x, y) = c;
+  cursorX_ = cursorY_ = -1;
+}
+
 void TerminalOutput::blanks(int x, int y, int count) {
   setStyle(Cell{}, true);
   plainCharset();
@@ -365,6 +391,8 @@ void TerminalOutput::draw(const Screen& s) {
       if (changed && (lastWritable || !lastCell(x, y, wide ? 2 : 1))) {
         moveBefore(x, y);
         put(x, y, c, wide ? &s.at(x + 1, y) : nullptr, false);
+      } else if (changed && !wide) {
+        putByInserting(x, y, c, s.at(x - 1, y));
       }
       if (wide) ++x;  // the tail cell is covered by its character
     }

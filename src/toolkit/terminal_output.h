@@ -103,6 +103,7 @@ class TerminalOutput {
   void moveBefore(int x, int y);
   void put(int x, int y, const Cell& c, const Cell* tail, bool ownColour);
   void blanks(int x, int y, int count);
+  void putByInserting(int x, int y, const Cell& c, const Cell& before);
   void plainCharset();
   void resetStyle();
   void putChar(char32_t ch);

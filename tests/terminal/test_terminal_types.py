@@ -1,0 +1,123 @@
+"""What goes to terminals of many types: the bytes of a start, a month change, the
+year view and an exit hold only sequences that the type's terminfo description
+declares, a terminal of that description fed them shows the same text as an
+xterm-256color does, a mode is switched off at the end only where it was switched
+on, and nothing follows the leaving of the alternate screen."""
+
+import unittest
+
+import ptylib
+import tmuxlib
+from daylo_session import DayloDir, main
+
+EE = b"\xee"
+# 15 December 2026 (a note shown in the grid), 3 December (a hidden one).
+FIXTURE = b"46371*Dentist 3pm" + EE + b"46359 Secret plan" + EE
+TYPES = ["xterm", "xterm-256color", "screen", "screen-256color", "tmux-256color", "linux", "vt100",
+         "vt220", "ansi", "rxvt-unicode-256color", "putty", "vt52"]
+# The modes that are switched on at the start and off at the end, by capability.
+MODE_PAIRS = {"BE": "BD", "XM": "XM", "convention": "convention"}
+
+
+def session(home, term, keyboard=False):
+    """The bytes of each step of a session on `term`: the start, Next (PgDn), the
+    year view (Alt+Y), the way back (Esc) and the end (Esc), and the exit status."""
+    env = ptylib.program_env({"TERM": term, **tmuxlib.faketime_env("2026-12-22 09:30:00")})
+    steps = []
+    with ptylib.PtyProgram([home.program] + (["--keyboard"] if keyboard else []), env) as p:
+        p.read_until(b"Thur")
+        marks = [len(p.output)]
+        # A step sends only what differs from the screen before: it is over once the
+        # program has written and gone quiet.
+        for key in (b"\x1b[6~", b"\x1by", b"\x1b"):
+            p.send(key)
+            p.read_until(lambda out, m=marks[-1]: len(out) > m, quiet=0.5)
+            marks.append(len(p.output))
+        p.send(b"\x1b")
+        status = p.wait()
+        out = p.output
+    bounds = [0] + marks + [len(out)]
+    steps = [out[a:b] for a, b in zip(bounds, bounds[1:])]
+    return status, steps
+
+
+class TerminalTypesTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.home = DayloDir(FIXTURE)
+        cls.descriptions = {t: ptylib.description(t) for t in TYPES}
+        # Keyboard mode everywhere, so that every type shows the same windows the same
+        # way (without a mouse the focus stays on the grid).
+        status, steps = session(cls.home, "xterm-256color", keyboard=True)
+        assert status == 0, status
+        cls.reference = cls.screens("xterm-256color", steps)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.home.remove()
+
+    @classmethod
+    def screens(cls, term, steps):
+        """The text shown after each step but the last, and the screen itself."""
+        screen = ptylib.DescribedScreen(term, desc=cls.descriptions[term])
+        shown = []
+        for step in steps[:-1]:
+            screen.feed(step)
+            shown.append(screen.text())
+        screen.feed(steps[-1])
+        return shown, screen
+
+    def test_only_declared_sequences_and_the_same_text_on_every_type(self):
+        for term in TYPES:
+            with self.subTest(term=term):
+                status, steps = session(self.home, term, keyboard=True)
+                self.assertEqual(status, 0)
+                shown, screen = self.screens(term, steps)
+                self.assertEqual(screen.undeclared, [], "sequences the description does not declare")
+                self.assertEqual(screen.scrolled, 0)
+                for i, (got, want) in enumerate(zip(shown, self.reference[0])):
+                    self.assertEqual(got, want, f"the screen after step {i}")
+                self.assertEqual(self.home.read_caldat(), FIXTURE)
+
+    def test_modes_off_at_the_end_are_those_switched_on(self):
+        for term in TYPES:
+            with self.subTest(term=term):
+                d = self.descriptions[term]["strings"]
+                _, steps = session(self.home, term)
+                start, end = steps[0], steps[-1]
+                # The end: what was switched on, switched off; then the alternate
+                # screen left, or, without one, the screen cleared; nothing after.
+                leave = (d.get("rmcup") or d.get("clear"))[0]
+                self.assertTrue(end.endswith(leave), f"{term} ends with {end[-40:]!r}")
+                for on, off in ((b"\x1b[?2004h", b"\x1b[?2004l"), (b"\x1b[?1036h", b"\x1b[?1036l"),
+                                (b"\x1b[?1000h", b"\x1b[?1000l"), (b"\x1b[?1006;1000h", b"\x1b[?1006;1000l")):
+                    self.assertEqual(on in start, off in end, f"{on!r} at the start, {off!r} at the end")
+                # Bracketed paste exactly where BE and BD are declared.
+                self.assertEqual(b"\x1b[?2004h" in start, "BE" in d)
+                # Alt sends Esc (1036) on the xterm family: the description's meta mode
+                # is xterm's own (smm \E[?1034h).
+                self.assertEqual(b"\x1b[?1036h" in start, term in ("xterm", "xterm-256color"))
+                # A description without a mouse switch and without a mouse key: none.
+                if "kmous" not in d:
+                    self.assertNotIn(b"\x1b[?1000", start + end)
+                # Nothing at the end of a vt52 but its clear (a mode it does not know
+                # would print).
+                if term == "vt52":
+                    self.assertEqual(end, d["clear"][0])
+
+    def test_the_year_views_bottom_right_corner_on_a_terminal_that_wraps_at_once(self):
+        # ansi wraps (and scrolls at the bottom) as soon as its last column is written;
+        # the corner goes in by inserting a character in front of it.
+        for term in ("ansi", "xterm-256color"):
+            with self.subTest(term=term):
+                _, steps = session(self.home, term)
+                shown, screen = self.screens(term, steps)
+                year = shown[2]
+                self.assertEqual(year[24][0], "╚")
+                self.assertEqual(year[24][79], "╝")
+                self.assertEqual(year[0][79], "╗")
+                self.assertEqual(screen.scrolled, 0)
+
+
+if __name__ == "__main__":
+    main()
