@@ -390,6 +390,8 @@ std::optional<Event> TerminalBackend::waitEvent(Millis timeout) {
   bool polled = false;
   for (;;) {
     if (pendingTerminate_ > 0) {
+      // The program ends on it: from now on a write that cannot go on is not waited for.
+      stopping_ = true;
       --pendingTerminate_;
       return Event::terminate();
     }
@@ -501,7 +503,10 @@ bool TerminalBackend::tooSmall() const {
 
 void TerminalBackend::write(std::string_view bytes) {
   const int fd = outFd_ >= 0 ? outFd_ : fd_;
-  auto stopPending = [this] { return pendingTerminate_ > 0 || (pendingInterrupt_ > 0 && !suspended_); };
+  auto stopPending = [this] {
+    if (pendingTerminate_ > 0 || (pendingInterrupt_ > 0 && !suspended_)) stopping_ = true;
+    return stopping_;
+  };
   while (!bytes.empty()) {
     ssize_t n = ::write(fd, bytes.data(), bytes.size());
     if (n > 0) {

@@ -119,6 +119,7 @@ class TerminalBackend : public Backend {
   bool closed_ = false;
   bool mouse_ = false;
   bool stalled_ = false;   // a write gave way: the terminal is not read
+  bool stopping_ = false;  // a stop signal came: the program is ending
   int frameDepth_ = 0;
   std::string frame_;      // the bytes of the update being gathered
   int columns_ = 0, lines_ = 0;
