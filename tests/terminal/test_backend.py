@@ -330,9 +330,20 @@ class LifecycleTest(unittest.TestCase):
                     self.assertTrue(t.restored())
 
     def test_fatal_signal_restores_the_terminal(self):
+        for sig in (signal.SIGSEGV, signal.SIGABRT):
+            with self.subTest(signal=sig.name):
+                with Probe(env=tmuxlib.drag_terminfo_env()) as t:
+                    os.kill(probe_pid(t), sig)
+                    self.assertEqual(t.exit_status(), 128 + sig)
+                    self.assertTrue(t.restored())
+                    self.assertEqual(t.flag("mouse_button_flag"), "0")
+
+    def test_a_stop_signal_behind_the_too_small_message_restores_the_terminal(self):
         with Probe() as t:
-            os.kill(probe_pid(t), signal.SIGSEGV)
-            self.assertEqual(t.exit_status(), 128 + signal.SIGSEGV)
+            t.resize(50, 12)
+            t.wait_for_text("DAYLO needs a terminal")
+            os.kill(probe_pid(t), signal.SIGTERM)
+            self.assertEqual(t.exit_status(), 0)
             self.assertTrue(t.restored())
 
     def test_ctrl_z_and_fg(self):
