@@ -105,6 +105,23 @@ class TerminalTypesTest(unittest.TestCase):
                 if term == "vt52":
                     self.assertEqual(end, d["clear"][0])
 
+    def test_nothing_after_the_alternate_screen_is_left(self):
+        # The shell (one that ends at once) and the end: each time the alternate screen
+        # is left, the program writes nothing more until it takes it again.
+        rmcup, smcup = b"\x1b[?1049l\x1b[23;0;0t", b"\x1b[?1049h"
+        env = ptylib.program_env({"TERM": "xterm-256color", "SHELL": "/bin/true",
+                                  **tmuxlib.faketime_env("2026-12-22 09:30:00")})
+        with ptylib.PtyProgram([self.home.program], env) as p:
+            p.read_until(b"Thur")
+            p.send(b"\x1bs")
+            p.read_until(lambda out: out.count(smcup) == 2, quiet=0.5)
+            p.send(b"\x1b")
+            self.assertEqual(p.wait(), 0)
+        parts = p.output.split(rmcup)
+        self.assertEqual(len(parts), 3)
+        self.assertTrue(parts[1].startswith(smcup), parts[1][:40])
+        self.assertEqual(parts[2], b"")
+
     def test_the_year_views_bottom_right_corner_on_a_terminal_that_wraps_at_once(self):
         # ansi wraps (and scrolls at the bottom) as soon as its last column is written;
         # the corner goes in by inserting a character in front of it.
