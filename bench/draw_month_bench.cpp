@@ -6,7 +6,8 @@
 
 #include "core/startup.h"
 #include "month/month_view.h"
-#include "toolkit/headless_backend.h"
+#include "support/fixed_clock.h"
+#include "support/headless_backend.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ void drawMonth(benchmark::State& st, int notes, bool mouse) {
   tk::HeadlessBackend backend(mouse);
   tk::App app(backend);
   core::CalendarState state;
-  month::MonthView view(app, state, clock);
+  daylo::month::MonthView view(app, state, clock);
   core::startUp(state, {clock, [&] { return mouse ? -1 : 0; }, "/nonexistent/daylo"}, view);
   state.notes.parse(noteFile(notes));
   for (auto _ : st) {

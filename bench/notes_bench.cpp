@@ -123,7 +123,7 @@ void BM_WriteFile(benchmark::State& st, const char* preset) {
   std::string path = presetFile(preset, "write");
   const std::string& bytes = presetBytes(preset);
   for (auto _ : st) {
-    if (core::Status written = core::writeNotesFile(path, bytes); !written) {
+    if (core::Status written = core::writeWholeFile(path, bytes); !written) {
       st.SkipWithError(std::string(written.error().text()).c_str());
       break;
     }

@@ -9,9 +9,9 @@
 #include <string>
 
 #include "note_text.h"
+#include "support/headless_backend.h"
 #include "toolkit/app.h"
 #include "toolkit/form.h"
-#include "toolkit/headless_backend.h"
 #include "toolkit/text_box.h"
 
 namespace {

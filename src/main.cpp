@@ -4,16 +4,17 @@
 #include <cstdio>
 #include <string>
 
+#include "core/mouse_driver.h"
 #include "core/notes_file.h"
 #include "core/startup.h"
-#include "mouse/console_mouse.h"
-#include "mouse/mouse_driver.h"
+#include "platform/console_mouse.h"
+#include "platform/cups_printer.h"
+#include "platform/system_clock.h"
+#include "platform/user_shell.h"
 #include "program/command_line.h"
 #include "program/program.h"
-#include "shell/user_shell.h"
+#include "terminal/terminal_backend.h"
 #include "toolkit/app.h"
-#include "toolkit/cups_printer.h"
-#include "toolkit/terminal_backend.h"
 
 int main(int argc, char** argv) {
   using namespace daylo;
@@ -22,11 +23,9 @@ int main(int argc, char** argv) {
   const program::CommandLine cl = program::parseCommandLine(argc, argv);
   switch (cl.action) {
     case program::CommandLine::Action::Help:
-      std::fputs(program::usageText().c_str(), stdout);
-      return 0;
+      return program::printToStandardOutput(program::usageText());
     case program::CommandLine::Action::Version:
-      std::fputs(program::versionText().c_str(), stdout);
-      return 0;
+      return program::printToStandardOutput(program::versionText());
     case program::CommandLine::Action::BadUse:
       std::fprintf(stderr, "daylo: %s\n%s", cl.error.c_str(), program::usageText().c_str());
       return program::kExitBadUse;
@@ -37,28 +36,30 @@ int main(int argc, char** argv) {
       break;
   }
   const std::string programPath = core::currentProgramPath();
-  // A second copy on the same notes, or a file far too big to be notes, ends here.
-  core::NotesClaim claim = core::claimNotes(core::notesPathOf(programPath, cl.notesFile));
+  // A second copy on the same notes, a file far too big to be notes, or a --notes
+  // that names no file for notes ends here.
+  core::NotesClaim claim =
+      core::claimNotes(core::notesPathOf(programPath, cl.notesFile), !cl.notesFile.empty());
   if (!claim.problem.empty()) {
     std::fputs(claim.problem.c_str(), stderr);
     return program::kExitFailure;
   }
 
-  core::SystemClock clock;
+  platform::SystemClock clock;
   program::Ending ending;
   {
     std::string why;
     auto opened = tk::TerminalBackend::open(
-        {.mouse = !cl.keyboard, .consoleMouse = [] { return mouse::gpmAnswers(); }}, &why);
+        {.mouse = !cl.keyboard, .consoleMouse = [] { return platform::gpmAnswers(); }}, &why);
     if (!opened) {
       std::fprintf(stderr, "daylo: %s\n", why.c_str());
       return program::kExitFailure;
     }
     tk::TerminalBackend& backend = **opened;
     tk::App app(backend);
-    mouse::MouseDriver driver([&] { return backend.hasMouse(); });
-    tk::CupsPrinter printer;  // libcups is loaded only when something is printed
-    shell::UserShell shell;
+    core::MouseDriver driver([&] { return backend.hasMouse(); });
+    platform::CupsPrinter printer;  // libcups is loaded only when something is printed
+    platform::UserShell shell;
     program::Program calendar(app, {clock, [&] { return driver.reset(); }, programPath,
                                     cl.notesFile, cl.keyboard, &printer, &shell});
     calendar.holdNotesLock(std::move(claim.lock));

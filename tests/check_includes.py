@@ -1,13 +1,16 @@
 """Checks which folder of src/ includes which, so that the structure holds:
-    core/            only core/
-    toolkit/         toolkit/ and core/ (errors as values)
-    a window folder  its own files, toolkit/ and core/: windows meet through core's
-                     small interfaces, never through each other's headers
-    program/         any window, toolkit/, core/
-    main.cpp         anything
-Only the terminal backend (toolkit/terminal_backend.cpp and
-toolkit/terminal_description.cpp) includes the terminal library, and only main.cpp
-includes toolkit/terminal_backend.h.
+    core/            only core/ (it holds the interfaces the windows see)
+    toolkit/         toolkit/ and core/
+    terminal/        terminal/, toolkit/ and core/
+    platform/        platform/, toolkit/ and core/
+    program/         any folder but terminal/
+    main.cpp         anything of src/
+    any other folder its own files, toolkit/ and core/: a window meets the others
+                     through core's small interfaces, never through their headers,
+                     and reaches the terminal and the platform only through those
+                     interfaces
+Only src/terminal/ includes a curses or terminfo header, and nothing in src/
+includes the tests' files (the test doubles in tests/support/).
 
     python3 check_includes.py SRC_DIR
 """
@@ -19,22 +22,29 @@ import sys
 from check_report import report
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.M)
-TERMINAL_BACKEND = (os.path.join("toolkit", "terminal_backend.cpp"),
-                    os.path.join("toolkit", "terminal_description.cpp"))
-CURSES = re.compile(r"^(n?curses(w)?/|n?curses\.h$|term\.h$|panel\.h$|menu\.h$|form\.h$)")
+CURSES = re.compile(r"^(n?curses(w)?/|n?curses\.h$|term\.h$|termcap\.h$|panel\.h$|menu\.h$|form\.h$)")
+SRC_FOLDERS_BELOW = {
+    "core": {"core"},
+    "toolkit": {"toolkit", "core"},
+    "terminal": {"terminal", "toolkit", "core"},
+    "platform": {"platform", "toolkit", "core"},
+}
 
 
-def allowed(folder, target):
-    if folder == "core":
-        return target == "core"
-    if folder == "toolkit":
-        return target in ("toolkit", "core")
+def allowed(folder, target, folders):
+    if target not in folders:
+        return False  # not a folder of src/: the tests' support, a typo
+    if folder is None:
+        return True  # main.cpp
+    if folder in SRC_FOLDERS_BELOW:
+        return target in SRC_FOLDERS_BELOW[folder]
     if folder == "program":
-        return True
+        return target != "terminal"
     return target in (folder, "toolkit", "core")
 
 
 def problems(src):
+    folders = {d for d in os.listdir(src) if os.path.isdir(os.path.join(src, d))}
     out = []
     for root, _, files in os.walk(src):
         for name in files:
@@ -48,16 +58,13 @@ def problems(src):
                 text = f.read()
             for kind, inc in INCLUDE.findall(text):
                 if kind == "<":
-                    if CURSES.match(inc) and rel not in TERMINAL_BACKEND:
-                        out.append(f"{rel}: includes <{inc}>: only the terminal backend knows the terminal")
+                    if CURSES.match(inc) and folder != "terminal":
+                        out.append(f"{rel}: includes <{inc}>: only src/terminal/ knows the terminal")
                     continue
-                if inc == "toolkit/terminal_backend.h" and rel not in ("main.cpp", os.path.join("toolkit", "terminal_backend.cpp")):
-                    out.append(f"{rel}: includes {inc}: only main wires the terminal")
                 target = inc.split("/")[0] if "/" in inc else folder
-                if folder is None:
-                    continue  # main.cpp
-                if not allowed(folder, target):
-                    out.append(f"{rel}: includes \"{inc}\": {folder}/ may not use {target}/")
+                if not allowed(folder, target, folders):
+                    where = folder + "/" if folder else rel
+                    out.append(f"{rel}: includes \"{inc}\": {where} may not use {target}/")
     return out
 
 

@@ -13,7 +13,7 @@
 #include <iterator>
 #include <string>
 
-#include "toolkit/file_system.h"
+#include "support/rooted_file_system.h"
 
 namespace daylo::test {
 

@@ -6,8 +6,8 @@
 #include <initializer_list>
 #include <string>
 
+#include "support/headless_backend.h"
 #include "toolkit/app.h"
-#include "toolkit/headless_backend.h"
 #include "toolkit/text.h"
 
 namespace daylo::test {

@@ -32,12 +32,6 @@ void appendNumber(std::string& out, unsigned v, int width) {
 
 }  // namespace
 
-std::chrono::local_seconds SystemClock::now() const {
-  struct timespec ts {};
-  ::clock_gettime(CLOCK_REALTIME, &ts);
-  return localTimeOf(ts.tv_sec);
-}
-
 std::chrono::local_seconds localTimeOf(std::time_t t) {
   std::tm tm{};
   long long y = 0;

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/clock.h"
 #include "core/errors.h"
 
 namespace daylo::core {
@@ -18,37 +19,11 @@ inline constexpr Serial kLastSerial = 65380;    // 31 December 2078
 inline constexpr int kFirstYear = 1753;
 inline constexpr int kLastYear = 2078;
 
-// The wall clock, injected so that tests can fix the date.
-class Clock {
- public:
-  virtual ~Clock() = default;
-  virtual std::chrono::local_seconds now() const = 0;  // local date and time
-};
-
-// The system's local clock.
-class SystemClock final : public Clock {
- public:
-  std::chrono::local_seconds now() const override;
-};
-
 // The local date and time of a moment given in seconds since 1970. Whole seconds,
 // never nanoseconds, whose 64 bits end in 1677 and 2262: every clock, however far
 // out, gives its own year (one beyond what the calendar types hold gives the year
 // 1 or 9999), so a clock outside the calendar's range shows its nearest end.
 std::chrono::local_seconds localTimeOf(std::time_t t);
-
-// A clock that shows one fixed moment (tests).
-class FixedClock final : public Clock {
- public:
-  explicit FixedClock(std::chrono::local_seconds t) : t_(t) {}
-  explicit FixedClock(std::chrono::year_month_day d)
-      : t_(std::chrono::local_days{d}) {}
-  std::chrono::local_seconds now() const override { return t_; }
-  void set(std::chrono::local_seconds t) { t_ = t; }
-
- private:
-  std::chrono::local_seconds t_;
-};
 
 inline bool inRange(Serial s) { return s >= kFirstSerial && s <= kLastSerial; }
 

@@ -1,3 +1,5 @@
+// Compiled for speed (-O2): loading and searching the notes go through every record.
+
 #include "core/notes.h"
 
 #include <fcntl.h>
@@ -10,8 +12,10 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <ctime>
 #include <limits>
 #include <new>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -24,6 +28,48 @@ namespace daylo::core {
 namespace {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// A hash of a file's bytes, to tell whether another program rewrote it: eight
+// bytes at a time, mixed by multiplication. Not for anyone trying to fool it.
+std::uint64_t hashOf(std::string_view b) {
+  std::uint64_t h = 0x243F6A8885A308D3ull ^ b.size();
+  std::size_t i = 0;
+  for (; i + 8 <= b.size(); i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, b.data() + i, 8);
+    h = (h ^ w) * 0x9E3779B97F4A7C15ull;
+    h ^= h >> 29;
+  }
+  for (; i < b.size(); ++i) h = (h ^ static_cast<unsigned char>(b[i])) * 0x100000001B3ull;
+  return h ^ (h >> 32);
+}
+
+std::int64_t nowNs() {
+  struct timespec ts {};
+  ::clock_gettime(CLOCK_REALTIME, &ts);
+  return static_cast<std::int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+// Which of the versions of one day's note a merge keeps, given what it was at the
+// last load or save (`base`), what this run made of it (`ours`) and what the other
+// writer's file holds (`theirs`); none for no note.
+std::optional<std::string> mergedNote(const std::optional<std::string>& base, const std::optional<std::string>& ours,
+                                      const std::optional<std::string_view>& theirs) {
+  auto same = [](const std::optional<std::string>& a, const std::optional<std::string_view>& b) {
+    return a.has_value() == b.has_value() && (!a || *a == *b);
+  };
+  if (same(base, theirs)) return ours;  // only this run changed it
+  if (same(ours, theirs) || ours == base) return theirs ? std::optional<std::string>(*theirs) : std::nullopt;
+  if (!theirs) return ours;  // the other deleted it, this run changed it: kept
+  if (!ours) return std::string(*theirs);  // this run deleted it, the other changed it: kept
+  constexpr std::size_t kHead = kKeyLength + 1;
+  std::string_view ourText = std::string_view(*ours).substr(std::min(ours->size(), kHead));
+  std::string_view theirText = theirs->substr(std::min(theirs->size(), kHead));
+  if (ourText == theirText) return ours;  // only the flags differ: this run's
+  std::string both = ours->substr(0, kHead);
+  both.append(ourText).append("\r\n").append(NoteStore::kOtherTextFollows).append("\r\n").append(theirText);
+  return both;
+}
 
 // The usual key, five digits (what keySerial reads first).
 bool fiveDigits(const char* k) {
@@ -612,57 +658,65 @@ void NoteStore::erase(std::uint32_t entry) {
 
 // ---- the file ----
 
-void NoteStore::load(const std::string& path) {
-  clearTable();
-  unread_ = Status{};
-  changed_ = false;
+Status NoteStore::readWhole(const std::string& path, Bytes& bytes, FileStamp& stamp, bool& found) {
+  found = false;
   // O_NONBLOCK: a FIFO in the file's place must not hang the start.
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) {
-    if (errno != ENOENT) unread_ = errorFromErrno(errno);
-    return;
-  }
-  Bytes bytes;
-  bool ok = false;
+  if (fd < 0) return errno == ENOENT ? Status{} : Status(errorFromErrno(errno));
+  Status unread;
   try {
     struct stat st {};
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+      found = true;
+      stamp = stampOfOpenFile(fd);
       // A file far too big to be notes (start-up refuses it) is never read, and the
       // table is never saved over it.
       const auto tooBig = [](std::uint64_t size) { return size > kMaxNotesFileSize; };
-      if (tooBig(static_cast<std::uint64_t>(st.st_size))) unread_ = Error{kOutOfMemory};
+      if (tooBig(static_cast<std::uint64_t>(st.st_size))) unread = Error{kOutOfMemory};
       // Read straight into the buffer the table keeps; a file that grows meanwhile
       // is read on to its end.
       else bytes.resize(static_cast<std::size_t>(st.st_size));
       std::size_t got = 0;
       char more[4096];  // what lies past the size fstat gave
-      while (unread_) {
+      while (unread) {
         bool inside = got < bytes.size();
         ssize_t n = inside ? ::read(fd, bytes.data() + got, bytes.size() - got) : ::read(fd, more, sizeof more);
         if (n < 0 && errno == EINTR) continue;
-        if (n == 0) {
-          ok = true;
-          break;
-        }
+        if (n == 0) break;
         if (n < 0) {
-          unread_ = errorFromErrno(errno);
+          unread = errorFromErrno(errno);
           break;
         }
         if (!inside) bytes.insert(bytes.end(), more, more + n);
         got += static_cast<std::size_t>(n);
-        if (tooBig(got)) unread_ = Error{kOutOfMemory};  // it grew meanwhile
+        if (tooBig(got)) unread = Error{kOutOfMemory};  // it grew meanwhile
       }
       bytes.resize(got);  // it shrank meanwhile
     }
   } catch (const std::bad_alloc&) {
-    unread_ = Error{kOutOfMemory};
+    unread = Error{kOutOfMemory};
   }
   ::close(fd);
-  if (ok) take(std::move(bytes));
+  return unread;
+}
+
+void NoteStore::load(const std::string& path) {
+  clearTable();
+  unread_ = Status{};
+  changed_ = false;
+  Bytes bytes;
+  FileStamp stamp;
+  bool found = false;
+  unread_ = readWhole(path, bytes, stamp, found);
+  if (!unread_) return;
+  setBase(path, stamp, std::nullopt);
+  if (found) take(std::move(bytes));
 }
 
 void NoteStore::parse(std::string_view bytes) {
   changed_ = false;
+  base_ = Base{};
+  touched_.clear();
   try {
     take(Bytes(bytes.begin(), bytes.end()));
   } catch (const std::bad_alloc&) {
@@ -726,14 +780,107 @@ Status NoteStore::save(const std::string& path) {
   // A file that is there but could not be read is never replaced by what little
   // the table holds: its notes would be gone.
   if (!unread_) return unread_;
-  Status s;
   try {
-    s = writeNotesFile(path, serialize(), lock_.held() ? &lock_ : nullptr);
+    // What another program wrote meanwhile, with this run's notes on top: written
+    // as it is, and only once it is on disk does the table become it (a failed
+    // save leaves the table and what it is measured against as they were).
+    std::optional<Bytes> merged;
+    if (Status s = mergeOtherWriters(path, merged); !s) return s;
+    std::string own = merged ? std::string() : serialize();
+    std::string_view bytes = merged ? std::string_view(merged->data(), merged->size()) : std::string_view(own);
+    FileStamp written;
+    Status s = writeWholeFile(path, bytes, lock_.held() ? &lock_ : nullptr, &written);
+    if (!s) return s;
+    std::uint64_t hash = hashOf(bytes);
+    if (merged) take(std::move(*merged));
+    changed_ = false;
+    setBase(path, written, hash);
+    return s;
   } catch (const std::bad_alloc&) {
     return Error{kOutOfMemory};
   }
-  if (s) changed_ = false;
-  return s;
+}
+
+void NoteStore::setBase(const std::string& path, const FileStamp& stamp, std::optional<std::uint64_t> hash) {
+  base_.known = true;
+  if (base_.path != path) base_.path = path;
+  base_.stamp = stamp;
+  base_.takenAt = nowNs();
+  base_.hash = hash;
+  touched_.clear();
+}
+
+// The stamp cannot tell a change that came within the file system's time step of
+// the moment it was taken (same size, same times): then the bytes must.
+bool NoteStore::mayHaveChangedUnseen() const {
+  if (!base_.stamp.exists) return false;
+  // A file system that keeps whole seconds (its nanoseconds 0) steps by up to two.
+  constexpr std::int64_t kSecond = 1000000000;
+  std::int64_t step = base_.stamp.changed % kSecond == 0 ? 2 * kSecond : kSecond / 10;
+  return base_.stamp.changed >= base_.takenAt - step;
+}
+
+Status NoteStore::mergeOtherWriters(const std::string& path, std::optional<Bytes>& merged) const {
+  if (!base_.known || base_.path != path) return {};
+  FileStamp now = stampOf(path);
+  // Gone (deleted, moved away): the table is written whole, nothing of it lost.
+  if (!now.exists) return {};
+  if (now == base_.stamp && !mayHaveChangedUnseen()) return {};
+  Bytes theirs;
+  FileStamp stamp;
+  bool found = false;
+  if (Status read = readWhole(path, theirs, stamp, found); !read) return read;
+  if (!found) return {};
+  std::uint64_t was = base_.hash ? *base_.hash : hashOf(file_.view());
+  if (hashOf({theirs.data(), theirs.size()}) != was) merged = mergedWith(theirs);
+  return {};
+}
+
+NoteStore::Bytes NoteStore::mergedWith(const Bytes& theirs) const {
+  // This run's notes as they are now, in table order (new ones go at the end so).
+  struct Change {
+    std::string key;
+    const std::optional<std::string>* base;
+    std::optional<std::string> ours;
+    std::uint32_t entry;
+    bool seen = false;  // their file has a note for the day
+  };
+  std::vector<Change> changes;
+  for (const auto& [day, base] : touched_) {
+    std::optional<int> at = find(day);
+    changes.push_back({dayKey(day), &base,
+                       at ? std::optional<std::string>(record(static_cast<std::uint32_t>(*at))) : std::nullopt,
+                       at ? static_cast<std::uint32_t>(*at) : std::numeric_limits<std::uint32_t>::max()});
+  }
+  std::sort(changes.begin(), changes.end(), [](const Change& a, const Change& b) { return a.entry < b.entry; });
+  std::map<std::string_view, Change*> byKey;
+  for (Change& c : changes) byKey.emplace(c.key, &c);
+  Bytes merged;
+  merged.reserve(theirs.size() + 64);
+  // Only what a save writes: records of more than key and flag, each with its end.
+  auto put = [&merged](std::string_view record) {
+    if (record.size() <= kKeyLength + 1) return;
+    merged.insert(merged.end(), record.begin(), record.end());
+    merged.push_back(kRecordEnd);
+  };
+  // Their records in their order (a piece after the last 0xEE is no record), the
+  // first note of each of this run's days decided by mergedNote.
+  const std::string_view all(theirs.data(), theirs.size());
+  for (std::size_t pos = 0, end; (end = all.find(kRecordEnd, pos)) != std::string_view::npos; pos = end + 1) {
+    std::string_view r = all.substr(pos, end - pos);
+    auto it = r.size() >= kKeyLength ? byKey.find(r.substr(0, kKeyLength)) : byKey.end();
+    if (it == byKey.end() || it->second->seen) {
+      put(r);
+      continue;
+    }
+    Change& c = *it->second;
+    c.seen = true;
+    if (auto kept = mergedNote(*c.base, c.ours, r)) put(*kept);
+  }
+  for (const Change& c : changes)
+    if (!c.seen)
+      if (auto kept = mergedNote(*c.base, c.ours, std::nullopt)) put(*kept);
+  return merged;
 }
 
 Status NoteStore::saveChanges(const std::string& path) {
@@ -806,6 +953,11 @@ std::optional<int> NoteStore::lastYearly(int month, int day) const {
   return static_cast<int>(items_[to - 1].entry & kEntryMask);
 }
 
+void NoteStore::noteTouched(Serial s, std::optional<int> found) {
+  if (touched_.contains(s)) return;  // the first change since the last load or save counts
+  touched_.emplace(s, found ? std::optional<std::string>(record(static_cast<std::uint32_t>(*found))) : std::nullopt);
+}
+
 StoreOutcome NoteStore::store(Serial s, char flag, std::string_view text,
                               const std::string& path) {
   StoreOutcome out;
@@ -815,6 +967,7 @@ StoreOutcome NoteStore::store(Serial s, char flag, std::string_view text,
     if (text.empty()) {
       if (found) {
         reserveRecord(0);
+        noteTouched(s, found);
         if (record(static_cast<std::uint32_t>(*found)).size() > kKeyLength + 1) changed_ = true;
         erase(static_cast<std::uint32_t>(*found));
         out.action = StoreAction::Deleted;
@@ -830,6 +983,7 @@ StoreOutcome NoteStore::store(Serial s, char flag, std::string_view text,
       if (found) {
         if (this->record(static_cast<std::uint32_t>(*found)) != record) {
           reserveRecord(record.size());
+          noteTouched(s, found);
           replace(static_cast<std::uint32_t>(*found), record);
           changed_ = true;
         }
@@ -838,6 +992,7 @@ StoreOutcome NoteStore::store(Serial s, char flag, std::string_view text,
         st = Error{kOutOfMemory};
       } else {
         reserveRecord(record.size());
+        noteTouched(s, found);
         append(record);
         changed_ = true;
         out.action = StoreAction::Appended;

@@ -13,6 +13,7 @@
 #include <memory>
 #include <new>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -179,15 +180,30 @@ class NoteStore {
   void holdLock(NotesLock lock) { lock_ = std::move(lock); }
   bool locked() const { return lock_.held(); }
 
+  // The line put between two texts of one note when this run and another program
+  // both changed it meanwhile (see save): this run's text, the line, the other's.
+  static constexpr std::string_view kOtherTextFollows =
+      "----- another program saved this note meanwhile; its text follows -----";
+
   // LoadNotes: the table becomes the records of the file at `path`, all of them.
   // A file that is missing or cannot be read gives an empty table; nothing is
   // reported. A file over kMaxNotesFileSize is not read at all (start-up refuses
   // it before this).
   void load(const std::string& path);
   // SaveNotes of all entries: records of more than 6 characters, each followed by
-  // 0xEE, written with writeNotesFile. On failure the error is returned. After a
+  // 0xEE, written with writeWholeFile. On failure the error is returned. After a
   // load that found the file but could not read it, the save fails with that
   // error: the file's notes are never replaced by an incomplete table.
+  //
+  // Other writers: when the file at `path` (the one loaded or last saved) is no
+  // longer what this run loaded or last saved (its size, times or inode differ, or,
+  // where those cannot tell, its bytes), it is read again and merged first: the
+  // table becomes the other writer's records with the notes this run stored on top.
+  // A day's note that both changed keeps both texts, this run's first, then the line
+  // kOtherTextFollows, then the other; a note the other writer deleted stays deleted
+  // unless this run changed it; a note this run deleted stays deleted unless the
+  // other writer changed it. A file that went away is written whole again; one that
+  // is there but cannot be read is not replaced (its error is returned).
   Status save(const std::string& path);
   // The save of quitting, of a signal and of the emergency: only when the bytes the
   // file would get differ from those it got at the last load or save. A run that
@@ -286,6 +302,19 @@ class NoteStore {
   };
 
   void clearTable();
+  // The whole file at `path` into `bytes`, with its stamp when it was opened;
+  // `found` false when there is none (or it is no regular file).
+  static Status readWhole(const std::string& path, Bytes& bytes, FileStamp& stamp, bool& found);
+  // Before a store changes the note of day `s` (found: its entry): what the note
+  // was at the last load or save, kept for a merge.
+  void noteTouched(Serial s, std::optional<int> found);
+  // The file on disk, read again when another program wrote it since the last
+  // load or save (see save): `merged` gets the bytes of its records with this run's
+  // notes on top. Nothing changes in the table.
+  Status mergeOtherWriters(const std::string& path, std::optional<Bytes>& merged) const;
+  Bytes mergedWith(const Bytes& theirs) const;
+  void setBase(const std::string& path, const FileStamp& stamp, std::optional<std::uint64_t> hash);
+  bool mayHaveChangedUnseen() const;
   void adopt(Bytes bytes);  // the table becomes the records of the bytes
   void take(Bytes bytes);   // adopt, a failure giving an empty table that is never saved
   std::string_view record(std::uint32_t entry) const;
@@ -324,6 +353,18 @@ class NoteStore {
   // by every load and save.
   bool changed_ = false;
   NotesLock lock_;
+  // What the file was at the last load or save, to tell another program's writing.
+  struct Base {
+    bool known = false;   // false after parse, or a load that could not read
+    std::string path;
+    FileStamp stamp;
+    std::int64_t takenAt = 0;             // when the stamp was taken (ns since the epoch)
+    std::optional<std::uint64_t> hash;    // of its bytes; none: they are file_'s bytes
+  };
+  Base base_;
+  // The days whose note this run stored since the last load or save, each with the
+  // record the note had then (none: the day had no note).
+  std::map<Serial, std::optional<std::string>> touched_;
 };
 
 // QuitProgram's save (saveChanges): the message box text (the error's text alone),

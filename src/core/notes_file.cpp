@@ -3,12 +3,16 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstddef>
+#include <cstdio>
 #include <ctime>
 
 namespace daylo::core {
@@ -18,6 +22,22 @@ namespace {
 // errno of the last call, as one of the program's errors.
 Error lastError(bool directoryMissing = false) {
   return errorFromErrno(errno, directoryMissing && errno == ENOENT);
+}
+
+FileStamp stampFrom(const struct stat& st) {
+  constexpr std::int64_t kNs = 1000000000;
+  return {true,
+          static_cast<std::uint64_t>(st.st_dev),
+          static_cast<std::uint64_t>(st.st_ino),
+          static_cast<std::uint64_t>(st.st_size),
+          static_cast<std::int64_t>(st.st_mtim.tv_sec) * kNs + st.st_mtim.tv_nsec,
+          static_cast<std::int64_t>(st.st_ctim.tv_sec) * kNs + st.st_ctim.tv_nsec};
+}
+
+// The stamp of an open file, when it can be had.
+void stampOpenFile(int fd, FileStamp* out) {
+  struct stat st {};
+  if (out && ::fstat(fd, &st) == 0) *out = stampFrom(st);
 }
 
 std::string directoryOf(const std::string& path) {
@@ -94,7 +114,7 @@ void ignoreFileSizeSignal() {
 
 // Writes the temporary file and puts it in the target's place.
 Status replaceWith(int fd, const std::string& temp, const std::string& target,
-                   const struct stat* old, std::string_view bytes, NotesLock* lock) {
+                   const struct stat* old, std::string_view bytes, NotesLock* lock, FileStamp* written) {
   if (old) {
     ::fchmod(fd, old->st_mode & 07777);
     if (::geteuid() == 0) (void)!::fchown(fd, old->st_uid, old->st_gid);
@@ -113,6 +133,7 @@ Status replaceWith(int fd, const std::string& temp, const std::string& target,
     return s;
   }
   if (keep >= 0) lock->moveTo(keep);
+  stampOpenFile(fd, written);
   // Make the rename itself durable; a failure here no longer risks the old file.
   int dir = ::open(directoryOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir >= 0) {
@@ -143,7 +164,7 @@ Status overwrite(int fd, off_t oldSize, std::string_view bytes) {
   return {};
 }
 
-Status writeInPlace(const std::string& target, std::string_view bytes) {
+Status writeInPlace(const std::string& target, std::string_view bytes, FileStamp* written) {
   int fd = ::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return lastError();
   struct stat st {};
@@ -151,40 +172,113 @@ Status writeInPlace(const std::string& target, std::string_view bytes) {
   if (::fstat(fd, &st) != 0) s = lastError();
   else if (!S_ISREG(st.st_mode)) s = errorFromErrno(EISDIR);
   else s = overwrite(fd, st.st_size, bytes);
+  if (s) stampOpenFile(fd, written);
   if (::close(fd) != 0 && s) s = lastError();
   return s;
 }
 
-// Follows symbolic links from `path` to the file they finally name (which need not
-// exist yet), so that a link itself is left in place.
+// Whether a symbolic link (`link`, its lstat) found in the directory `dir` may be
+// followed. In a sticky directory that everyone may write (/tmp), only a link of
+// this user's or of the directory's owner is: anyone could have planted the others,
+// to make a save write into a file of the victim's choosing. This is the kernel's
+// protected_symlinks rule, kept here whatever the machine's setting.
+bool mayFollow(const struct stat& link, const std::string& dir) {
+  struct stat d {};
+  if (::stat(dir.c_str(), &d) != 0) return true;  // the kernel has the last word then
+  bool open = (d.st_mode & S_ISVTX) && (d.st_mode & S_IWOTH);
+  return !open || link.st_uid == ::geteuid() || link.st_uid == d.st_uid;
+}
+
+// Follows the symbolic links of `path`, in its directories and at its end, to the
+// file they finally name (which need not exist yet), so that a link itself is left
+// in place. The parts that are no links are kept as they were written. A link that
+// may not be followed gives error 70 "Permission denied".
 Result<std::string> finalTarget(std::string path) {
-  for (int hops = 0; hops < 40; ++hops) {
+  int hops = 0;
+  std::size_t done = 0;  // path[0, done) names no link
+  for (;;) {
+    std::size_t start = done;
+    while (start < path.size() && path[start] == '/') ++start;
+    if (start >= path.size()) return path;
+    std::size_t end = std::min(path.find('/', start), path.size());
     struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+    // A name that is not there (or not to be looked at) ends the walk: what lies
+    // beyond is the system's to refuse.
+    if (::lstat(path.substr(0, end).c_str(), &st) != 0) return path;
+    if (!S_ISLNK(st.st_mode)) {
+      done = end;
+      continue;
+    }
+    if (++hops > 40) return errorFromErrno(ELOOP);
+    if (!mayFollow(st, start == 0 ? "." : path.substr(0, start))) return errorFromErrno(EACCES);
     std::string link(st.st_size > 0 ? static_cast<std::size_t>(st.st_size) + 1 : 4096, '\0');
-    ssize_t n = ::readlink(path.c_str(), link.data(), link.size());
+    ssize_t n = ::readlink(path.substr(0, end).c_str(), link.data(), link.size());
     if (n < 0) return lastError();
     link.resize(static_cast<std::size_t>(n));
-    path = (!link.empty() && link[0] == '/') ? link : directoryOf(path) + "/" + link;
+    if (!link.empty() && link[0] == '/') {
+      path = link + path.substr(end);
+      done = 0;
+    } else {
+      path = path.substr(0, start) + link + path.substr(end);
+      done = start;
+    }
   }
-  return errorFromErrno(ELOOP);
 }
 
 }  // namespace
 
 // ---- the lock ----
 
-NotesLock::~NotesLock() {
-  if (fd_ >= 0) ::close(fd_);
+namespace {
+
+// A name in the abstract socket namespace that stands for the notes file `target`
+// while the file itself cannot be locked (there is none yet, or this user may not
+// read it): bound for the whole run, let go by the kernel however the process ends,
+// and no file is made for it. It is made of the device and inode of the file's
+// directory and a hash of the file's name, so that each file of a directory has a
+// name of its own. The descriptor, or -1 with errno set (EADDRINUSE: taken).
+int bindStandIn(const std::string& target) {
+  struct stat dir {};
+  if (::stat(directoryOf(target).c_str(), &dir) != 0) return -1;
+  std::uint64_t hash = 14695981039346656037ull;  // FNV-1a
+  for (unsigned char c : baseNameOf(target)) hash = (hash ^ c) * 1099511628211ull;
+  sockaddr_un address {};
+  address.sun_family = AF_UNIX;
+  // sun_path[0] stays 0: the abstract namespace.
+  int length = std::snprintf(address.sun_path + 1, sizeof address.sun_path - 1, "daylo-notes/%llx/%llx/%016llx",
+                             static_cast<unsigned long long>(dir.st_dev),
+                             static_cast<unsigned long long>(dir.st_ino),
+                             static_cast<unsigned long long>(hash));
+  int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return -1;
+  auto size = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + static_cast<std::size_t>(length));
+  if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), size) != 0) {
+    int e = errno;
+    ::close(fd);
+    errno = e;
+    return -1;
+  }
+  return fd;
 }
 
-NotesLock::NotesLock(NotesLock&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+}  // namespace
+
+NotesLock::~NotesLock() {
+  if (fd_ >= 0) ::close(fd_);
+  if (standIn_ >= 0) ::close(standIn_);
+}
+
+NotesLock::NotesLock(NotesLock&& other) noexcept : fd_(other.fd_), standIn_(other.standIn_) {
+  other.fd_ = other.standIn_ = -1;
+}
 
 NotesLock& NotesLock::operator=(NotesLock&& other) noexcept {
   if (this != &other) {
     if (fd_ >= 0) ::close(fd_);
+    if (standIn_ >= 0) ::close(standIn_);
     fd_ = other.fd_;
-    other.fd_ = -1;
+    standIn_ = other.standIn_;
+    other.fd_ = other.standIn_ = -1;
   }
   return *this;
 }
@@ -200,40 +294,57 @@ Result<NotesLock> NotesLock::take(const std::string& path) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     Result<std::string> target = finalTarget(path);
     if (!target) return target.error();
-    // O_RDONLY: a file of mode 0444 is locked like any other; O_NONBLOCK: a FIFO in
-    // the file's place must not hang the start.
-    int fd = ::open(target->c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    bool absent = false, onDirectory = false;
+    struct stat named {};
+    bool there = ::stat(target->c_str(), &named) == 0;
+    // Looked at before it is opened: opening a FIFO wakes a writer waiting on it,
+    // and opening a device can act on it. Only a regular file is opened.
+    bool regular = there && S_ISREG(named.st_mode);
+    // O_RDONLY: a file of mode 0444 is locked like any other; O_NONBLOCK: a FIFO put
+    // in the file's place meanwhile must not hang the start.
+    int fd = regular ? ::open(target->c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC) : -1;
     if (fd < 0) {
-      absent = errno == ENOENT;
-      if (!absent && errno != EACCES) return lastError();
-      // No file yet, or one this user may not read: its directory stands for it.
-      fd = ::open(directoryOf(*target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-      if (fd < 0) return lastError(true);
-      onDirectory = true;
+      bool absent = !there || (regular && errno == ENOENT);
+      if (regular && !absent && errno != EACCES) return lastError();
+      int standIn = bindStandIn(*target);
+      if (standIn < 0) return errno == EADDRINUSE ? Error{kFileAlreadyOpen} : lastError(true);
+      NotesLock lock(-1, standIn);
+      // A file that came meanwhile is locked itself.
+      if (absent && ::stat(target->c_str(), &named) == 0) continue;
+      return Result<NotesLock>(std::move(lock));
     }
-    NotesLock lock(fd);
+    NotesLock lock(fd, -1);
+    struct stat locked {};
+    if (::fstat(fd, &locked) != 0) return lastError();
+    if (!S_ISREG(locked.st_mode)) continue;  // put there meanwhile: looked at again
     int r;
     while ((r = ::flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
     }
     if (r != 0) return errno == EWOULDBLOCK ? Error{kFileAlreadyOpen} : lastError();
     // Another copy's save may have put a new file in the place meanwhile: the lock
     // must lie on what the path names now.
-    struct stat locked {}, named {};
-    bool there = ::stat(target->c_str(), &named) == 0;
-    if (onDirectory) {
-      if (!absent || !there) return Result<NotesLock>(std::move(lock));
-    } else if (there && ::fstat(fd, &locked) == 0 && locked.st_dev == named.st_dev &&
-               locked.st_ino == named.st_ino) {
+    if (::stat(target->c_str(), &named) == 0 && locked.st_dev == named.st_dev &&
+        locked.st_ino == named.st_ino)
       return Result<NotesLock>(std::move(lock));
-    }
   }
   return Error{kFileAlreadyOpen};  // it kept changing under our hands
 }
 
 // ---- writing ----
 
-Status writeNotesFile(const std::string& path, std::string_view bytes, NotesLock* lock) {
+FileStamp stampOf(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return {};
+  return stampFrom(st);
+}
+
+FileStamp stampOfOpenFile(int fd) {
+  FileStamp out;
+  stampOpenFile(fd, &out);
+  return out;
+}
+
+Status writeWholeFile(const std::string& path, std::string_view bytes, NotesLock* lock,
+                      FileStamp* written) {
   ignoreFileSizeSignal();
   Result<std::string> target = finalTarget(path);
   if (!target) return target.error();
@@ -245,16 +356,16 @@ Status writeNotesFile(const std::string& path, std::string_view bytes, NotesLock
     // Nor is a file that this user may not write (mode 0444, or another user's).
     if (::faccessat(AT_FDCWD, target->c_str(), W_OK, AT_EACCESS) != 0) return lastError();
     bool othersFile = old.st_uid != ::geteuid() && ::geteuid() != 0;
-    if (old.st_nlink > 1 || othersFile) return writeInPlace(*target, bytes);
+    if (old.st_nlink > 1 || othersFile) return writeInPlace(*target, bytes, written);
   }
   std::string temp;
   int fd = createTemporary(*target, temp);
   if (fd < 0) {
     // A directory this user may not write, holding a file this user may write.
-    if (exists && (errno == EACCES || errno == EPERM)) return writeInPlace(*target, bytes);
+    if (exists && (errno == EACCES || errno == EPERM)) return writeInPlace(*target, bytes, written);
     return lastError(true);
   }
-  Status s = replaceWith(fd, temp, *target, exists ? &old : nullptr, bytes, lock);
+  Status s = replaceWith(fd, temp, *target, exists ? &old : nullptr, bytes, lock, written);
   if (::close(fd) != 0 && s) s = lastError();
   if (!s) ::unlink(temp.c_str());
   return s;
@@ -279,13 +390,33 @@ Status removeLeftoverTemporaries(const std::string& path) {
   return s;
 }
 
-NotesClaim claimNotes(const std::string& path) {
+NotesClaim claimNotes(const std::string& path, bool named) {
   NotesClaim claim;
   const std::string shown = printable(path);
   Result<std::string> target = finalTarget(path);
+  if (!target) {
+    claim.problem = "daylo: the notes file " + shown + " cannot be used: " + std::string(target.error().text()) + "\n";
+    return claim;
+  }
+  // A file the user named holds notes only when it is a regular file, or a name
+  // where one can be made: a directory, a device or a FIFO would lose every note at
+  // the first save (and a FIFO is never opened, which would wake a writer waiting
+  // on it).
   struct stat st {};
-  if (target && ::stat(target->c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-      static_cast<std::uint64_t>(st.st_size) > kMaxNotesFileSize) {
+  bool there = ::stat(target->c_str(), &st) == 0;
+  bool missing = !there && (errno == ENOENT || errno == ENOTDIR);
+  if (named && there && !S_ISREG(st.st_mode)) {
+    claim.problem = "daylo: the notes file " + shown +
+                    (S_ISDIR(st.st_mode) ? " is a directory\n" : " is not a regular file\n");
+    return claim;
+  }
+  struct stat dir {};
+  if (named && missing && (::stat(directoryOf(*target).c_str(), &dir) != 0 || !S_ISDIR(dir.st_mode))) {
+    claim.problem = "daylo: the notes file " + shown + " cannot be made: " +
+                    std::string(errorFromErrno(ENOENT, true).text()) + "\n";
+    return claim;
+  }
+  if (there && S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_size) > kMaxNotesFileSize) {
     claim.problem = "daylo: " + shown + " is too large to be a notes file (" +
                     std::to_string(st.st_size) + " bytes, at most 256 MiB); it is left as it is\n";
     return claim;

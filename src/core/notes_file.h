@@ -15,9 +15,11 @@ namespace daylo::core {
 inline constexpr std::uint64_t kMaxNotesFileSize = std::uint64_t{256} << 20;
 
 // An advisory lock (flock) on the notes, held for the whole run. It lies on the
-// notes file's final target, or on its directory while there is no file yet (so no
-// file is made just to be locked). The descriptor is close-on-exec: a shell or a
-// print job never inherits it.
+// notes file's final target; while there is no file yet (or one this user may not
+// read, or no regular file) a name bound in the abstract socket namespace, made of the file's directory
+// and name, stands for it, so that no file is made just to be locked and two copies
+// on two new files of one directory both run. The descriptors are close-on-exec: a
+// shell or a print job never inherits them.
 class NotesLock {
  public:
   NotesLock() = default;
@@ -28,22 +30,41 @@ class NotesLock {
   NotesLock& operator=(const NotesLock&) = delete;
 
   // Takes the lock for the notes at `path`. Error 55 "File already open" when
-  // another process holds it.
+  // another process holds it. Only a regular file is opened (a FIFO or a device in
+  // its place is not: the stand-in name is bound for it).
   static Result<NotesLock> take(const std::string& path);
 
-  bool held() const { return fd_ >= 0; }
+  bool held() const { return fd_ >= 0 || standIn_ >= 0; }
 
   // A save put a new file in the notes' place, already locked through `fd`: the
   // lock now lies on it, and the old one is let go.
   void moveTo(int fd);
 
  private:
-  explicit NotesLock(int fd) : fd_(fd) {}
-  int fd_ = -1;
+  NotesLock(int fd, int standIn) : fd_(fd), standIn_(standIn) {}
+  int fd_ = -1;       // the file, flocked
+  int standIn_ = -1;  // the bound name, while there was no file to lock
 };
 
+// What a file was when the program last read or wrote it, enough to tell that
+// another program has changed it since: its identity, size and times (the change
+// time too, which no program can set back). `exists` false for no file.
+struct FileStamp {
+  bool exists = false;
+  std::uint64_t device = 0, inode = 0, size = 0;
+  std::int64_t modified = 0, changed = 0;  // nanoseconds since the epoch
+  bool operator==(const FileStamp&) const = default;
+};
+
+// The stamp of the file at `path` now (links followed); no file gives exists false.
+FileStamp stampOf(const std::string& path);
+// The stamp of an open file.
+FileStamp stampOfOpenFile(int fd);
+
 // Writes `bytes` as the whole content of the file at `path` (through symbolic
-// links: their final target is written, the links stay). Only a regular file is
+// links: their final target is written, the links stay; a link that another user
+// planted in a sticky directory that everyone may write, such as /tmp, is not
+// followed: error 70 "Permission denied"). Only a regular file is
 // ever written, and only one that this user may write (else error 70 "Permission
 // denied" and the file stays as it is).
 //
@@ -61,8 +82,10 @@ class NotesLock {
 // written, so that no record of the old tail can come back after a crash or a kill
 // while the new bytes are written.
 //
-// A file-size limit gives error 61 rather than SIGXFSZ ending the process.
-Status writeNotesFile(const std::string& path, std::string_view bytes, NotesLock* lock = nullptr);
+// A file-size limit gives error 61 rather than SIGXFSZ ending the process. When
+// `written` is given, it gets the stamp of the file as written.
+Status writeWholeFile(const std::string& path, std::string_view bytes, NotesLock* lock = nullptr,
+                      FileStamp* written = nullptr);
 
 // The temporary files that saves of the notes at `path` left beside its final
 // target when they were killed before their rename. Only to be removed while the
@@ -70,11 +93,13 @@ Status writeNotesFile(const std::string& path, std::string_view bytes, NotesLock
 Status removeLeftoverTemporaries(const std::string& path);
 
 // What start-up does with the notes file before it takes the screen: the lock for
-// the whole run, the size check, and the leftovers of killed saves removed.
+// the whole run, the size check, and the leftovers of killed saves removed. A file
+// the user `named` (--notes) must be a regular file or a name where one can be made
+// (its directory there); anything else is refused unopened.
 struct NotesClaim {
   NotesLock lock;
   std::string problem;  // empty when the program may run; else the line for standard error
 };
-NotesClaim claimNotes(const std::string& path);
+NotesClaim claimNotes(const std::string& path, bool named = false);
 
 }  // namespace daylo::core

@@ -8,6 +8,8 @@
 namespace daylo::files {
 
 using namespace daylo::tk;
+using core::joinPath;
+using core::OpenFile;
 
 namespace {
 
@@ -40,12 +42,8 @@ std::string lowerAscii(std::string_view s) {
 
 }  // namespace
 
-FileAccess::FileAccess(App& app, const FileSystem& fs) : FileAccess(app, &fs, nullptr) {}
-
-FileAccess::FileAccess(App& app) : FileAccess(app, nullptr, std::make_unique<DiskFileSystem>()) {}
-
-FileAccess::FileAccess(App& app, const FileSystem* given, std::unique_ptr<const FileSystem> own)
-    : ownFs_(std::move(own)), app_(app), fs_(given ? *given : *ownFs_), form7_(app, "Form7"),
+FileAccess::FileAccess(App& app, const core::FileSystem& fs)
+    : app_(app), fs_(fs), form7_(app, "Form7"),
       dir1_("Dir1", fs_), file1_("File1", fs_), drive1_("Drive1", fs_), timer1_(app) {
   layOut();
   wireEvents();
@@ -242,7 +240,9 @@ void FileAccess::addFileToNotepad(Trigger how) {
   }
   notepadText_->setText(notepadText_->text() + bytes);
   hide();
-  if (how == Trigger::Enter) notepadText_->setFocus();
+  // Whichever way it was asked for, the notepad's text box takes the next key: the
+  // focus left in the hidden window would make typing go nowhere.
+  notepadText_->setFocus();
 }
 
 void FileAccess::openSavePrompt() {
@@ -266,16 +266,8 @@ void FileAccess::saveNotepadToFile() {
   // A name typed without a directory goes into the one the lists show.
   const std::string& typed = text2_.text();
   std::string name = typed.starts_with('/') ? typed : joinPath(file1_.path(), typed);
-  auto opened = fs_.openForWriting(name);
-  if (!opened) {
-    app_.messageBox(opened.error().text());
-    return;
-  }
-  OpenFile f = std::move(opened).value();
-  core::Status written = f.write(notepadText_->text() + "\r\n");
-  core::Status closed = f.close();
-  if (!written || !closed) {
-    app_.messageBox((!written ? written : closed).error().text());
+  if (core::Status written = fs_.writeFile(name, notepadText_->text() + "\r\n"); !written) {
+    app_.messageBox(written.error().text());
     return;
   }
   file1_.refresh();  // the file written shows in the list

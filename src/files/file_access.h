@@ -9,9 +9,9 @@
 #include <memory>
 #include <string>
 
+#include "core/file_system.h"
 #include "toolkit/app.h"
 #include "toolkit/command_button.h"
-#include "toolkit/file_system.h"
 #include "toolkit/form.h"
 #include "toolkit/label.h"
 #include "toolkit/list_boxes.h"
@@ -22,9 +22,9 @@ namespace daylo::files {
 
 class FileAccess {
  public:
-  FileAccess(tk::App& app, const tk::FileSystem& fs);
-  // On the machine's own file system (tk::DiskFileSystem).
-  explicit FileAccess(tk::App& app);
+  // On the file system it is given: the machine's in the program, a confined tree
+  // in tests.
+  FileAccess(tk::App& app, const core::FileSystem& fs);
   ~FileAccess();
   FileAccess(const FileAccess&) = delete;
   FileAccess& operator=(const FileAccess&) = delete;
@@ -39,7 +39,8 @@ class FileAccess {
 
   // Fills the preview (Text1) from the highlighted file.
   void previewSelectedFile();
-  // Appends the highlighted file to the notepad's text and hides Form7.
+  // Appends the highlighted file to the notepad's text, hides Form7 and gives the
+  // notepad's text box the focus.
   void addFileToNotepad(Trigger how);
   // "&Save Notepad to file": the preview hidden, the name to save as proposed.
   void openSavePrompt();
@@ -69,11 +70,8 @@ class FileAccess {
   void load();
   void directoryChanged();
 
-  FileAccess(tk::App& app, const tk::FileSystem* given, std::unique_ptr<const tk::FileSystem> own);
-
-  std::unique_ptr<const tk::FileSystem> ownFs_;  // the machine's, when none was given
   tk::App& app_;
-  const tk::FileSystem& fs_;
+  const core::FileSystem& fs_;
   tk::TextBox* notepadText_ = nullptr;
   std::string proposedName_;  // what the save prompt proposed, while not edited
 

@@ -2,7 +2,7 @@
 
 namespace daylo::month {
 
-void printMonthView(MonthView& view, tk::App& app, tk::Printer& printer) {
+void printMonthView(MonthView& view, tk::App& app, core::Printer& printer) {
   for (int n = 1; n <= 7; ++n) view.button(n).setVisible(false);
   core::Status printed = tk::printForm(printer, view.form1());
   for (int n = 1; n <= 7; ++n) view.button(n).setVisible(true);
@@ -15,11 +15,12 @@ void printMonthView(MonthView& view, tk::App& app, tk::Printer& printer) {
   (void)printer.endDoc();
 }
 
-void shellToSystem(MonthView& view, tk::App& app, core::CommandRunner& shell) {
+void shellToSystem(MonthView& view, tk::App& app, core::CommandRunner& shell,
+                   const std::function<void()>& onStopSignal) {
   tk::Form& form1 = view.form1();
   form1.hide();
   app.backend().suspend();
-  core::Status ran = shell.runInteractiveShell();
+  core::Status ran = shell.runInteractiveShell(onStopSignal);
   app.backend().resume();  // repaints the whole terminal: the shell wrote over it
   form1.cls();
   view.printTitle();

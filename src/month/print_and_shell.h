@@ -3,6 +3,8 @@
 // terminal and comes back to the month view as it was.
 #pragma once
 
+#include <functional>
+
 #include "core/command_runner.h"
 #include "month/month_view.h"
 #include "toolkit/app.h"
@@ -10,18 +12,21 @@
 
 namespace daylo::month {
 
-using tk::kPrinterNotResponding;
+using core::kPrinterNotResponding;
 
 // PrintMonthView: the seven buttons hidden, Form1's image printed, the buttons shown
 // again whatever happened. A printer that does not answer (error 25) gets the
 // message box and nothing more; after any other result a new page and the end of
 // the document are sent, their errors passed over.
-void printMonthView(MonthView& view, tk::App& app, tk::Printer& printer);
+void printMonthView(MonthView& view, tk::App& app, core::Printer& printer);
 
 // ShellToSystem: Form1 hidden and the terminal handed to the shell until it ends;
 // then Form1 cleared, its title and header printed again and shown (the day cells
 // keep their text; the terminal is repainted whole). A shell that cannot be started
-// leaves the month view as it was and shows the error's text in a message box.
-void shellToSystem(MonthView& view, tk::App& app, core::CommandRunner& shell);
+// leaves the month view as it was and shows the error's text in a message box. A
+// stop signal while the shell runs calls `onStopSignal` at once (the save), and
+// ends the program once the shell has ended.
+void shellToSystem(MonthView& view, tk::App& app, core::CommandRunner& shell,
+                   const std::function<void()>& onStopSignal);
 
 }  // namespace daylo::month

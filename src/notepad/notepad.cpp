@@ -6,7 +6,7 @@ namespace daylo::notepad {
 
 using namespace daylo::tk;
 
-Notepad::Notepad(App& app, core::CalendarState& state, core::MonthDisplay& month, Printer* printer)
+Notepad::Notepad(App& app, core::CalendarState& state, core::MonthDisplay& month, core::Printer* printer)
     : app_(app), state_(state), month_(month), printer_(printer), form2_(app, "Form2") {
   layOut();
   wireEvents();

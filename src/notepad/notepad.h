@@ -11,18 +11,18 @@
 #include "core/dates.h"
 #include "core/month_display.h"
 #include "core/notes.h"
+#include "core/printer.h"
 #include "core/state.h"
 #include "toolkit/app.h"
 #include "toolkit/command_button.h"
 #include "toolkit/form.h"
 #include "toolkit/frame.h"
 #include "toolkit/option_button.h"
-#include "toolkit/printer.h"
 #include "toolkit/text_box.h"
 
 namespace daylo::notepad {
 
-using tk::kPrinterNotResponding;
+using core::kPrinterNotResponding;
 
 class Notepad {
  public:
@@ -34,7 +34,7 @@ class Notepad {
 
   // `printer` may be null: then "&Print" does nothing.
   Notepad(tk::App& app, core::CalendarState& state, core::MonthDisplay& month,
-          tk::Printer* printer);
+          core::Printer* printer);
   ~Notepad();
   Notepad(const Notepad&) = delete;
   Notepad& operator=(const Notepad&) = delete;
@@ -83,7 +83,7 @@ class Notepad {
   tk::App& app_;
   core::CalendarState& state_;
   core::MonthDisplay& month_;
-  tk::Printer* printer_;
+  core::Printer* printer_;
 
   tk::Form form2_;
   tk::TextBox text1_{"Text1", true};

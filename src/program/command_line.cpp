@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <vector>
 
 #include "core/errors.h"
@@ -125,5 +126,20 @@ std::string usageText() {
 
 // Kept equal to the project's version in CMakeLists.txt.
 std::string versionText() { return "DAYLO 0.1\n"; }
+
+int printToStandardOutput(const std::string& text) {
+  // The buffer goes out here, not at exit, so that a failure is still seen.
+  errno = 0;
+  bool written = std::fputs(text.c_str(), stdout) >= 0;
+  int why = errno;
+  if (std::fflush(stdout) != 0 && written) {
+    written = false;
+    why = errno;
+  }
+  if (written && !std::ferror(stdout)) return 0;
+  std::fprintf(stderr, "daylo: standard output could not be written: %s\n",
+               std::string(core::errorFromErrno(why != 0 ? why : EIO).text()).c_str());
+  return kExitFailure;
+}
 
 }  // namespace daylo::program

@@ -30,4 +30,9 @@ CommandLine parseCommandLine(int argc, char* const argv[]);
 std::string usageText();
 std::string versionText();
 
+// Writes `text` (the usage or the version) to standard output and makes sure it
+// got there: a write that failed (a full disk, a closed standard output) is said on
+// standard error. The exit status: 0, or kExitFailure after a failure.
+int printToStandardOutput(const std::string& text);
+
 }  // namespace daylo::program

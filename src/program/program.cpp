@@ -5,6 +5,7 @@
 #include "core/errors.h"
 #include "core/startup.h"
 #include "month/print_and_shell.h"
+#include "platform/disk_file_system.h"
 
 namespace daylo::program {
 
@@ -29,10 +30,14 @@ void Program::wireHooks() {
   // The month view's commands that open other windows are joined here.
   month_.hooks.showMonthHelp = [this] { helpWindows().showMonthHelp(); };
   month_.hooks.openYearView = [this] { yearView().openYearView(); };
-  if (tk::Printer* printer = platform_.printer)
+  if (core::Printer* printer = platform_.printer)
     month_.hooks.printMonthView = [this, printer] { month::printMonthView(month_, app_, *printer); };
   if (core::CommandRunner* shell = platform_.commandRunner)
-    month_.hooks.shellToSystem = [this, shell] { month::shellToSystem(month_, app_, *shell); };
+    month_.hooks.shellToSystem = [this, shell] {
+      // A stop signal while the shell runs saves at once; the program ends when the
+      // shell has ended (the save then has nothing left to write).
+      month::shellToSystem(month_, app_, *shell, [this] { (void)terminateSave(); });
+    };
   month_.hooks.openNotepad = [this](int cell) { notepad().openNotepad(cell); };
 }
 
@@ -56,10 +61,13 @@ notepad::Notepad& Program::notepad() {
 }
 
 files::FileAccess& Program::fileAccess() {
-  if (!files_)
-    files_ = platform_.fileSystem
-                 ? std::make_unique<files::FileAccess>(app_, *platform_.fileSystem)
-                 : std::make_unique<files::FileAccess>(app_);
+  if (!files_) {
+    if (!platform_.fileSystem) {
+      disk_ = std::make_unique<platform::DiskFileSystem>();
+      platform_.fileSystem = disk_.get();
+    }
+    files_ = std::make_unique<files::FileAccess>(app_, *platform_.fileSystem);
+  }
   return *files_;
 }
 

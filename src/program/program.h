@@ -10,14 +10,14 @@
 
 #include "core/command_runner.h"
 #include "core/dates.h"
+#include "core/file_system.h"
+#include "core/printer.h"
 #include "core/state.h"
 #include "files/file_access.h"
 #include "help/help_windows.h"
 #include "month/month_view.h"
 #include "notepad/notepad.h"
 #include "toolkit/app.h"
-#include "toolkit/file_system.h"
-#include "toolkit/printer.h"
 #include "year/year_view.h"
 
 namespace daylo::program {
@@ -31,11 +31,11 @@ struct Platform {
   bool keyboardOnly = false;        // keyboard mode whatever the mouse driver says
   // The printer and the command interpreter; "&Print" and "&Shell" do nothing
   // without them.
-  tk::Printer* printer = nullptr;
+  core::Printer* printer = nullptr;
   core::CommandRunner* commandRunner = nullptr;
   // The files the notepad's file window reads and writes; the machine's own when
   // none is given.
-  const tk::FileSystem* fileSystem = nullptr;
+  const core::FileSystem* fileSystem = nullptr;
 };
 
 // How the program ended: its exit status and what it has to say on standard error
@@ -97,6 +97,7 @@ class Program {
   std::unique_ptr<help::HelpWindows> help_;
   std::unique_ptr<year::YearView> year_;
   std::unique_ptr<notepad::Notepad> notepad_;
+  std::unique_ptr<const core::FileSystem> disk_;  // the machine's, when none was given
   std::unique_ptr<files::FileAccess> files_;
 };
 

@@ -1,3 +1,5 @@
+// Compiled for speed (-O2): every cell of every frame is drawn through here.
+
 #include "toolkit/canvas.h"
 
 #include <algorithm>

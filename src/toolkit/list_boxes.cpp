@@ -18,12 +18,12 @@ const std::string kNoItem;
 
 // The names of the entries of `dir` that `keep` takes, sorted by the user's locale.
 template <class Keep>
-core::Result<std::vector<std::string>> sortedNames(const FileSystem& fs, const std::string& dir,
+core::Result<std::vector<std::string>> sortedNames(const core::FileSystem& fs, const std::string& dir,
                                                    Keep keep) {
   auto entries = fs.list(dir);
   if (!entries) return entries.error();
   std::vector<std::string> names;
-  for (const DirEntry& e : *entries)
+  for (const core::DirEntry& e : *entries)
     if (keep(e)) names.push_back(e.name);
   sortByLocale(names);
   return names;
@@ -264,9 +264,9 @@ bool FileListBox::matches(std::string_view pattern, const std::string& name) {
 }
 
 core::Status FileListBox::setPath(const std::string& path) {
-  std::string full = normalPath(path, path_.empty() ? "/" : path_);
+  std::string full = core::normalPath(path, path_.empty() ? "/" : path_);
   auto names = sortedNames(fs_, full,
-                           [&](const DirEntry& e) { return !e.directory && matches(pattern_, e.name); });
+                           [&](const core::DirEntry& e) { return !e.directory && matches(pattern_, e.name); });
   if (!names) return names.error();
   setItems(std::move(names).value());
   bool changed = full != path_;
@@ -294,8 +294,8 @@ core::Status FileListBox::refresh() {
 // --- DirListBox --------------------------------------------------------------------------
 
 core::Status DirListBox::setPath(const std::string& path) {
-  std::string full = normalPath(path, path_.empty() ? "/" : path_);
-  auto listed = sortedNames(fs_, full, [](const DirEntry& e) {
+  std::string full = core::normalPath(path, path_.empty() ? "/" : path_);
+  auto listed = sortedNames(fs_, full, [](const core::DirEntry& e) {
     return e.directory && !e.name.empty() && e.name[0] != '.';
   });
   if (!listed) return listed.error();
@@ -314,11 +314,11 @@ core::Status DirListBox::setPath(const std::string& path) {
   }
   int current = depth;
   if (full != "/") {
-    rows.push_back(normalPath("..", full));
+    rows.push_back(core::normalPath("..", full));
     entries.push_back({"..", depth + 1});
   }
   for (std::string& s : subdirs) {
-    rows.push_back(joinPath(full, s));
+    rows.push_back(core::joinPath(full, s));
     entries.push_back({std::move(s), depth + 1});
   }
   setItems(std::move(rows));
@@ -364,7 +364,7 @@ std::string_view DirListBox::matchText(int i) const {
 
 // --- DriveListBox ------------------------------------------------------------------------
 
-DriveListBox::DriveListBox(std::string name, const FileSystem& fs)
+DriveListBox::DriveListBox(std::string name, const core::FileSystem& fs)
     : ListBox(std::move(name)), fs_(fs) {
   borderStyle = 0;
 }
@@ -375,7 +375,7 @@ std::string DriveListBox::driveOf(const std::string& path) const {
   std::string best = "/";
   for (int i = 0; i < listCount(); ++i) {
     const std::string& m = list(i);
-    bool holds = m == "/" || pathUnder(path, m);
+    bool holds = m == "/" || core::pathUnder(path, m);
     if (holds && m.size() > best.size()) best = m;
   }
   return best;

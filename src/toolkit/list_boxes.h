@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "core/errors.h"
+#include "core/file_system.h"
 #include "toolkit/control.h"
-#include "toolkit/file_system.h"
 
 namespace daylo::tk {
 
@@ -90,7 +90,7 @@ void sortByLocale(std::vector<std::string>& names);
 // separated by ";"; "*.*" means every file, names without a dot too.
 class FileListBox : public ListBox {
  public:
-  FileListBox(std::string name, const FileSystem& fs) : ListBox(std::move(name)), fs_(fs) {}
+  FileListBox(std::string name, const core::FileSystem& fs) : ListBox(std::move(name)), fs_(fs) {}
 
   const std::string& path() const { return path_; }
   // Lists the directory: no file highlighted; raises Change when the path changed.
@@ -106,7 +106,7 @@ class FileListBox : public ListBox {
   static bool matches(std::string_view pattern, const std::string& name);
 
  private:
-  const FileSystem& fs_;
+  const core::FileSystem& fs_;
   std::string path_;
   std::string pattern_ = "*.*";
 };
@@ -118,7 +118,7 @@ class FileListBox : public ListBox {
 // the system's text when it is empty) and the list stays on the last good path.
 class DirListBox : public ListBox {
  public:
-  DirListBox(std::string name, const FileSystem& fs) : ListBox(std::move(name)), fs_(fs) {}
+  DirListBox(std::string name, const core::FileSystem& fs) : ListBox(std::move(name)), fs_(fs) {}
 
   const std::string& path() const { return path_; }
   // Path: made absolute against the current path, listed; the highlight on the
@@ -140,7 +140,7 @@ class DirListBox : public ListBox {
     std::string name;
     int depth = 0;
   };
-  const FileSystem& fs_;
+  const core::FileSystem& fs_;
   std::string path_;
   std::vector<Entry> entries_;
 };
@@ -152,7 +152,7 @@ class DirListBox : public ListBox {
 // Drive raises Change when it changes.
 class DriveListBox : public ListBox {
  public:
-  DriveListBox(std::string name, const FileSystem& fs);
+  DriveListBox(std::string name, const core::FileSystem& fs);
   ~DriveListBox() override;
 
   const std::string& drive() const { return drive_; }
@@ -178,7 +178,7 @@ class DriveListBox : public ListBox {
  private:
   void choose(int i);
 
-  const FileSystem& fs_;
+  const core::FileSystem& fs_;
   std::string drive_;
   std::unique_ptr<Form> dropForm_;
   std::unique_ptr<ListBox> dropList_;

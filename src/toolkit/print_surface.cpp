@@ -1,3 +1,5 @@
+// Compiled for speed (-O2): every cell of every frame is printed through here.
+
 #include "toolkit/print_surface.h"
 
 #include <string>

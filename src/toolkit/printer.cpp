@@ -26,7 +26,7 @@ std::vector<std::string> formImage(const Form& form) {
   return lines;
 }
 
-core::Status printForm(Printer& printer, const Form& form) {
+core::Status printForm(core::Printer& printer, const Form& form) {
   for (const std::string& line : formImage(form))
     if (core::Status s = printer.print(line); !s) return s;
   return {};

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "reference.h"
+#include "support/fixed_clock.h"
 
 namespace daylo::core {
 namespace {

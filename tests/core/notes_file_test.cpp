@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -99,7 +100,11 @@ TEST_F(NotesTest, SavedInPlaceWhereARenameCannotOrMustNotBeDone) {
   for (const Case& c : cases) {
     fs::path d = dir_ / std::to_string(n++);
     fs::create_directory(d);
-    auto [path, target] = c.make(d);
+    // Plain names, not a structured binding: a lambda below captures `path`,
+    // which clang refuses for a binding in C++20.
+    const auto made = c.make(d);
+    const std::string& path = made.first;
+    const std::string& target = made.second;
     std::set<std::string> names = filesIn(d);
     struct stat before = statOf(target);
 
@@ -221,18 +226,128 @@ TEST_F(NotesTest, TheLockLastsThroughLoadsAndMovesWithASave) {
   EXPECT_FALSE(lockedElsewhere(cal_));
 }
 
-TEST_F(NotesTest, WithoutAFileItsDirectoryIsLockedUntilASaveMakesOne) {
+TEST_F(NotesTest, WithoutAFileItsNameIsLockedUntilASaveMakesOne) {
   NoteStore s;
   s.holdLock(std::move(NotesLock::take(cal_)).value());
   EXPECT_EQ(filesIn(dir_), std::set<std::string>{});  // no file made just to be locked
-  EXPECT_FALSE(NotesLock::take(cal_));
-  EXPECT_FALSE(NotesLock::take((dir_ / "other.dat").string()));  // the directory stands for both
+  fs::create_symlink(cal_, dir_ / "link.dat");
+  fs::create_directory(dir_ / "sub");
+  for (const std::string& same : {cal_, (dir_ / "link.dat").string(), (dir_ / "sub/../CAL.DAT").string()}) {
+    Result<NotesLock> second = NotesLock::take(same);
+    ASSERT_FALSE(second) << same;
+    EXPECT_EQ(second.error().number, kFileAlreadyOpen) << same;
+  }
+  // Another new file of the same directory is another lock, and so is the same name
+  // in another directory.
+  Result<NotesLock> other = NotesLock::take((dir_ / "other.dat").string());
+  EXPECT_TRUE(other);
+  EXPECT_TRUE(NotesLock::take((dir_ / "sub/CAL.DAT").string()));
+  EXPECT_FALSE(NotesLock::take((dir_ / "other.dat").string()));
 
   s.store(35250, '*', "First note", cal_);
   ASSERT_TRUE(s.save(cal_));
   EXPECT_TRUE(lockedElsewhere(cal_));
   EXPECT_FALSE(NotesLock::take(cal_));
-  EXPECT_TRUE(NotesLock::take((dir_ / "other.dat").string()));  // the directory is let go
+  s.holdLock(NotesLock{});
+  EXPECT_TRUE(NotesLock::take(cal_));  // both let go
+  fs::remove(cal_);
+  EXPECT_TRUE(NotesLock::take(cal_));
+}
+
+// Start-up takes a file named on the command line only when it is a regular file,
+// or a name where one can be made; the rest is refused before anything opens it
+// (the kernel reports no open of a FIFO).
+TEST_F(NotesTest, NotesThatAreNoRegularFileAreRefusedUnopened) {
+  fs::create_directory(dir_ / "dir");
+  ASSERT_EQ(::mkfifo((dir_ / "pipe").c_str(), 0644), 0);
+  fs::create_symlink(dir_ / "pipe", dir_ / "to-pipe");
+  writeFile(dir_ / "plain", kOld);
+  int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(::inotify_add_watch(watch, (dir_ / "pipe").c_str(), IN_OPEN), 0);
+  struct Case {
+    std::string path;
+    std::string problem;  // after "daylo: the notes file PATH"
+  } cases[] = {
+      {(dir_ / "dir").string(), " is a directory\n"},
+      {(dir_ / "dir/").string(), " is a directory\n"},
+      {"/dev/null", " is not a regular file\n"},
+      {"/dev/zero", " is not a regular file\n"},
+      {(dir_ / "pipe").string(), " is not a regular file\n"},
+      {(dir_ / "to-pipe").string(), " is not a regular file\n"},
+      {(dir_ / "missing/notes.dat").string(), " cannot be made: Path not found\n"},
+      {(dir_ / "plain/notes.dat").string(), " cannot be made: Path not found\n"},
+      {(dir_ / "plain").string(), ""},
+      {(dir_ / "new.dat").string(), ""},
+  };
+  for (const Case& c : cases) {
+    NotesClaim claim = claimNotes(c.path, /*named=*/true);
+    EXPECT_EQ(claim.problem, c.problem.empty() ? "" : "daylo: the notes file " + c.path + c.problem) << c.path;
+    EXPECT_EQ(claim.lock.held(), c.problem.empty()) << c.path;
+  }
+  // CAL.DAT beside the program, unnamed, is not refused for what it is (a save
+  // says what is wrong), but it is not opened either: a name stands for it in the lock.
+  for (const char* name : {"pipe", "to-pipe", "dir"}) {
+    NotesClaim claim = claimNotes((dir_ / name).string());
+    EXPECT_EQ(claim.problem, "") << name;
+    EXPECT_TRUE(claim.lock.held()) << name;
+    EXPECT_EQ(claimNotes((dir_ / name).string()).problem,
+              "daylo: the notes in " + (dir_ / name).string() + " are in use by another copy of DAYLO\n")
+        << name;
+  }
+  alignas(inotify_event) char events[4096];
+  EXPECT_LT(::read(watch, events, sizeof events), 0) << "the FIFO was opened";
+  ::close(watch);
+  EXPECT_EQ(readFile(dir_ / "plain"), kOld);
+  EXPECT_FALSE(fs::exists(dir_ / "new.dat"));
+}
+
+// In a sticky directory that everyone may write, a symbolic link is followed only
+// when it is the writer's own or the directory owner's, whatever the machine's
+// protected_symlinks says; a save through another user's link is refused and the
+// file it names stays as it was.
+TEST_F(NotesTest, NoWritingThroughAnotherUsersLinkInASharedDirectory) {
+  ASSERT_EQ(::geteuid(), 0u) << "the test plants links of other users";
+  const uid_t kPlanter = 4242, kVictim = 4343;
+  fs::path shared = dir_ / "shared", open = dir_ / "open";
+  fs::create_directory(shared);
+  fs::create_directory(open);
+  fs::permissions(shared, fs::perms(01777));
+  fs::permissions(open, fs::perms(0777));  // not sticky: the rule does not apply
+  fs::path victim = dir_ / "victim.txt";
+  writeFile(victim, "the victim's own text");
+  ASSERT_EQ(::chown(victim.c_str(), kVictim, kVictim), 0);
+  fs::create_directory(dir_ / "real");
+  struct Case {
+    fs::path link;
+    fs::path target;
+    uid_t owner;
+    fs::path written;  // what the path names
+    bool refused;
+  } cases[] = {
+      {shared / "NOTES.TXT", victim, kPlanter, shared / "NOTES.TXT", true},
+      {shared / "mine.txt", victim, 0, shared / "mine.txt", false},          // the writer's own
+      {shared / "d", dir_ / "real", kPlanter, shared / "d/NOTES.TXT", true}, // a directory on the way
+      {open / "NOTES.TXT", victim, kPlanter, open / "NOTES.TXT", false},
+  };
+  for (const Case& c : cases) {
+    fs::create_symlink(c.target, c.link);
+    chownTo(c.link, c.owner);
+    Status st = writeWholeFile(c.written.string(), "Planted\r\n");
+    EXPECT_EQ(st ? "written" : std::string(st.error().text()), c.refused ? "Permission denied" : "written")
+        << c.link;
+    EXPECT_TRUE(fs::is_symlink(c.link)) << c.link;
+    fs::remove(c.link);
+    if (!c.refused) writeFile(victim, "the victim's own text");
+  }
+  EXPECT_EQ(readFile(victim), "the victim's own text");
+  EXPECT_EQ(filesIn(dir_ / "real"), std::set<std::string>{});
+  // The directory's owner may link in it as its owner wishes.
+  ASSERT_EQ(::chown(shared.c_str(), kPlanter, kPlanter), 0);
+  fs::create_symlink(victim, shared / "NOTES.TXT");
+  chownTo(shared / "NOTES.TXT", kPlanter);
+  EXPECT_TRUE(writeWholeFile((shared / "NOTES.TXT").string(), "By the owner's link"));
+  EXPECT_EQ(readFile(victim), "By the owner's link");
 }
 
 TEST_F(NotesTest, AFileOfMode0444IsLocked) {

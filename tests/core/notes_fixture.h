@@ -4,12 +4,15 @@
 #pragma once
 
 #include <grp.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -69,6 +72,28 @@ inline std::string inChild(const std::function<std::string()>& f, bool asNobody,
       },
       std::chrono::minutes(2));
   return out.ok() ? out.output : failed;
+}
+
+// Runs `f` in a child process with a tmpfs mounted over `dir`, seen by that child
+// alone; "skip" when this user may not mount.
+inline std::string onTmpfs(const fs::path& dir, const char* options, const std::function<std::string()>& f) {
+  return inChild(
+      [&]() -> std::string {
+        if (::unshare(CLONE_NEWNS) != 0) return "skip";
+        if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return "skip";
+        if (::mount("daylo-test", dir.c_str(), "tmpfs", 0, options) != 0) return "skip";
+        return f();
+      },
+      /*asNobody=*/false);
+}
+
+// Takes every block left on the file system of `file`, which it makes.
+inline void fillDisk(const fs::path& file) {
+  const std::string block(4096, 'f');
+  FILE* filler = std::fopen(file.c_str(), "w");
+  while (filler && std::fwrite(block.data(), 1, block.size(), filler) == block.size() && std::fflush(filler) == 0) {
+  }
+  if (filler) std::fclose(filler);
 }
 
 class NotesTest : public ::testing::Test {

@@ -48,7 +48,7 @@ void killDuringSaves(const std::string& path, const std::string& a, const std::s
     ASSERT_GE(pid, 0);
     if (pid == 0) {
       for (long i = 1;; ++i)
-        if (!writeNotesFile(path, i % 2 ? b : a)) ::_exit(1);
+        if (!writeWholeFile(path, i % 2 ? b : a)) ::_exit(1);
     }
     std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 4000)(rng)));
     ::kill(pid, SIGKILL);
@@ -109,19 +109,6 @@ TEST_F(NotesTest, AKillDuringAnInPlaceSaveLeavesNoOldTailThatLoadsAgain) {
 
 // ---- a full and a read-only file system ----
 
-// Runs `f` in a child process with a tmpfs mounted over `dir`, seen by that child
-// alone; "skip" when this user may not mount.
-std::string onTmpfs(const fs::path& dir, const char* options, const std::function<std::string()>& f) {
-  return inChild(
-      [&]() -> std::string {
-        if (::unshare(CLONE_NEWNS) != 0) return "skip";
-        if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return "skip";
-        if (::mount("daylo-test", dir.c_str(), "tmpfs", 0, options) != 0) return "skip";
-        return f();
-      },
-      /*asNobody=*/false);
-}
-
 // What quitting, a signal and the emergency save of a failed store say, each on a
 // table pages larger than the file, and whether the file and its directory stayed as
 // they were.
@@ -148,13 +135,7 @@ TEST_F(NotesTest, AFullDiskAtQuitAtASignalAndAtTheEmergencySaveKeepsTheOldFile) 
     std::string got = onTmpfs(dir_, "size=64k,mode=0755", [&] {
       writeFile(cal_, old);
       if (inPlace && ::link(cal_.c_str(), (dir_ / "second").c_str()) != 0) return std::string("no link");
-      // Every block taken.
-      const std::string block(4096, 'f');
-      FILE* filler = std::fopen((dir_ / "filler").c_str(), "w");
-      while (filler && std::fwrite(block.data(), 1, block.size(), filler) == block.size() &&
-             std::fflush(filler) == 0) {
-      }
-      if (filler) std::fclose(filler);
+      fillDisk(dir_ / "filler");
       return everySave(cal_, old);
     });
     if (got == "skip") GTEST_SKIP() << "no tmpfs can be mounted here";

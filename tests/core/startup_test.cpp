@@ -8,8 +8,10 @@
 #include <tuple>
 #include <vector>
 
+#include "core/mouse_driver.h"
 #include "month/month_fixture.h"
-#include "mouse/mouse_driver.h"
+#include "platform/system_clock.h"
+#include "support/fixed_clock.h"
 
 namespace daylo::test {
 namespace {
@@ -160,7 +162,7 @@ TEST(StartUp, FarClocksGiveTheNearestEnd) {
   EXPECT_EQ(year_month_day{floor<days>(core::localTimeOf(far))}.year(), 9999y);
   EXPECT_EQ(year_month_day{floor<days>(core::localTimeOf(-far))}.year(), 1y);
   // And the system clock is read through it (a midnight in between is allowed for).
-  auto apart = core::SystemClock().now() - core::localTimeOf(std::time(nullptr));
+  auto apart = platform::SystemClock().now() - core::localTimeOf(std::time(nullptr));
   EXPECT_LE(std::chrono::abs(apart), seconds{2});
 }
 
@@ -214,14 +216,14 @@ TEST(StartUp, CurrentProgramPathIsTheRunningFile) {
 
 TEST(MouseDriver, ResetAsksThePlatformOnce) {
   int calls = 0;
-  mouse::MouseDriver yes([&] { ++calls; return true; });
+  core::MouseDriver yes([&] { ++calls; return true; });
   EXPECT_EQ(yes.reset(), -1);
   EXPECT_EQ(yes.reset(), -1);
-  mouse::MouseDriver no([&] { ++calls; return false; });
+  core::MouseDriver no([&] { ++calls; return false; });
   EXPECT_EQ(no.reset(), 0);
   EXPECT_EQ(no.reset(), 0);  // a "no" is final: no second question
   EXPECT_EQ(calls, 2);
-  mouse::MouseDriver none(nullptr);
+  core::MouseDriver none(nullptr);
   EXPECT_EQ(none.reset(), 0);
 }
 

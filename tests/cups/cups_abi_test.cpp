@@ -1,4 +1,4 @@
-// The program declares the parts of libcups it calls itself (toolkit/cups_api.h), so
+// The program declares the parts of libcups it calls itself (platform/cups_api.h), so
 // that it builds without the library's development files. Here each declaration is
 // held against the library's own header: a mismatch fails the build of the tests.
 #include <cups/cups.h>
@@ -8,9 +8,9 @@
 #include <cstddef>
 #include <type_traits>
 
-#include "toolkit/cups_api.h"
+#include "platform/cups_api.h"
 
-namespace daylo::tk::cups {
+namespace daylo::platform::cups {
 namespace {
 
 // Our types mapped onto the header's, through pointers, const and function types.
@@ -88,4 +88,4 @@ TEST(CupsAbi, TheDeclarationsMatchTheLibrarysHeader) {
 }
 
 }  // namespace
-}  // namespace daylo::tk::cups
+}  // namespace daylo::platform::cups

@@ -3,7 +3,7 @@
 // a scheduler that goes away mid-job, a document never ended, and a queue that
 // wants a password. Each case prints from a child process of its own: libcups keeps
 // the server it first used for the life of a process.
-#include "toolkit/cups_printer.h"
+#include "platform/cups_printer.h"
 
 #include <gtest/gtest.h>
 
@@ -56,7 +56,7 @@ TEST(JobText, BytesGoIntoTheJobAsTheScreenShowsThem) {
       {"a combining accent stays", "e\xCC\x81", "e\u0301"},
       {"the notes' record end", "\xEE", "\u03B5"},
   };
-  for (const Case& c : cases) EXPECT_EQ(tk::jobText(c.in), c.out) << c.what;
+  for (const Case& c : cases) EXPECT_EQ(platform::jobText(c.in), c.out) << c.what;
 }
 
 TEST(CupsPrinter, EachDocumentIsOneJobOnTheDefaultDestination) {
@@ -64,7 +64,7 @@ TEST(CupsPrinter, EachDocumentIsOneJobOnTheDefaultDestination) {
   ASSERT_TRUE(cupsd.up()) << cupsd.log();
   ChildOutcome child = runInChild([&] {
     cupsd.useInThisProcess();
-    tk::CupsPrinter printer;
+    platform::CupsPrinter printer;
     // SIGPIPE is left alone until something is printed.
     auto sigpipe = [] {
       struct sigaction sa {};
@@ -107,7 +107,7 @@ TEST(CupsPrinter, APrinterThatIsNotThereIsErrorTwentyFiveAtOnce) {
     auto started = std::chrono::steady_clock::now();
     ChildOutcome child = runInChild([&] {
       PrivateCupsd::useServer(c.socket, queues.dir(), c.lpdest);
-      tk::CupsPrinter printer(c.library);
+      platform::CupsPrinter printer(c.library);
       // Every output tries again (the printer may have been switched on meanwhile);
       // with no job there is no document to end.
       return numbers({printer.print("x"), printer.print("x"), printer.newPage(), printer.endDoc()});
@@ -125,7 +125,7 @@ TEST(CupsPrinter, ADocumentNeverEndedIsCancelled) {
   ASSERT_TRUE(cupsd.up()) << cupsd.log();
   ChildOutcome child = runInChild([&] {
     cupsd.useInThisProcess();
-    tk::CupsPrinter printer;
+    platform::CupsPrinter printer;
     return numbers({printer.print("half a page")});
   });  // the printer goes away without endDoc()
   ASSERT_TRUE(child.ok());
@@ -142,7 +142,7 @@ TEST(CupsPrinter, ASchedulerThatGoesAwayMidJobIsAnErrorNotAHangOrADeath) {
   pid_t scheduler = cupsd.pid();
   ChildOutcome child = runInChild([&] {
     cupsd.useInThisProcess();
-    tk::CupsPrinter printer;
+    platform::CupsPrinter printer;
     std::string before = numbers({printer.print("first line")});
     kill(scheduler, SIGKILL);
     waitUntilGone(scheduler);
@@ -172,7 +172,7 @@ TEST(CupsPrinter, NeverAsksForAPasswordOnTheTerminal) {
   ChildOutcome child = runInChild([&] {
     if (!tty.becomeControlling()) return std::string("no terminal");
     cupsd.useInThisProcess();
-    tk::CupsPrinter printer;
+    platform::CupsPrinter printer;
     return numbers({printer.print("secret"), printer.endDoc()});
   }, 10s);
   ASSERT_TRUE(child.ok()) << "the printer waited for a password";

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,7 @@ namespace {
 
 using namespace daylo::tk;
 using test::FileTree;
+using platform::DiskFileSystem;
 using Trigger = FileAccess::Trigger;
 namespace fs = std::filesystem;
 
@@ -343,6 +346,88 @@ TEST(FileAccess, SaveRefusals) {
     EXPECT_EQ(f.lastMessage(), c.message) << c.name;
     EXPECT_TRUE(f.window.savePromptUp()) << c.name;
   }
+}
+
+// After an Add in any of its ways the focus is in the notepad's text box, which
+// takes the next key; with the button pressed by Alt+A it once stayed in the
+// hidden window, where typing went nowhere and Enter added the file again.
+TEST(FileAccess, AfterAnAddTheNotepadTakesTheTyping) {
+  struct Case {
+    const char* how;
+    std::function<void(WindowFixture&)> add;
+  } cases[] = {
+      {"Alt+A", [](WindowFixture& f) { f.h.key('A', shift::Alt); }},
+      {"a click on the button", [](WindowFixture& f) { f.clickOn(f.window.command2()); }},
+      {"Enter in File1",
+       [](WindowFixture& f) {
+         f.window.file1().setFocus();
+         f.h.key(keys::Enter);
+       }},
+      {"a double click", [](WindowFixture& f) { f.window.addFileToNotepad(Trigger::DoubleClick); }},
+  };
+  for (const Case& c : cases) {
+    WindowFixture f;
+    f.tree.file("/docs/a.txt", " added");
+    f.open();
+    f.highlight("a.txt");
+    c.add(f);
+    EXPECT_FALSE(f.shown()) << c.how;
+    EXPECT_TRUE(f.notepad.hasFocus()) << c.how;
+    f.h.type("!");
+    f.h.key(keys::Enter);
+    // Wherever the caret stands: the key went in, and Enter did not add the file again.
+    std::string text = f.notepad.text();
+    EXPECT_EQ(text.size(), std::string("Note: added!\r\n").size()) << c.how;
+    EXPECT_NE(text.find('!'), std::string::npos) << c.how;
+    EXPECT_NE(text.find("\r\n"), std::string::npos) << c.how;
+    EXPECT_FALSE(f.shown()) << c.how;
+    EXPECT_TRUE(f.messages().empty()) << c.how;
+  }
+}
+
+// Saving onto a full disk says so and leaves the old file whole (a real full
+// tmpfs, mounted in a private mount namespace; skipped where mounting is not
+// allowed).
+TEST(FileAccess, SaveOntoAFullDiskKeepsTheOldFile) {
+  WindowFixture outer;  // its tree stays for the child to mount over
+  const std::string old = "The old notes\r\n";
+  std::string got = core::test::onTmpfs(outer.tree.host("/docs"), "size=64k,mode=0755", [&] {
+    WindowFixture& f = outer;
+    f.tree.file("/docs/NOTES.TXT", old);
+    core::test::fillDisk(f.tree.host("/docs/filler"));
+    f.open();
+    f.notepad.setText(std::string(40000, 'n'));
+    f.window.openSavePrompt();
+    f.h.key(keys::Enter);
+    std::string out = f.lastMessage() + "|" + (f.window.savePromptUp() ? "up" : "down");
+    if (f.tree.read("/docs/NOTES.TXT") != old) out += "|the old file changed";
+    if (core::test::filesIn(f.tree.host("/docs")) != std::set<std::string>{"NOTES.TXT", "filler"})
+      out += "|files were left";
+    return out;
+  });
+  if (got == "skip") GTEST_SKIP() << "no tmpfs can be mounted here";
+  EXPECT_EQ(got, "Disk full|up");
+}
+
+// As root, in a sticky directory that everyone may write, a NOTES.TXT that another
+// user planted as a link to a third user's file is not written through.
+TEST(FileAccess, SaveRefusesALinkPlantedInASharedDirectory) {
+  ASSERT_EQ(::geteuid(), 0u) << "the test plants links of other users";
+  WindowFixture f;
+  f.tree.dir("/docs/tmp", fs::perms(01777));
+  f.tree.file("/docs/theirs.txt", "A third user's file");
+  ASSERT_EQ(::chown(f.tree.host("/docs/theirs.txt").c_str(), 4343, 4343), 0);
+  fs::create_symlink(f.tree.host("/docs/theirs.txt"), f.tree.host("/docs/tmp/NOTES.TXT"));
+  ASSERT_EQ(::lchown(f.tree.host("/docs/tmp/NOTES.TXT").c_str(), 4242, 4242), 0);
+  f.open();
+  f.window.dir1().setPath("/docs/tmp");
+  f.window.openSavePrompt();
+  f.h.key(keys::Enter);
+  EXPECT_EQ(f.lastMessage(), "Permission denied");
+  EXPECT_TRUE(f.window.savePromptUp());
+  EXPECT_NE(f.window.label1().caption(), "SAVED...");
+  EXPECT_EQ(f.tree.read("/docs/theirs.txt"), "A third user's file");
+  EXPECT_TRUE(fs::is_symlink(f.tree.host("/docs/tmp/NOTES.TXT")));
 }
 
 TEST(FileAccess, SaveRefusesADevice) {

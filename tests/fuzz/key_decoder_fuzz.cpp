@@ -16,7 +16,7 @@
 #include <string_view>
 
 #include "fuzz_checks.h"
-#include "toolkit/key_decoder.h"
+#include "terminal/key_decoder.h"
 
 using namespace daylo::tk;
 

@@ -15,9 +15,9 @@
 #include <string_view>
 
 #include "fuzz_checks.h"
+#include "support/headless_backend.h"
 #include "toolkit/app.h"
 #include "toolkit/form.h"
-#include "toolkit/headless_backend.h"
 #include "toolkit/text.h"
 #include "toolkit/text_box.h"
 #include "toolkit/text_layout.h"

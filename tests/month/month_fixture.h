@@ -19,6 +19,7 @@
 #include "core/state.h"
 #include "harness.h"
 #include "month/month_view.h"
+#include "support/fixed_clock.h"
 
 namespace daylo::test {
 

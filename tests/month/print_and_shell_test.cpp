@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "month/month_fixture.h"
-#include "toolkit/headless_printer.h"
+#include "support/headless_printer.h"
 
 namespace daylo::test {
 namespace {
@@ -23,7 +23,7 @@ struct CommandsFixture : MonthFixture {
   CommandsFixture()
       : MonthFixture(2001y / July / 4d, false, calDat({record(2001, 7, 20, '@', "Dentist at ten")})) {
     view.hooks.printMonthView = [this] { month::printMonthView(view, h.app, printer); };
-    view.hooks.shellToSystem = [this] { month::shellToSystem(view, h.app, shell); };
+    view.hooks.shellToSystem = [this] { month::shellToSystem(view, h.app, shell, [this] { ++stopSaves; }); };
     // A message box that waits is closed with Enter, as the user would.
     h.backend.onIdle = [this] {
       if (h.app.messageLog().size() > answered) {
@@ -45,11 +45,16 @@ struct CommandsFixture : MonthFixture {
 
   struct Shell final : core::CommandRunner {
     std::function<core::Status()> run;
-    core::Status runInteractiveShell() override { return run(); }
+    core::Status runInteractiveShell(const std::function<void()>& onStopSignal) override {
+      onStop = onStopSignal;
+      return run();
+    }
+    std::function<void()> onStop;  // what a stop signal would call
   };
 
   tk::HeadlessPrinter printer;
   Shell shell;
+  int stopSaves = 0;
 };
 
 const std::vector<bool> kAllVisible(7, true);
@@ -133,10 +138,12 @@ TEST(ShellToSystem, TheTerminalIsTheShellsThenTheMonthViewIsBackAsItWas) {
     hiddenAndSuspended = !f.view.form1().visible() && f.h.backend.suspends() == 1 &&
                          f.h.backend.resumes() == 0;
     f.view.form1().print("written while the shell ran");  // Cls must take this away
+    f.shell.onStop();  // a stop signal meanwhile: the caller's save, at once
     return core::Status{};
   };
   f.press('S');
   EXPECT_TRUE(hiddenAndSuspended);
+  EXPECT_EQ(f.stopSaves, 1);
   EXPECT_EQ(f.h.backend.resumes(), 1);
   EXPECT_TRUE(f.h.app.messageLog().empty());
   EXPECT_TRUE(f.h.screen() == before) << differences(f.h.screen(), before);

@@ -15,7 +15,8 @@
 #include "month/month_fixture.h"
 #include "notepad/notepad.h"
 #include "program/program.h"
-#include "toolkit/headless_printer.h"
+#include "support/fixed_clock.h"
+#include "support/headless_printer.h"
 
 namespace daylo::test {
 
@@ -89,9 +90,12 @@ namespace daylo::test {
 // The whole program on the headless screen, started on `today` at noon, with a
 // printer that records.
 struct ProgramNotepad {
-  explicit ProgramNotepad(year_month_day today, bool mouse, std::optional<std::string> calDatBytes = {})
+  // `files`: what the file window sees (the machine's own disk when null).
+  explicit ProgramNotepad(year_month_day today, bool mouse, std::optional<std::string> calDatBytes = {},
+                          const core::FileSystem* files = nullptr)
       : clock(at(today, 12)), h(mouse),
-        program(h.app, {clock, [mouse] { return mouse ? -1 : 0; }, dir.path + "/daylo", {}, false, &printer}) {
+        program(h.app, {clock, [mouse] { return mouse ? -1 : 0; }, dir.path + "/daylo", {}, false, &printer,
+                        nullptr, files}) {
     if (calDatBytes) writeFile(dir.path + "/CAL.DAT", *calDatBytes);
     program.startUp();
     h.app.compose();

@@ -3,8 +3,11 @@
 // shared cell, its help, and the end of the program while it is open.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "help/help_texts.h"
 #include "notepad_fixture.h"
+#include "support/rooted_file_system.h"
 
 namespace daylo::test {
 namespace {
@@ -183,6 +186,33 @@ TEST(ProgramNotepad, TheEndOfTheProgramWhileTheNotepadIsOpen) {
     EXPECT_EQ(f.saved(), c.saved) << c.what;
     EXPECT_TRUE(f.h.app.messageLog().empty()) << c.what;
   }
+}
+
+// "&Add file to Notepad" by Alt+A hides the file window and leaves the focus in
+// the notepad's text box: the next keys are typed into the note, and Enter there
+// starts a new line instead of bringing the window back to add the file again.
+TEST(ProgramNotepad, AfterAltAInTheFileWindowTypingGoesIntoTheNote) {
+  TempDir files;
+  std::filesystem::create_directory(files.path + "/docs");
+  writeFile(files.path + "/docs/a.txt", "Added");
+  tk::RootedFileSystem tree(files.path, "/docs");
+  ProgramNotepad f(kMarch2001, true, std::nullopt, &tree);
+  f.h.click(cellX(19) + 2, cellY(19) + 1);  // the 15th
+  ASSERT_TRUE(f.notepadOnTop());
+  f.h.key('F', tk::shift::Alt);
+  f.program.fileAccess().file1().setListIndex(0);  // the file highlighted
+  ASSERT_EQ(f.program.fileAccess().selectedFile(), "/docs/a.txt");
+  f.h.key('A', tk::shift::Alt);
+  EXPECT_TRUE(f.notepadOnTop());
+  EXPECT_TRUE(f.np().text1().hasFocus());
+  f.h.type("!");
+  f.h.key(Enter);
+  f.h.type("Second line");
+  EXPECT_FALSE(f.program.fileAccess().form().visible());
+  std::string text = f.np().text1().text();
+  EXPECT_EQ(text.size(), std::string("Added!\r\nSecond line").size()) << text;
+  EXPECT_NE(text.find("Second line"), std::string::npos) << text;
+  EXPECT_EQ(text.find("Added"), text.rfind("Added")) << "added twice: " << text;
 }
 
 }  // namespace

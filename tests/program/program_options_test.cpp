@@ -13,6 +13,7 @@
 #include "core/notes_file.h"
 #include "core/notes_fixture.h"
 #include "month/month_fixture.h"
+#include "support/fixed_clock.h"
 
 namespace daylo::test {
 namespace {

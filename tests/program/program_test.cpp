@@ -9,6 +9,7 @@
 
 #include "file_tree.h"
 #include "month/month_fixture.h"
+#include "support/fixed_clock.h"
 #include "toolkit/text_box.h"
 
 namespace daylo::test {
@@ -63,6 +64,43 @@ TEST(Program, ATerminateSavesWithoutAMessageBox) {
   EXPECT_EQ(end.status, 0);
   EXPECT_EQ(f.saved(), f.changed);
   EXPECT_TRUE(f.h.app.messageLog().empty());
+}
+
+// A stop signal while the shell runs saves at once, the shell still running; the
+// program ends once the shell has ended (the signal, raised again then, is a
+// Terminate), with nothing left to write.
+TEST(Program, AStopSignalWhileTheShellRunsSavesAtOnce) {
+  struct StoppedShell final : core::CommandRunner {
+    core::Status runInteractiveShell(const std::function<void()>& onStopSignal) override {
+      onStopSignal();  // the signal, while the shell runs
+      onStopSignal();  // and again: nothing more to write
+      whileRunning = readFile(path);
+      std::filesystem::remove(path);
+      backend->push(tk::Event::terminate());  // raised again once the shell has ended
+      return {};
+    }
+    std::string path;
+    tk::HeadlessBackend* backend = nullptr;
+    std::string whileRunning;
+  };
+  TempDir dir;
+  core::FixedClock clock(local_days{2001y / March / 9d});
+  Harness h{false};
+  StoppedShell shell;
+  shell.path = dir.path + "/CAL.DAT";
+  shell.backend = &h.backend;
+  program::Program calendar(h.app, {clock, [] { return 0; }, dir.path + "/daylo", {}, false, nullptr, &shell});
+  h.backend.onIdle = [&, done = false]() mutable {
+    if (done) return;
+    done = true;
+    calendar.state().notes.store(*core::dateFromParts(2001, 3, 10), '*', "Plumber", shell.path);
+    h.backend.pushKey('S', tk::shift::Alt);  // "&Shell"
+  };
+  program::Ending end = calendar.run();
+  EXPECT_EQ(shell.whileRunning, test::calDat({record(2001, 3, 10, '*', "Plumber")}));
+  EXPECT_EQ(end.status, 0);
+  EXPECT_EQ(end.message, "");
+  EXPECT_FALSE(std::filesystem::exists(shell.path)) << "saved again at the end";
 }
 
 TEST(Program, AnExceptionFromAHandlerSavesTheNotesAndEndsWithAMessage) {

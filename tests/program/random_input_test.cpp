@@ -28,11 +28,11 @@
 #include <random>
 #include <sstream>
 
+#include "core/file_system.h"
 #include "file_tree.h"
 #include "month/month_fixture.h"
 #include "program/program.h"
-#include "toolkit/file_system.h"
-#include "toolkit/headless_printer.h"
+#include "support/headless_printer.h"
 
 namespace daylo::test {
 namespace {
@@ -62,7 +62,7 @@ class VirtualClock final : public core::Clock {
 // "&Shell": the interpreter comes back at once.
 class NoShell final : public core::CommandRunner {
  public:
-  core::Status runInteractiveShell() override { return {}; }
+  core::Status runInteractiveShell(const std::function<void()>&) override { return {}; }
 };
 
 local_seconds when(int y, int m, int d, int h = 0, int min = 0) {
@@ -107,7 +107,7 @@ class Generator {
 // What one session's program is given, and what it was given to change.
 struct Session {
   Session(const std::string& dir, local_seconds start, bool mouse, bool keyboardOption,
-          const tk::FileSystem& files)
+          const core::FileSystem& files)
       : backend(mouse), app(backend), clock(start, backend),
         calendar(app, {.clock = clock,
                        .mouseReset = [mouse] { return mouse ? -1 : 0; },

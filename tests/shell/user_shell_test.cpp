@@ -3,7 +3,7 @@
 // its three descriptors and nothing else, signals at their defaults), and the
 // terminal taken back however it ends. The "shell" is this test program itself,
 // started with DAYLO_TEST_SHELL set: it writes what it finds and does what it is told.
-#include "shell/user_shell.h"
+#include "platform/user_shell.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -59,6 +59,18 @@ std::string disposition(int sig) {
     kill(getppid(), SIGINT);  // a Ctrl+C meant for the shell, or a stray one
     kill(getppid(), SIGQUIT);
   }
+  if (action == "stop-daylo") {
+    // A shutdown's stop signals; the save they bring must come while this shell
+    // still runs (it waits for it, at most five seconds).
+    kill(getppid(), SIGTERM);
+    kill(getppid(), SIGHUP);
+    bool seen = false;
+    for (int i = 0; i < 500 && !seen; ++i) {
+      seen = access((file + ".saved").c_str(), F_OK) == 0;
+      if (!seen) usleep(10000);
+    }
+    std::ofstream(file + ".seen") << (seen ? "saved while the shell ran" : "not saved while the shell ran");
+  }
   _exit(0);
 }();
 
@@ -74,11 +86,11 @@ std::string readAll(const std::string& path) {
 }
 
 TEST(ChooseShell, TheVariableThenTheLoginShellThenBinSh) {
-  EXPECT_EQ(shell::chooseShell("/bin/zsh", "/bin/bash"), "/bin/zsh");
-  EXPECT_EQ(shell::chooseShell("", "/bin/bash"), "/bin/bash");
-  EXPECT_EQ(shell::chooseShell(nullptr, "/bin/bash"), "/bin/bash");
-  EXPECT_EQ(shell::chooseShell(nullptr, ""), "/bin/sh");
-  EXPECT_EQ(shell::chooseShell(nullptr, nullptr), "/bin/sh");
+  EXPECT_EQ(platform::chooseShell("/bin/zsh", "/bin/bash"), "/bin/zsh");
+  EXPECT_EQ(platform::chooseShell("", "/bin/bash"), "/bin/bash");
+  EXPECT_EQ(platform::chooseShell(nullptr, "/bin/bash"), "/bin/bash");
+  EXPECT_EQ(platform::chooseShell(nullptr, ""), "/bin/sh");
+  EXPECT_EQ(platform::chooseShell(nullptr, nullptr), "/bin/sh");
 }
 
 TEST(UserShell, GetsTheTerminalAndNothingElseAndGivesItBackHoweverItEnds) {
@@ -99,8 +111,8 @@ TEST(UserShell, GetsTheTerminalAndNothingElseAndGivesItBackHoweverItEnds) {
       signal(SIGPIPE, SIG_IGN);  // as the printer leaves it
       setenv("SHELL", selfPath().c_str(), 1);
       setenv("DAYLO_TEST_SHELL", (report + " " + c.action).c_str(), 1);
-      shell::UserShell shell;
-      core::Status ran = shell.runInteractiveShell();
+      platform::UserShell shell;
+      core::Status ran = shell.runInteractiveShell([] {});
       return std::to_string(ran.error().number) + " back=" +
              std::to_string(tcgetpgrp(0) == getpgrp()) + " SIGINT=" + disposition(SIGINT) +
              " SIGQUIT=" + disposition(SIGQUIT);
@@ -113,6 +125,41 @@ TEST(UserShell, GetsTheTerminalAndNothingElseAndGivesItBackHoweverItEnds) {
         << c.action;
   }
   ::unlink(report.c_str());
+}
+
+volatile sig_atomic_t gStopsActedOn = 0;
+
+// SIGTERM and SIGHUP while the shell runs: the caller is told at once, once, and
+// the signals reach their handlers when the shell has ended, not before.
+TEST(UserShell, AStopSignalWhileTheShellRunsIsToldAtOnceAndActedOnAfterIt) {
+  std::string report = ::testing::TempDir() + "daylo-shell-stop";
+  for (const char* name : {"", ".saved", ".seen"}) ::unlink((report + name).c_str());
+  Pty tty;
+  ASSERT_TRUE(tty.ok());
+  ChildOutcome child = runInChild([&] {
+    if (!tty.becomeControlling()) return std::string("no terminal");
+    struct sigaction count {};
+    count.sa_handler = [](int) { gStopsActedOn = gStopsActedOn + 1; };
+    sigemptyset(&count.sa_mask);
+    sigaction(SIGTERM, &count, nullptr);
+    sigaction(SIGHUP, &count, nullptr);
+    setenv("SHELL", selfPath().c_str(), 1);
+    setenv("DAYLO_TEST_SHELL", (report + " stop-daylo").c_str(), 1);
+    int told = 0;
+    sig_atomic_t actedWhenTold = -1;
+    core::Status ran = platform::UserShell().runInteractiveShell([&] {
+      ++told;
+      actedWhenTold = gStopsActedOn;
+      std::ofstream(report + ".saved") << "saved";
+    });
+    return std::to_string(ran.error().number) + " told=" + std::to_string(told) +
+           " acted-on-when-told=" + std::to_string(actedWhenTold) + " acted-on-after=" +
+           std::to_string(gStopsActedOn) + " back=" + std::to_string(tcgetpgrp(0) == getpgrp());
+  });
+  ASSERT_TRUE(child.ok()) << "ended by signal " << child.signal;
+  EXPECT_EQ(child.output, "0 told=1 acted-on-when-told=0 acted-on-after=2 back=1");
+  EXPECT_EQ(readAll(report + ".seen"), "saved while the shell ran");
+  for (const char* name : {"", ".saved", ".seen"}) ::unlink((report + name).c_str());
 }
 
 TEST(UserShell, AShellThatCannotStartIsTheSystemsErrorAtOnce) {
@@ -134,7 +181,7 @@ TEST(UserShell, AShellThatCannotStartIsTheSystemsErrorAtOnce) {
     ChildOutcome child = runInChild([&] {
       if (!tty.becomeControlling()) return std::string("no terminal");
       setenv("SHELL", c.shell.c_str(), 1);
-      core::Status ran = shell::UserShell().runInteractiveShell();
+      core::Status ran = platform::UserShell().runInteractiveShell([] {});
       return std::to_string(ran.error().number) + " back=" + std::to_string(tcgetpgrp(0) == getpgrp());
     });
     ASSERT_TRUE(child.ok()) << c.what;

@@ -14,7 +14,7 @@
 #include <string>
 
 #include "probe_text.h"
-#include "toolkit/terminal_backend.h"
+#include "terminal/terminal_backend.h"
 
 namespace {
 

@@ -11,11 +11,11 @@
 #include <string>
 
 #include "files/file_access.h"
+#include "platform/disk_file_system.h"
+#include "terminal/terminal_backend.h"
 #include "toolkit/app.h"
 #include "toolkit/command_button.h"
-#include "toolkit/file_system.h"
 #include "toolkit/form.h"
-#include "toolkit/terminal_backend.h"
 #include "toolkit/text_box.h"
 
 int main(int argc, char** argv) {
@@ -33,7 +33,7 @@ int main(int argc, char** argv) {
       return 1;
     }
     tk::App app(**opened);
-    tk::DiskFileSystem disk;
+    platform::DiskFileSystem disk;
     files::FileAccess form7(app, disk);
 
     tk::Form notepad(app, "Form2");

@@ -8,10 +8,11 @@ import resource
 import select
 import subprocess
 import termios
+import threading
 import time
 import unittest
 
-from daylo_session import DayloDir, main
+from daylo_session import DayloDir, main, start
 
 EE = b"\xee"
 NOTES = b"35250*Dentist 3pm" + EE + b"tail"
@@ -103,6 +104,29 @@ class CommandLineTest(unittest.TestCase):
         self.assertEqual(sorted(os.listdir(self.home.path)), ["CAL.DAT", "daylo"])
         self.assertEqual(self.home.read_caldat(), NOTES)
 
+    def test_help_and_version_say_when_their_output_cannot_be_written(self):
+        def closed_output():
+            os.setsid()
+            os.close(1)
+
+        for args in (["--help"], ["--version"]):
+            cases = [
+                ("a full disk", {"stdout": open("/dev/full", "wb")}, "Disk full"),
+                ("a closed standard output", {"stdout": None, "preexec_fn": closed_output},
+                 "Bad file name or number"),
+            ]
+            for name, how, text in cases:
+                with self.subTest(args=args, output=name):
+                    out = how.get("stdout")
+                    try:
+                        r = subprocess.run([self.home.program] + args, stdin=subprocess.DEVNULL,
+                                           stderr=subprocess.PIPE, env={}, timeout=10, **how)
+                    finally:
+                        if out is not None:
+                            out.close()
+                    self.assertEqual((r.returncode, r.stderr.decode()),
+                                     (1, f"daylo: standard output could not be written: {text}\n"))
+
     def test_what_stops_the_start_is_said_before_the_terminal_is_touched(self):
         base = {"LANG": "C.UTF-8", "LC_ALL": "C.UTF-8", "TERM": "tmux-256color"}
         without_term = {k: v for k, v in base.items() if k != "TERM"}
@@ -166,6 +190,56 @@ class CommandLineTest(unittest.TestCase):
         after = os.stat(self.home.caldat)
         self.assertEqual((after.st_size, after.st_mtime_ns, after.st_blocks),
                          (before.st_size, before.st_mtime_ns, before.st_blocks))
+
+    def test_notes_that_are_no_regular_file_are_refused_before_the_screen(self):
+        env = {"LANG": "C.UTF-8", "TERM": "tmux-256color"}
+        d = os.path.join(self.home.path, "dir")
+        os.mkdir(d)
+        fifo = os.path.join(self.home.path, "pipe")
+        os.mkfifo(fifo)
+        # A writer waiting on the FIFO: it would be let through if daylo opened it.
+        writer_opened = threading.Event()
+
+        def wait_for_a_reader():
+            fd = os.open(fifo, os.O_WRONLY)
+            writer_opened.set()
+            os.close(fd)
+
+        writer = threading.Thread(target=wait_for_a_reader, daemon=True)
+        writer.start()
+        cases = [
+            (d, "is a directory"),
+            ("/dev/null", "is not a regular file"),
+            ("/dev/zero", "is not a regular file"),
+            (fifo, "is not a regular file"),
+            (os.path.join(self.home.path, "missing", "notes.dat"), "cannot be made: Path not found"),
+        ]
+        for path, why in cases:
+            with self.subTest(path):
+                status, shown, err = run_in_pty(self.home.program, ["--notes", path], env)
+                self.assertEqual((status, err), (1, f"daylo: the notes file {path} {why}\n"))
+                self.assertEqual(shown, b"", "bytes reached the terminal")
+        self.assertFalse(writer_opened.is_set(), "the FIFO was opened for reading")
+        os.close(os.open(fifo, os.O_RDONLY | os.O_NONBLOCK))  # lets the writer go
+        writer.join(5)
+        self.assertEqual(sorted(os.listdir(self.home.path)), ["CAL.DAT", "daylo", "dir", "pipe"])
+
+    def test_two_copies_on_two_new_files_of_one_directory_both_run(self):
+        env = {"LANG": "C.UTF-8", "TERM": "tmux-256color"}
+        first, second = (os.path.join(self.home.path, name) for name in ("first.dat", "second.dat"))
+        with start(self.home, args=["--notes", first]) as a, start(self.home, args=["--notes", second]) as b:
+            a.wait_for_text("February  2000")
+            b.wait_for_text("February  2000")
+            # The same new file is still refused, named as it is or through a link.
+            os.symlink(first, os.path.join(self.home.path, "link.dat"))
+            for name in (first, os.path.join(self.home.path, "link.dat")):
+                status, shown, err = run_in_pty(self.home.program, ["--notes", name], env)
+                self.assertEqual((status, err), (1, f"daylo: the notes in {name} are in use by another copy of DAYLO\n"))
+                self.assertEqual(shown, b"")
+            for t in (a, b):
+                t.send_keys("Escape")
+                self.assertEqual(t.exit_status(), 0)
+        self.assertFalse(os.path.exists(first) or os.path.exists(second), "a run that changed nothing wrote")
 
 
 if __name__ == "__main__":

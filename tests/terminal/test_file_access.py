@@ -160,6 +160,38 @@ class FileAccessFromTheNotepad(unittest.TestCase):
         caldat = self.home.read_caldat()
         self.assertTrue(caldat.endswith(text + b"\xee"), caldat)
 
+    def test_after_alt_a_typing_goes_into_the_note(self):
+        """"&Add file to Notepad" by Alt+A: the window goes and the notepad's text box
+        has the focus, so the keys typed next are the note's (Enter a new line there,
+        not the file window back to add the file again)."""
+        with daylo_session.start(self.home, "2001-03-15 12:00:00", mouse=False,
+                                 prefix=["env", "-C", self.dir]) as t:
+            t.wait_for_text("March  2001")
+            t.send_keys("Enter")
+            t.wait_for_text("Thursday March 15, 2001")
+            t.send_keys("M-f")
+            t.wait_for_text("  * ESC exits.")
+            t.send_keys("Right", "Down")
+            t.wait_for(lambda ls: ls[9][44:59] == "Hello from disk", what="the preview")
+            t.send_keys("M-a")
+            t.wait_for(lambda ls: ls[3][14:29] == "Hello from disk" and "ESC exits" not in "".join(ls),
+                       what="the file in the notepad")
+            t.send_bytes(b"!")
+            t.send_keys("Enter")
+            t.send_bytes(b"typed")
+            note = lambda ls: "".join(l[14:69] for l in ls[3:19])
+            t.wait_for(lambda ls: "typed" in note(ls) and "!" in note(ls), what="the keys in the note")
+            time.sleep(0.2)
+            self.assertNotIn("ESC exits", "".join(t.text()), "the file window came back")
+            t.send_keys("M-o")
+            t.wait_for(lambda ls: "Thursday March 15, 2001" not in "".join(ls), what="the notepad closed")
+            t.send_keys("Escape")
+            self.assertEqual(t.exit_status(), 0)
+        caldat = self.home.read_caldat()
+        self.assertEqual(caldat.count(b"Hello from disk"), 1, caldat)
+        for typed in (b"!", b"typed", b"\r\n"):
+            self.assertIn(typed, caldat[:caldat.index(b"\xee")].replace(LETTER, b""))
+
 
 def main():
     global PROBE

@@ -9,6 +9,7 @@ import unittest
 
 import tmuxlib
 from daylo_session import DayloDir, cell_origin, click, main, program_pid, start
+from test_notepad import key, open_and_type
 
 EE = b"\xee"
 NOTES = b"35250*Dentist 3pm" + EE + b"35251@Fireworks" + EE
@@ -53,6 +54,44 @@ class NotesFileTest(unittest.TestCase):
         self.assertEqual(sorted(os.listdir(other)), ["my notes.dat"])
         with open(notes, "rb") as f:
             self.assertEqual(f.read(), NOTES)
+
+    def test_another_writers_records_are_kept_at_quit(self):
+        """Another program writes CAL.DAT while the calendar runs; the note stored
+        in the calendar and the other program's records are all in the file after
+        Quit, and a note that both changed keeps both texts."""
+        follows = b"----- another program saved this note meanwhile; its text follows -----"
+        day = key(2001, 3, 15)
+
+        def append(path):
+            with open(path, "ab") as f:
+                f.write(b"35260*Theirs, appended" + EE)
+
+        def rename_in(path):
+            with open(path + ".new", "wb") as f:
+                f.write(NOTES + day + b"*Theirs, for the same day" + EE)
+            os.rename(path + ".new", path)
+
+        cases = [
+            ("a record appended", append,
+             NOTES + b"35260*Theirs, appended" + EE + day + b"*Ours" + EE),
+            ("a file renamed in with a note for the same day", rename_in,
+             NOTES + day + b"*Ours\r\n" + follows + b"\r\nTheirs, for the same day" + EE),
+        ]
+        for what, write, saved in cases:
+            with self.subTest(what):
+                home = DayloDir(NOTES)
+                try:
+                    with start(home, "2001-03-15 12:00:00", mouse=False) as t:
+                        t.wait_for_text("March  2001")
+                        open_and_type(t, "Thursday March 15, 2001", b"Ours")
+                        t.send_keys("M-o")
+                        t.wait_for(lambda ls: "March 15, 2001" not in ls[2], what="the notepad closed")
+                        write(home.caldat)
+                        t.send_keys("Escape")
+                        self.assertEqual(t.exit_status(), 0)
+                    self.assertEqual(home.read_caldat(), saved)
+                finally:
+                    home.remove()
 
     def test_a_second_copy_ends_at_once_and_the_first_runs_on(self):
         link = os.path.join(self.home.path, "link.dat")

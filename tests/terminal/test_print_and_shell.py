@@ -4,12 +4,15 @@ backend copies each job to a file; with no scheduler or no destination the messa
 comes once and nothing hangs. Shell hands the terminal to /bin/sh and the month
 view comes back as it was."""
 
+import os
+import signal
+import subprocess
 import time
 import unittest
 
-from daylo_session import DayloDir, main, start
+from daylo_session import DayloDir, main, program_pid, start
 from private_cupsd import PrivateCupsd
-from test_notepad import open_and_type
+from test_notepad import key, open_and_type
 
 NOT_RESPONDING = "The printer is not responding.  Is it connected and turned on?"
 CAPTIONS = ["Next", "Back", "Year", "Print", "Shell", "Help", "Quit"]
@@ -235,6 +238,45 @@ class ShellTest(unittest.TestCase):
             t.send_keys("Enter")
             self.assertEqual(t.exit_status(), 0)
             self.assertTrue(t.restored())
+
+    def test_a_stop_signal_while_the_shell_runs_saves_at_once(self):
+        """SIGTERM or SIGHUP from outside, as at a shutdown: CAL.DAT holds the note
+        within a second while the shell still runs; the calendar ends when the
+        shell does. SIGINT and SIGQUIT are passed over while the shell runs."""
+        env = {"SHELL": "/bin/sh", "PS1": self.PROMPT}
+        for sig in (signal.SIGTERM, signal.SIGHUP):
+            with self.subTest(signal=sig.name):
+                home = DayloDir()
+                try:
+                    with start(home, "2000-02-29 12:00:00", mouse=False, extra_env=env) as t:
+                        t.wait_for_text("February  2000")
+                        open_and_type(t, "Tuesday February 29, 2000", b"Leap day")
+                        t.send_keys("M-o")
+                        t.wait_for(lambda ls: "February 29, 2000" not in ls[2], what="the notepad closed")
+                        t.send_keys("M-s")
+                        t.wait_for(lambda ls: any(l.startswith(self.PROMPT) for l in ls), what="the prompt")
+                        pid = program_pid(home)
+                        shells = subprocess.run(["pgrep", "-P", str(pid)], capture_output=True, text=True)
+                        shell = int(shells.stdout.split()[0])
+                        for passed_over in (signal.SIGINT, signal.SIGQUIT):
+                            os.kill(pid, passed_over)
+                        os.kill(pid, sig)
+                        end = time.monotonic() + 1.0
+                        while time.monotonic() < end and not os.path.exists(home.caldat):
+                            time.sleep(0.02)
+                        self.assertEqual(home.read_caldat(), key(2000, 2, 29) + b"*Leap day\xee")
+                        os.kill(shell, 0)  # the shell still runs, and so does the calendar
+                        os.kill(pid, 0)
+                        t.send_keys("-l", "echo still-here")
+                        t.send_keys("Enter")
+                        t.wait_for_text("still-here")
+                        t.send_keys("-l", "exit")
+                        t.send_keys("Enter")
+                        self.assertEqual(t.exit_status(), 0)
+                        self.assertTrue(t.restored())
+                    self.assertEqual(home.read_caldat(), key(2000, 2, 29) + b"*Leap day\xee")
+                finally:
+                    home.remove()
 
     def test_a_shell_that_cannot_start_is_a_message_and_the_month_view_stays(self):
         env = {"SHELL": self.home.path + "/no-such-shell"}

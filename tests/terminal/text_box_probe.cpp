@@ -14,9 +14,9 @@
 #include <string>
 
 #include "probe_text.h"
+#include "terminal/terminal_backend.h"
 #include "toolkit/app.h"
 #include "toolkit/form.h"
-#include "toolkit/terminal_backend.h"
 #include "toolkit/text_box.h"
 
 namespace {

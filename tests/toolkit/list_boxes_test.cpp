@@ -21,6 +21,14 @@ namespace daylo::tk {
 namespace {
 
 using test::FileTree;
+using core::DirEntry;
+using core::FileInfo;
+using core::joinPath;
+using core::normalPath;
+using core::OpenFile;
+using core::pathUnder;
+using platform::DiskFileSystem;
+using platform::mountPointsFromMountinfo;
 using test::FormFixture;
 using test::place;
 namespace fs = std::filesystem;
@@ -478,21 +486,15 @@ TEST(FileSystem, OnlyRegularFilesAreOpened) {
   f = core::Error{};  // closed
   // A FIFO: refused for reading and for writing, nothing waits.
   EXPECT_EQ(rooted.openForReading("/p").error().text(), "Not a regular file");
-  EXPECT_EQ(rooted.openForWriting("/p").error().text(), "Not a regular file");
+  EXPECT_EQ(rooted.writeFile("/p", "x").error().text(), "Not a regular file");
   EXPECT_EQ(rooted.openForReading("/d").error().text(), "Path/File access error");
-  EXPECT_EQ(rooted.openForWriting("/d").error().text(), "Path/File access error");
-  EXPECT_EQ(rooted.openForWriting("/none/x").error().text(), "Path not found");
+  EXPECT_EQ(rooted.writeFile("/d", "x").error().text(), "Path/File access error");
+  EXPECT_EQ(rooted.writeFile("/none/x", "x").error().text(), "Path not found");
   // A device, on the machine's own file system.
-  EXPECT_EQ(DiskFileSystem().openForWriting("/dev/null").error().text(), "Not a regular file");
+  EXPECT_EQ(DiskFileSystem().writeFile("/dev/null", "x").error().text(), "Not a regular file");
   EXPECT_EQ(DiskFileSystem().openForReading("/dev/zero").error().text(), "Not a regular file");
-  // Writing truncates.
-  {
-    auto w = rooted.openForWriting("/f");
-    ASSERT_TRUE(w);
-    OpenFile out = std::move(w).value();
-    EXPECT_TRUE(out.write("ab"));
-    EXPECT_TRUE(out.close());
-  }
+  // Writing replaces the whole content.
+  EXPECT_TRUE(rooted.writeFile("/f", "ab"));
   EXPECT_EQ(t.read("/f"), "ab");
   // Listing says which entries are directories.
   auto entries = rooted.list("/");
@@ -512,7 +514,7 @@ TEST(FileSystem, ANameThatIsNoRegularFileIsNeverOpened) {
   ASSERT_GE(::inotify_add_watch(watch, t.host("/p").c_str(), IN_OPEN), 0);
   ASSERT_GE(::inotify_add_watch(watch, "/dev/null", IN_OPEN), 0);
   EXPECT_EQ(rooted.openForReading("/p").error().text(), "Not a regular file");
-  EXPECT_EQ(rooted.openForWriting("/p").error().text(), "Not a regular file");
+  EXPECT_EQ(rooted.writeFile("/p", "x").error().text(), "Not a regular file");
   EXPECT_EQ(DiskFileSystem().openForReading("/dev/null").error().text(), "Not a regular file");
   alignas(inotify_event) char events[4096];
   EXPECT_LT(::read(watch, events, sizeof events), 0) << "a name was opened";

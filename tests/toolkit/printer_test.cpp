@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "support/headless_printer.h"
 #include "toolkit/command_button.h"
 #include "toolkit/fixture.h"
 #include "toolkit/frame.h"
-#include "toolkit/headless_printer.h"
 #include "toolkit/picture_box.h"
 
 namespace daylo::test {

@@ -11,6 +11,7 @@
 #include "harness.h"
 #include "month/month_fixture.h"
 #include "program/program.h"
+#include "support/fixed_clock.h"
 #include "year/year_view.h"
 
 namespace daylo::test {
