@@ -329,13 +329,12 @@ void TerminalBackend::rawModes() {
   tcsetattr(fd_, TCSADRAIN, &t);
 }
 
+// The modes, then what taking the terminal sends and the whole screen, in one write.
 void TerminalBackend::takeTerminal() {
   rawModes();
-  {
-    Frame frame(*this);
-    output_->forget();
-    frame_ += enter_;
-  }
+  Frame frame(*this);
+  output_->forget();
+  frame_ += enter_;
   syncSize();
   redraw();
 }
@@ -473,13 +472,7 @@ void TerminalBackend::actOnWakeups() {
     stopForJobControl();
   } else if (continued) {
     // Stopped from outside (SIGSTOP): the shell may have changed the modes meanwhile.
-    rawModes();
-    {
-      Frame frame(*this);
-      frame_ += enter_;
-    }
-    syncSize();
-    redraw();
+    takeTerminal();
   } else if (resized) {
     syncSize();
     redraw();
