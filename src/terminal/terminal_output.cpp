@@ -81,7 +81,8 @@ char asciiOf(char letter) {
   }
 }
 
-// A glyph that marks stay off: a line, a block or an arrow is no text to underline.
+// A glyph that marks stay off: a line, a block or an arrow is no text to underline
+// (nor is a blank).
 bool isLineDrawing(char32_t ch) { return ch >= 0x2190 && ch <= 0x25FF; }
 
 
@@ -162,7 +163,7 @@ TerminalOutput::Style TerminalOutput::styleOf(const Cell& c, bool ground) const 
     bool lightFg = c.fg == colors::LightGrey || c.fg == colors::White || c.fg == colors::Cyan ||
                    c.fg == colors::LightGreen || c.fg == colors::LightCyan || c.fg == colors::Yellow;
     if (c.bg == colors::White || (!lightBg && lightFg)) s.modes |= kReverse;
-    if (!isLineDrawing(c.ch)) {
+    if (c.ch != U' ' && !isLineDrawing(c.ch)) {
       if (c.fg == colors::LightRed || c.fg == colors::LightCyan || c.fg == colors::White)
         s.modes |= kBold;
       if (c.fg == colors::LightBlue || c.fg == colors::LightCyan) s.modes |= kUnderline;

@@ -380,6 +380,7 @@ TEST_F(TerminalOutputTest, MarksWithoutColour) {
       {"today selected", {U'7', colors::LightRed, colors::White}, "\x1b[m\x1b[1m\x1b[7m"},
       {"a list's highlight", {U'a', colors::LightGrey, colors::Black}, "\x1b[m\x1b[7m"},
       {"the holiday blue frame", {U'─', colors::LightBlue, colors::LightGrey}, "\x1b[m"},
+      {"a blank in holiday blue", {U' ', colors::LightBlue, colors::LightGrey}, "\x1b[m"},
   };
   for (const Case& c : cases) {
     TerminalOutput out(caps);
