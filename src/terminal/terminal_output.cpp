@@ -44,6 +44,8 @@ char acsLetter(char32_t ch) {
       {U'\u2591', 'h'}, {U'\u2592', 'a'}, {U'\u2593', 'a'}, {U'\u2588', '0'}, {U'\u2191', '-'},
       {U'\u2193', '.'}, {U'\u2192', '+'}, {U'\u2190', ','}, {U'\u25B2', '-'}, {U'\u25BC', '.'},
       {U'\u25BA', '+'}, {U'\u25C4', ','}, {U'\u00B7', '~'}, {U'\u00B0', 'f'}, {U'\u00B1', 'g'},
+      {U'\u2022', '~'}, {U'\u2219', '~'}, {U'\u25C6', '`'}, {U'\u2666', '`'}, {U'\u2264', 'y'},
+      {U'\u2265', 'z'}, {U'\u03C0', '{'}, {U'\u2260', '|'}, {U'\u00A3', '}'},
   };
   for (const auto& g : kGlyphs)
     if (g.ch == ch) return g.letter;
@@ -72,6 +74,18 @@ char asciiOf(char letter) {
       return '<';
     case '~':
       return 'o';
+    case '`':
+      return '+';
+    case 'y':
+      return '<';
+    case 'z':
+      return '>';
+    case '{':
+      return '*';
+    case '|':
+      return '!';
+    case '}':
+      return 'f';
     case 'f':
       return '\'';
     case 'g':

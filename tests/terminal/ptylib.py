@@ -16,12 +16,13 @@ import json
 import os
 import re
 import select
-import signal
 import struct
 import subprocess
 import sys
 import termios
 import time
+
+import tmuxlib
 
 
 class PtyProgram:
@@ -161,8 +162,8 @@ def description(term, terminfo=None):
     return d
 
 
-# The VT100 line-drawing letters of acsc and what they draw.
-VT100_GRAPHICS = dict(zip(b"qxlkmjtuwvnah0-.+,~fg", "─│┌┐└┘├┤┬┴┼▒░█↑↓→←·°±"))
+# The VT100 line-drawing letters of acsc (as bytes) and what they draw.
+VT100_GRAPHICS = {ord(letter): glyph for letter, glyph in tmuxlib.VT100_GRAPHICS.items()}
 
 
 class DescribedScreen:

@@ -330,14 +330,14 @@ TerminalCapabilities latin1Terminal(bool alternateSet) {
 }
 
 TEST_F(TerminalOutputTest, SingleByteSetLineDrawingAndWhatTheSetLacks) {
-  const std::u32string row = U"┌─╗ café €5 日本 ▒";
+  const std::u32string row = U"┌─╗ café €5 日本 ▒•";
   struct Case {
     const char* what;
     bool alternateSet;
     std::string want;  // the row as sent, colours left out
   } cases[] = {
-      {"the alternate set", true, "\x0elqk\x0f caf\xe9 ?5 ? ?  \x0e" "a"},
-      {"ASCII", false, "+-+ caf\xe9 ?5 ? ?  :"},
+      {"the alternate set", true, "\x0elqk\x0f caf\xe9 ?5 ? ?  \x0e" "a~"},
+      {"ASCII", false, "+-+ caf\xe9 ?5 ? ?  :o"},
   };
   for (const Case& c : cases) {
     TerminalOutput out(latin1Terminal(c.alternateSet));

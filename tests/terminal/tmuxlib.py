@@ -252,7 +252,7 @@ class Tmux:
 
 
 # The VT100 line-drawing letters and the glyphs they stand for.
-VT100_GRAPHICS = dict(zip("qxlkmjtuwvnah0-.+,~fg", "─│┌┐└┘├┤┬┴┼▒░█↑↓→←·°±"))
+VT100_GRAPHICS = dict(zip("qxlkmjtuwvnah0-.+,~fg`yz{|}", "─│┌┐└┘├┤┬┴┼▒░█↑↓→←·°±◆≤≥π≠£"))
 _ESCAPE = re.compile(r"\x1b(\[[0-9;:?]*[ -/]*[@-~]|\][^\x07\x1b]*(\x07|\x1b\\)|.)")
 
 
