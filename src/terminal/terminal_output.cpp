@@ -99,6 +99,9 @@ char asciiOf(char letter) {
 // (nor is a blank).
 bool isLineDrawing(char32_t ch) { return ch >= 0x2190 && ch <= 0x25FF; }
 
+// The box-drawing glyphs with a double line in them.
+bool isDoubleLine(char32_t ch) { return ch >= 0x2550 && ch <= 0x256C; }
+
 
 // The parameters of a select-graphic-rendition string (CSI params m), or nothing.
 std::optional<std::string_view> sgrParameters(std::string_view s) {
@@ -183,6 +186,9 @@ TerminalOutput::Style TerminalOutput::styleOf(const Cell& c, bool ground) const 
       if (c.fg == colors::LightBlue || c.fg == colors::LightCyan) s.modes |= kUnderline;
     }
   }
+  // A terminal that is not UTF-8 has single lines only: a double line (the frame of
+  // the focused button, of the year view) is a bold one there.
+  if (!caps_.utf8 && isDoubleLine(c.ch)) s.modes |= kBold;
   // What could not be switched off again is never switched on; the ground around the
   // screen and behind the message is the terminal's own.
   if (caps_.resetStyle.empty() || (ground && caps_.colors == 0)) s.modes = 0;
@@ -332,7 +338,7 @@ void TerminalOutput::putChar(char32_t ch) {
     return;
   }
   plainCharset();
-  out_ += letter ? asciiOf(letter) : '?';
+  out_ += letter == 'q' && isDoubleLine(ch) ? '=' : letter ? asciiOf(letter) : '?';
 }
 
 // The bottom right cell of a terminal that scrolls as soon as it is written, the

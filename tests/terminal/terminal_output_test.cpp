@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <clocale>
 #include <random>
 #include <string>
@@ -329,15 +331,35 @@ TerminalCapabilities latin1Terminal(bool alternateSet) {
   return c;
 }
 
+// What a terminal shows of the bytes: escape sequences left out, a character sent in
+// the alternate set (between SO and SI) marked with '^'.
+std::string visible(std::string_view bytes) {
+  std::string out;
+  bool alternate = false;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    char b = bytes[i];
+    if (b == '\x1b') {
+      while (i + 1 < bytes.size() && !std::isalpha(static_cast<unsigned char>(bytes[++i]))) {
+      }
+    } else if (b == '\x0e' || b == '\x0f') {
+      alternate = b == '\x0e';
+    } else {
+      if (alternate) out += '^';
+      out += b;
+    }
+  }
+  return out;
+}
+
 TEST_F(TerminalOutputTest, SingleByteSetLineDrawingAndWhatTheSetLacks) {
-  const std::u32string row = U"┌─╗ café €5 日本 ▒•";
+  const std::u32string row = U"┌─╗ café €5 日本 ▒•═";
   struct Case {
     const char* what;
     bool alternateSet;
-    std::string want;  // the row as sent, colours left out
+    std::string want;  // what the row shows
   } cases[] = {
-      {"the alternate set", true, "\x0elqk\x0f caf\xe9 ?5 ? ?  \x0e" "a~"},
-      {"ASCII", false, "+-+ caf\xe9 ?5 ? ?  :o"},
+      {"the alternate set", true, "^l^q^k caf\xe9 ?5 ? ?  ^a^~^q"},
+      {"ASCII", false, "+-+ caf\xe9 ?5 ? ?  :o="},
   };
   for (const Case& c : cases) {
     TerminalOutput out(latin1Terminal(c.alternateSet));
@@ -352,9 +374,9 @@ TEST_F(TerminalOutputTest, SingleByteSetLineDrawingAndWhatTheSetLacks) {
     for (unsigned char b : bytes) EXPECT_FALSE((b >= 0x80 && b <= 0x9F) || (b > 0x7F && b != 0xE9)) << c.what;
     std::size_t at = bytes.find("\x1b[4;1H");
     ASSERT_NE(at, std::string::npos) << c.what;
-    std::string sent;  // the row's bytes without the colour sequence in front
-    for (std::size_t i = bytes.find('m', at) + 1; i < bytes.size() && bytes[i] != '\x1b'; ++i) sent += bytes[i];
-    EXPECT_EQ(sent.substr(0, c.want.size()), c.want) << c.what;
+    EXPECT_EQ(visible(bytes.substr(at)).substr(0, c.want.size()), c.want) << c.what;
+    // The double lines, which the set has only single, are bold.
+    EXPECT_NE(bytes.find("\x1b[1m", at), std::string::npos) << c.what;
     // Before the terminal is given back, the alternate set is left.
     out.release();
     EXPECT_EQ(out.take().substr(0, c.alternateSet ? 1 : 0), c.alternateSet ? "\x0f" : "") << c.what;
