@@ -390,6 +390,9 @@ std::optional<Event> TerminalBackend::waitEvent(Millis timeout) {
   Millis end = now() + timeout;
   bool polled = false;
   for (;;) {
+    // What a write noted down while it waited for the terminal.
+    if (!suspended_ && (pendingInterrupt_ > 0 || pendingResize_ || pendingStop_ || pendingContinue_))
+      actOnWakeups();
     if (pendingTerminate_ > 0) {
       // The program ends on it: from now on a write that cannot go on is not waited for.
       stopping_ = true;

@@ -2,7 +2,10 @@
 a stop signal: with the program's writes stuck, SIGTERM and SIGHUP still save the
 notes and end it within a second, however much of the screen is left unwritten."""
 
+import fcntl
 import signal
+import struct
+import termios
 import time
 import unittest
 
@@ -48,6 +51,19 @@ class StalledTerminalTest(unittest.TestCase):
                 self.assertEqual(self.home.read_caldat(), FIXTURE + b"46378*Stalled" + EE)
                 with open(self.home.caldat, "wb") as f:
                     f.write(FIXTURE)
+
+    def test_a_resize_while_the_terminal_is_not_read_is_drawn_once_it_is(self):
+        env = ptylib.program_env({"TERM": "xterm-256color", **tmuxlib.faketime_env("2026-12-22 09:30:00")})
+        with ptylib.PtyProgram([self.home.program], env) as p:
+            p.read_until(b"Thur")
+            p.send(b"\x1b[6~\x1b[5~" * 300)
+            time.sleep(1.0)  # the writes are stuck now
+            fcntl.ioctl(p.master, termios.TIOCSWINSZ, struct.pack("HHHH", 20, 60, 0, 0))
+            time.sleep(0.3)
+            start = len(p.output)
+            p.read_until(lambda out: b"DAYLO needs a terminal" in out[start:], timeout=15)
+            p.kill(signal.SIGTERM)  # keys do nothing behind the message
+            self.assertEqual(p.wait(), 0)
 
 
 if __name__ == "__main__":
