@@ -1,6 +1,6 @@
 // The bytes that make a terminal show a Screen: what the terminal shows is kept, and
 // an update sends only the cells that look different, in runs, with the fewest
-// changes of colour. Knows nothing of ncurses: the terminal's capabilities come in
+// changes of colour. Knows nothing of terminfo: the terminal's capabilities come in
 // as strings (from its terminfo description), so tests can give their own.
 #pragma once
 
