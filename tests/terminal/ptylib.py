@@ -140,7 +140,8 @@ for name in ("cup", "hpa"):
             v = curses.tparm(s, y, x) if name == "cup" else curses.tparm(s, x)
             motions[name][v.decode("latin-1")] = [y, x]
 flags = {f: curses.tigetflag(f) > 0 for f in ("am", "xenl", "bce", "msgr")}
-print(json.dumps({"strings": strings, "motions": motions, "flags": flags}))
+numbers = {n: curses.tigetnum(n) for n in ("colors", "ncv")}
+print(json.dumps({"strings": strings, "motions": motions, "flags": flags, "numbers": numbers}))
 """
 
 PADDING = re.compile(rb"\$<[0-9.*/]*>")

@@ -77,6 +77,10 @@ class TerminalTypesTest(unittest.TestCase):
                 self.assertEqual(screen.scrolled, 0)
                 for i, (got, want) in enumerate(zip(shown, self.reference[0])):
                     self.assertEqual(got, want, f"the screen after step {i}")
+                # Reverse video never goes with colours where ncv forbids it (putty).
+                numbers = self.descriptions[term]["numbers"]
+                if numbers["colors"] > 0 and numbers["ncv"] > 0 and numbers["ncv"] & 4:
+                    self.assertNotIn("rev", screen.names)
                 self.assertEqual(self.home.read_caldat(), FIXTURE)
 
     def test_modes_off_at_the_end_are_those_switched_on(self):
