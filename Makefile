@@ -5,7 +5,7 @@ CMAKE_FLAGS = -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDAYLO_WERROR=$(WERROR)
 ASAN_FLAGS = -DCMAKE_BUILD_TYPE=Debug -DDAYLO_WERROR=$(WERROR) -DDAYLO_SANITIZE=ON
 FUZZ_SECONDS ?= 20
 
-.PHONY: run test build bench fuzz random-input clean
+.PHONY: run test build deb bench fuzz fuzz-build fuzz-check random-input clean
 
 # bin/ is the program's home: CAL.DAT is kept beside bin/daylo, out of the build tree.
 run: build
@@ -26,12 +26,36 @@ test:
 	cmake -S . -B build/asan $(ASAN_FLAGS) >/dev/null
 	cmake --build build/asan -j $(JOBS)
 	ctest --test-dir build/asan --output-on-failure -j $(JOBS)
-	$(MAKE) --no-print-directory fuzz
+	$(MAKE) --no-print-directory fuzz-check
 
-fuzz:
+# The fuzz targets in `make test`: over their corpus and a fixed number of inputs from
+# a fixed seed, so that a tree gives the same answer every time. `make fuzz` looks for
+# new faults for FUZZ_SECONDS per target from a random seed; an input that crashes is
+# copied into tests/fuzz/corpus/ (commit it with its fix).
+fuzz-build:
 	CXX=clang++ cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDAYLO_WERROR=$(WERROR) -DDAYLO_TESTS=OFF -DDAYLO_FUZZ=ON >/dev/null
 	cmake --build build/fuzz -j $(JOBS) --target load_notes_fuzz key_decoder_fuzz text_box_fuzz
+
+fuzz-check: fuzz-build
+	tests/fuzz/run.sh build/fuzz --check
+
+fuzz: fuzz-build
 	tests/fuzz/run.sh build/fuzz $(FUZZ_SECONDS)
+
+# The Debian package, daylo_VERSION_ARCH.deb in $(DEB_DIR) (README, "The Debian
+# package"). The date in it is SOURCE_DATE_EPOCH's, else the last commit's (the time of
+# the build outside a git checkout), so that a build of the same tree gives the same bytes.
+DEB_DIR ?= build/deb
+# The compiler and linker get Debian's flags (dpkg-buildflags), every hardening among them.
+deb:
+	@scripts/deps.sh deb
+	@export SOURCE_DATE_EPOCH=$${SOURCE_DATE_EPOCH:-$$(git log -1 --format=%ct 2>/dev/null || date +%s)} && \
+	  export DEB_BUILD_MAINT_OPTIONS=hardening=+all && \
+	  cmake -S . -B $(DEB_DIR) -DCMAKE_BUILD_TYPE=Release -DDAYLO_WERROR=$(WERROR) -DDAYLO_TESTS=OFF \
+	    -DDAYLO_DEB=ON -DCMAKE_CXX_FLAGS="$$(dpkg-buildflags --get CPPFLAGS) $$(dpkg-buildflags --get CXXFLAGS)" \
+	    -DCMAKE_EXE_LINKER_FLAGS="$$(dpkg-buildflags --get LDFLAGS)" >/dev/null && \
+	  cmake --build $(DEB_DIR) -j $(JOBS) && \
+	  cd $(DEB_DIR) && cpack -G DEB >/dev/null && ls "$$PWD"/daylo_*.deb
 
 # The random-input test at its full length, under AddressSanitizer and
 # UndefinedBehaviorSanitizer (`make test` runs it with 3,000 events).

@@ -511,6 +511,13 @@ def print_goals(all_results, cpp_dir):
     if cpp_dir:
         line("save of 100k after a change", None, cpp_result(cpp_dir, "BM_SaveChanged/100k"), ms,
              "< 50 ms (notes_bench)", lambda t: t < 50)
+    if cpp_dir:
+        # A key typed into the notepad's box costs the same in a 10 MB note as in 1 kB.
+        for what, name in (("short lines", "BM_TextBoxTypeAtTheStart"),
+                           ("one paragraph", "BM_TextBoxTypeAtTheStartOfOneLine")):
+            small, large = cpp_result(cpp_dir, f"{name}/1000"), cpp_result(cpp_dir, f"{name}/10000000")
+            line(f"a key in 10 MB, {what}", None, large / small if small and large else None,
+                 lambda r: f"{r:.2f}x 1 kB", "<= 2x a key in 1 kB", lambda r: r <= 2)
     if "100k" in all_results:
         line("quit with 100k, Alt+Q to the exit", "100k", m("100k", "daylo", "quit_ms"), ms,
              "< 50 ms", lambda t: t < 50)

@@ -1,7 +1,8 @@
 // What a key typed into a text box costs from the key to the screen: the event loop
 // handles the key (the box edits its text and lays out again only the paragraph it
 // changed) and draws the screen, for notes of 1,000 to 100,000 characters in the
-// notepad's box (55 x 16, a scroll bar), typed at the end and in the middle. Each
+// notepad's box (55 x 16, a scroll bar), typed at the start, in the middle and at the
+// end, and of 10 MB at the start. Each
 // iteration types one character and takes it out with Backspace, two keys and two
 // screens, so that every iteration edits the same text.
 #include <benchmark/benchmark.h>
@@ -45,12 +46,18 @@ void typeOne(benchmark::State& st, double where, bool oneLine = false) {
   st.SetLabel("2 keys and 2 screens per iteration");
 }
 
+void BM_TextBoxTypeAtTheStart(benchmark::State& st) { typeOne(st, 0.0); }
+void BM_TextBoxTypeAtTheStartOfOneLine(benchmark::State& st) { typeOne(st, 0.0, true); }
 void BM_TextBoxTypeAtTheEnd(benchmark::State& st) { typeOne(st, 1.0); }
 void BM_TextBoxTypeInTheMiddle(benchmark::State& st) { typeOne(st, 0.5); }
 void BM_TextBoxTypeInTheMiddleOfOneLine(benchmark::State& st) { typeOne(st, 0.5, true); }
 
 }  // namespace
 
+// A key's cost must not grow with the note: 10 MB against 1 kB, in lines of about
+// 300 bytes and as one paragraph (the goal, at most twice, is printed by make bench).
+BENCHMARK(BM_TextBoxTypeAtTheStart)->Arg(1000)->Arg(10000000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TextBoxTypeAtTheStartOfOneLine)->Arg(1000)->Arg(10000000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TextBoxTypeAtTheEnd)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TextBoxTypeInTheMiddle)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TextBoxTypeInTheMiddleOfOneLine)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);

@@ -3,19 +3,26 @@
 #   scripts/deps.sh build   what building and running needs
 #   scripts/deps.sh test    that, plus what the tests need (the benchmarks are built there too)
 #   scripts/deps.sh bench   that, plus what `make bench` runs beside DAYLO
+#   scripts/deps.sh deb     what building, plus what `make deb` packages with
 # As root it installs what is missing (apt-get update, then apt-get install);
 # otherwise it names the packages and stops.
 set -euo pipefail
 
 build_pkgs=(g++ cmake make pkg-config libncurses-dev ncurses-base)
+# What `make deb` builds the Debian package with (CPack's DEB generator): file tells it
+# the program from the other files, dpkg-shlibdeps (dpkg-dev) computes the
+# dependencies, gzip packs the manual page and the changelog. The tests check the
+# package with lintian as well.
+deb_pkgs=(dpkg-dev file gzip)
 # cups-daemon and cups-client: a private scheduler for the printer tests (libcups2 comes
 # with them; the program opens it only when printing); libcups2-dev: the header the
 # tests hold the program's own declarations of libcups against. locales: the sources
 # from which tests make the collation file names are sorted by and a non-UTF-8 locale.
-# groff-base: renders the manual page in its test. ncurses-term: the descriptions of
-# the terminal types the terminal tests try (putty and others beyond ncurses-base).
+# groff-base: renders the manual page in its test. lintian: checks the Debian package.
+# ncurses-term: the descriptions of the terminal types the terminal tests try (putty
+# and others beyond ncurses-base).
 test_pkgs=(libgtest-dev python3 tmux faketime procps clang libclang-rt-14-dev libbenchmark-dev util-linux ncurses-bin locales
-           ncurses-term cups-daemon cups-client libcups2-dev groff-base)
+           ncurses-term cups-daemon cups-client libcups2-dev groff-base lintian "${deb_pkgs[@]}")
 # calcurse is the other terminal calendar the benchmarks compare with; pyte reads the
 # screens they write.
 bench_pkgs=(calcurse python3-pyte)
@@ -23,13 +30,14 @@ bench_pkgs=(calcurse python3-pyte)
 want=("${build_pkgs[@]}")
 case "${1:-build}" in
   test) want+=("${test_pkgs[@]}") ;;
+  deb) want+=("${deb_pkgs[@]}") ;;
   bench) want+=("${test_pkgs[@]}" "${bench_pkgs[@]}") ;;
 esac
 
 # The tests' locale of a single-byte character set, made where it is missing (the
 # tests make one of their own with LOCPATH where this cannot be done).
 make_test_locale() {
-  [[ ${1:-build} == build ]] && return 0
+  [[ ${1:-build} == test || ${1:-build} == bench ]] || return 0
   locale -a 2>/dev/null | grep -qix 'en_US.iso88591' && return 0
   [[ $(id -u) -eq 0 ]] && command -v localedef >/dev/null || return 0
   localedef -i en_US -f ISO-8859-1 en_US.ISO-8859-1 2>/dev/null || true

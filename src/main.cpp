@@ -1,6 +1,7 @@
 // DAYLO: reads the command line, claims the notes, then wires the real clock,
 // terminal, mouse query, program directory, printer and shell together and runs the
-// event loop.
+// event loop; or prints a month or the coming days and ends.
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -13,39 +14,72 @@
 #include "platform/user_shell.h"
 #include "program/command_line.h"
 #include "program/program.h"
+#include "program/reports.h"
 #include "terminal/terminal_backend.h"
 #include "toolkit/app.h"
 
+namespace {
+
+using namespace daylo;
+
+// Where this copy keeps its notes when none is named, chosen when it was built.
+constexpr core::NotesPlace kNotesPlace =
+    DAYLO_NOTES_IN_DATA_HOME ? core::NotesPlace::DataHome : core::NotesPlace::BesideProgram;
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  using namespace daylo;
   // Everything that can end the program before it starts is said before the terminal
   // is touched, so that it shows as a plain line.
   const program::CommandLine cl = program::parseCommandLine(argc, argv);
+  const std::string programPath = core::currentProgramPath();
+  const core::NotesLocation notes =
+      core::notesLocation(kNotesPlace, programPath, cl.notesFile, core::currentUserDirs());
+  // The usage, and the file this copy keeps its notes in.
+  const std::string help = program::usageText() +
+                           program::notesHelpText(notes.path, !cl.notesFile.empty(),
+                                                  kNotesPlace == core::NotesPlace::DataHome);
   switch (cl.action) {
     case program::CommandLine::Action::Help:
-      return program::printToStandardOutput(program::usageText());
+      return program::printToStandardOutput(help);
     case program::CommandLine::Action::Version:
       return program::printToStandardOutput(program::versionText());
     case program::CommandLine::Action::BadUse:
-      std::fprintf(stderr, "daylo: %s\n%s", cl.error.c_str(), program::usageText().c_str());
+      std::fprintf(stderr, "daylo: %s\n%s", cl.error.c_str(), help.c_str());
       return program::kExitBadUse;
     case program::CommandLine::Action::Fail:
       std::fprintf(stderr, "daylo: %s\n", cl.error.c_str());
       return program::kExitFailure;
+    case program::CommandLine::Action::Month:
+    case program::CommandLine::Action::Agenda:
     case program::CommandLine::Action::Run:
       break;
   }
-  const std::string programPath = core::currentProgramPath();
+  if (notes.path.empty()) {
+    std::fputs("daylo: there is no place for the notes: neither XDG_DATA_HOME nor HOME names a "
+               "directory (name a file with --notes FILE)\n", stderr);
+    return program::kExitFailure;
+  }
+  platform::SystemClock clock;
+  // The month and the coming days read the notes as they are, without the lock.
+  if (cl.action == program::CommandLine::Action::Month)
+    return program::printToStandardOutput(
+        program::monthText({clock, {}, programPath, notes.path}, cl.year, cl.month));
+  if (cl.action == program::CommandLine::Action::Agenda) {
+    core::NoteStore store;
+    store.load(notes.path);
+    auto today = static_cast<core::Serial>(std::floor(core::currentDateTime(clock)));
+    return program::printToStandardOutput(program::agendaText(store, today, cl.days));
+  }
+
   // A second copy on the same notes, a file far too big to be notes, or a --notes
   // that names no file for notes ends here.
-  core::NotesClaim claim =
-      core::claimNotes(core::notesPathOf(programPath, cl.notesFile), !cl.notesFile.empty());
+  core::NotesClaim claim = core::claimNotes(notes.path, !cl.notesFile.empty(), notes.makeDirectory);
   if (!claim.problem.empty()) {
     std::fputs(claim.problem.c_str(), stderr);
     return program::kExitFailure;
   }
 
-  platform::SystemClock clock;
   program::Ending ending;
   {
     std::string why;
@@ -61,7 +95,8 @@ int main(int argc, char** argv) {
     platform::CupsPrinter printer;  // libcups is loaded only when something is printed
     platform::UserShell shell;
     program::Program calendar(app, {clock, [&] { return driver.reset(); }, programPath,
-                                    cl.notesFile, cl.keyboard, &printer, &shell});
+                                    notes.path, cl.keyboard, &printer, &shell, nullptr,
+                                    notes.makeDirectory});
     calendar.holdNotesLock(std::move(claim.lock));
     ending = calendar.run();
   }  // the terminal is restored here, before anything is printed

@@ -1,6 +1,6 @@
 """The manual page: rendered by groff without a warning, it names every option of
 the usage text and every exit status, and `cmake --install` puts it in
-share/man/man1 beside bin/daylo.
+share/man/man1 beside bin/daylo, with the date and the program's version filled in.
 
 usage: check_man_page.py PAGE BUILD_DIR DAYLO"""
 
@@ -48,9 +48,22 @@ def main():
         if not os.path.isfile(installed):
             problems.append("cmake --install put no share/man/man1/daylo.1")
         else:
+            # The build fills in the first line, the date and the program's version, and
+            # says where this copy keeps the notes, as its --help does.
             with open(installed, "rb") as a, open(page, "rb") as b:
-                if a.read() != b.read():
-                    problems.append("the installed page differs from doc/daylo.1")
+                got, source = a.read().split(b"\n", 1), b.read().split(b"\n", 1)
+            version = subprocess.run([daylo, "--version"], capture_output=True).stdout.decode().split()[-1]
+            if not re.fullmatch(rf'\.TH DAYLO 1 "\d{{4}}-\d\d-\d\d" "DAYLO {re.escape(version)}" "User Commands"',
+                                got[0].decode()):
+                problems.append(f"the installed page's title line names no date or not version {version}: {got[0]!r}")
+            beside = b"\nThis copy keeps them beside the program file.\n"
+            in_data_home = (b"\nThis copy keeps them in\n.IR $XDG_DATA_HOME /daylo/CAL.DAT,\nor\n"
+                            b".I ~/.local/share/daylo/CAL.DAT\nwhen XDG_DATA_HOME is unset or not absolute.\n")
+            sentence = beside if "keeps its notes in CAL.DAT beside the program" in usage else in_data_home
+            if sentence not in got[-1]:
+                problems.append("the installed page does not say where this copy keeps the notes")
+            if got[-1].replace(sentence, beside) != source[-1]:
+                problems.append("the installed page differs from doc/daylo.1")
     finally:
         shutil.rmtree(prefix, ignore_errors=True)
 

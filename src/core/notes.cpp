@@ -11,6 +11,7 @@
 #include <bit>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <limits>
@@ -22,6 +23,7 @@
 #endif
 
 #include "core/month_layout.h"
+#include "core/utf8.h"
 
 namespace daylo::core {
 
@@ -107,13 +109,11 @@ Serial readDecimalKey(std::string_view k) {
   return static_cast<Serial>(negative ? -whole : whole);
 }
 
-bool isContinuationByte(char c) {
-  auto b = static_cast<unsigned char>(c);
-  return b >= 0x80 && b <= 0xBF;
-}
-
 const std::string kSaveWarning = " Error.   We will save your work up to this point to disk.";
 const std::string kOpenProblem = " Problem opening CAL.DAT.";
+const std::string kTooLargeToStore =
+    "With this note CAL.DAT would be larger than " + std::to_string(kMaxNotesFileSize >> 20) +
+    " MiB, more than can be loaded at the next start. The note is not being stored.";
 
 }  // namespace
 
@@ -195,6 +195,22 @@ Serial keySerial(std::string_view record) {
   return readDecimalKey(k);
 }
 
+namespace {
+
+// What a byte 0xEE that is not part of a UTF-8 character shows as: its code page 437
+// glyph, U+03B5.
+constexpr std::string_view kShownEE = "\xCE\xB5";
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
+
+// The length of the character U+E000-U+EFFF at `i` (it begins with 0xEE), or 0 when
+// the 0xEE there is a byte of its own.
+std::size_t recordEndCharacter(std::string_view text, std::size_t i) {
+  char32_t cp = 0;
+  return decodeUtf8(text.substr(i), cp) == 3 ? 3 : 0;
+}
+
+}  // namespace
+
 std::string withoutRecordEnd(std::string_view text) {
   std::string out;
   out.reserve(text.size());
@@ -203,11 +219,37 @@ std::string withoutRecordEnd(std::string_view text) {
       out += text[i];
       continue;
     }
-    out += "\xEF\xBF\xBD";
-    // 0xEE leads a three-byte character: take its continuation bytes with it.
-    for (int k = 0; k < 2 && i + 1 < text.size() && isContinuationByte(text[i + 1]); ++k) ++i;
+    std::size_t n = recordEndCharacter(text, i);
+    out += n == 0 ? kShownEE : kReplacement;
+    if (n > 0) i += n - 1;
   }
   return out;
+}
+
+std::vector<char32_t> unkeptCharacters(std::string_view text) {
+  std::vector<char32_t> found;
+  for (std::size_t i = text.find(kRecordEnd); i != std::string_view::npos;
+       i = text.find(kRecordEnd, i + 1)) {
+    char32_t cp = 0;
+    if (recordEndCharacter(text, i) == 0) continue;
+    decodeUtf8(text.substr(i), cp);
+    if (std::find(found.begin(), found.end(), cp) == found.end()) found.push_back(cp);
+  }
+  return found;
+}
+
+std::string unkeptCharactersMessage(const std::vector<char32_t>& chars) {
+  constexpr std::size_t kListed = 8;
+  std::string list;
+  for (std::size_t i = 0; i < chars.size() && i < kListed; ++i) {
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "U+%04X", static_cast<unsigned>(chars[i]));
+    if (i > 0) list += ", ";
+    list += hex;
+  }
+  if (chars.size() > kListed) list += ", ...";
+  return "CAL.DAT cannot keep the characters U+E000 to U+EFFF: " + list +
+         (chars.size() == 1 ? " was" : " were") + " replaced by U+FFFD.";
 }
 
 std::string calDatPath(const std::string& programDir) { return programDir + "/CAL.DAT"; }
@@ -735,44 +777,50 @@ void NoteStore::take(Bytes bytes) {
   }
 }
 
-std::string NoteStore::serialize() const {
-  // Records of more than key and flag, each with its 0xEE; records that follow each
-  // other in a buffer are copied as one piece.
-  auto walk = [this](auto&& piece) {
-    for (const Run& run : runs_) {
-      bool inFile = run.first < file_.count;
-      const Records& recs = inFile ? file_ : added_;
-      std::uint32_t r = inFile ? run.first : run.first - file_.count;
-      const std::string_view b = recs.view();
-      std::size_t pos = recs.start(r);
-      std::size_t from = pos, to = pos;  // the piece being gathered
-      for (std::uint32_t left = run.count; left > 0;) {
-        std::size_t empties = recordEndsAt(b, pos, left);
-        if (empties > 0) {
-          if (to > from) piece(b.data() + from, to - from);
-          pos += empties;
-          left -= static_cast<std::uint32_t>(empties);
-          from = to = pos;
-          continue;
-        }
-        std::size_t end = nextEnd(b, pos);
-        if (end - pos > kKeyLength + 1) {
-          to = end + 1;
-        } else {
-          if (to > from) piece(b.data() + from, to - from);
-          from = to = end + 1;
-        }
-        pos = end + 1;
-        --left;
+// Records of more than key and flag, each with its 0xEE; records that follow each
+// other in a buffer make one piece.
+void NoteStore::forEachSavedPiece(
+    const std::function<void(const char*, std::size_t)>& piece) const {
+  for (const Run& run : runs_) {
+    bool inFile = run.first < file_.count;
+    const Records& recs = inFile ? file_ : added_;
+    std::uint32_t r = inFile ? run.first : run.first - file_.count;
+    const std::string_view b = recs.view();
+    std::size_t pos = recs.start(r);
+    std::size_t from = pos, to = pos;  // the piece being gathered
+    for (std::uint32_t left = run.count; left > 0;) {
+      std::size_t empties = recordEndsAt(b, pos, left);
+      if (empties > 0) {
+        if (to > from) piece(b.data() + from, to - from);
+        pos += empties;
+        left -= static_cast<std::uint32_t>(empties);
+        from = to = pos;
+        continue;
       }
-      if (to > from) piece(b.data() + from, to - from);
+      std::size_t end = nextEnd(b, pos);
+      if (end - pos > kKeyLength + 1) {
+        to = end + 1;
+      } else {
+        if (to > from) piece(b.data() + from, to - from);
+        from = to = end + 1;
+      }
+      pos = end + 1;
+      --left;
     }
-  };
-  std::size_t size = 0;
-  walk([&size](const char*, std::size_t n) { size += n; });
+    if (to > from) piece(b.data() + from, to - from);
+  }
+}
+
+std::uint64_t NoteStore::serializedSize() const {
+  std::uint64_t size = 0;
+  forEachSavedPiece([&size](const char*, std::size_t n) { size += n; });
+  return size;
+}
+
+std::string NoteStore::serialize() const {
   std::string out;
-  out.reserve(size);
-  walk([&out](const char* p, std::size_t n) { out.append(p, n); });
+  out.reserve(static_cast<std::size_t>(serializedSize()));
+  forEachSavedPiece([&out](const char* p, std::size_t n) { out.append(p, n); });
   return out;
 }
 
@@ -780,6 +828,8 @@ Status NoteStore::save(const std::string& path) {
   // A file that is there but could not be read is never replaced by what little
   // the table holds: its notes would be gone.
   if (!unread_) return unread_;
+  if (makeDirectory_)
+    if (Status made = makeNotesDirectory(path); !made) return made;
   try {
     // What another program wrote meanwhile, with this run's notes on top: written
     // as it is, and only once it is on disk does the table become it (a failed
@@ -946,6 +996,20 @@ MonthNotes NoteStore::monthNotes(int year, int month) const {
   return out;
 }
 
+// Whether the notes, with `record` replacing the entry `found` or appended, still make
+// a file that a start loads. The bytes of the buffers, records replaced or deleted
+// included, bound the file's size: only near the limit are the notes counted.
+bool NoteStore::fitsAStart(std::optional<int> found, std::string_view record) const {
+  std::uint64_t withRecord = record.size() + 1;
+  if (file_.view().size() + added_.view().size() + withRecord <= kMaxNotesFileSize) return true;
+  std::uint64_t size = serializedSize() + withRecord;
+  if (found) {
+    std::string_view old = this->record(static_cast<std::uint32_t>(*found));
+    if (old.size() > kKeyLength + 1) size -= old.size() + 1;
+  }
+  return size <= kMaxNotesFileSize;
+}
+
 std::optional<int> NoteStore::lastYearly(int month, int day) const {
   if (month < 1 || month > 12 || day < 1 || day > 31) return std::nullopt;
   auto [from, to] = bucketSpan(yearlyBucket(month, day));
@@ -963,6 +1027,7 @@ StoreOutcome NoteStore::store(Serial s, char flag, std::string_view text,
   StoreOutcome out;
   std::optional<int> found = find(s);
   Status st;
+  std::vector<char32_t> unkept;  // characters the record cannot hold
   try {
     if (text.empty()) {
       if (found) {
@@ -974,12 +1039,18 @@ StoreOutcome NoteStore::store(Serial s, char flag, std::string_view text,
       }
       return out;
     }
-    out.textReplaced = text.find(kRecordEnd) != std::string_view::npos;
+    unkept = unkeptCharacters(text);
+    out.textReplaced = !unkept.empty();
     std::string key = dayKey(s);
     std::size_t size = key.size() + 1 + text.size();
     if (check_) st = check_(size);
     if (st) {
       std::string record = key + flag + withoutRecordEnd(text);
+      if (!fitsAStart(found, record)) {
+        out.action = StoreAction::TooLarge;
+        out.messages.push_back(kTooLargeToStore);
+        return out;
+      }
       if (found) {
         if (this->record(static_cast<std::uint32_t>(*found)) != record) {
           reserveRecord(record.size());
@@ -1003,7 +1074,10 @@ StoreOutcome NoteStore::store(Serial s, char flag, std::string_view text,
   } catch (const std::length_error&) {
     st = Error{kOutOfMemory};
   }
-  if (st) return out;
+  if (st) {
+    if (!unkept.empty()) out.messages.push_back(unkeptCharactersMessage(unkept));
+    return out;
+  }
 
   // The note could not be stored: keep what is already there on disk.
   out.messages.push_back(std::string(st.error().text()) + kSaveWarning);
@@ -1028,11 +1102,15 @@ NoteEntry NoteTable::operator[](std::size_t i) const {
 NoteEntry NoteTable::iterator::operator*() const { return NoteTable(*s_)[i_]; }
 
 bool StoreOutcome::redrawGrid() const {
-  return action != StoreAction::Unchanged && action != StoreAction::FailedUnsaved;
+  return action != StoreAction::Unchanged && action != StoreAction::FailedUnsaved &&
+         action != StoreAction::TooLarge;
 }
-bool StoreOutcome::closeNotepad() const { return action != StoreAction::FailedUnsaved; }
+bool StoreOutcome::closeNotepad() const {
+  return action != StoreAction::FailedUnsaved && action != StoreAction::TooLarge;
+}
 bool StoreOutcome::clearText() const {
-  return action != StoreAction::Unchanged && action != StoreAction::Deleted;
+  return action != StoreAction::Unchanged && action != StoreAction::Deleted &&
+         action != StoreAction::TooLarge;
 }
 
 // ---- quitting ----

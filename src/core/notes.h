@@ -71,9 +71,17 @@ std::string dayKey(Serial s);
 Serial keySerial(std::string_view record);
 
 // Replaces every byte 0xEE of a note text, which would split the record at the
-// next load, by U+FFFD (EF BF BD). A UTF-8 character that begins with 0xEE is
-// replaced whole, so valid UTF-8 stays valid. Other bytes are kept as they are.
+// next load. A 0xEE that is no part of a UTF-8 character becomes the character it
+// shows as, its code page 437 glyph U+03B5 (CE B5); a character U+E000-U+EFFF, which
+// begins with 0xEE, becomes U+FFFD (EF BF BD) whole, so valid UTF-8 stays valid.
+// Other bytes are kept as they are.
 std::string withoutRecordEnd(std::string_view text);
+
+// The characters U+E000-U+EFFF of a note text, which withoutRecordEnd replaces, each
+// once, in the order they first appear.
+std::vector<char32_t> unkeptCharacters(std::string_view text);
+// The message that says which of them were replaced (a few are named).
+std::string unkeptCharactersMessage(const std::vector<char32_t>& chars);
 
 // Path of CAL.DAT in the program's directory ("" gives "/CAL.DAT").
 std::string calDatPath(const std::string& programDir);
@@ -86,12 +94,17 @@ enum class StoreAction {
   Appended,      // a new note was added
   Failed,        // the note could not be stored (no memory); the table was saved
   FailedUnsaved, // the note could not be stored, and saving the table failed too
+  TooLarge,      // the notes would outgrow what a start loads: nothing changed
 };
+
+// The longest note text: one that alone fills a notes file a start still loads
+// (its key, its flag and the record end beside it).
+inline constexpr std::uint64_t kMaxNoteText = kMaxNotesFileSize - kKeyLength - 2;
 
 struct StoreOutcome {
   StoreAction action = StoreAction::Unchanged;
   std::vector<std::string> messages;  // for the message box, shown in this order
-  bool textReplaced = false;  // bytes 0xEE in the text were replaced (withoutRecordEnd)
+  bool textReplaced = false;  // characters U+E000-U+EFFF were replaced (unkeptCharacters)
 
   bool redrawGrid() const;   // the month grid must be redrawn
   bool closeNotepad() const; // the notepad closes
@@ -179,6 +192,10 @@ class NoteStore {
   // replaces the file moves the lock to the new one.
   void holdLock(NotesLock lock) { lock_ = std::move(lock); }
   bool locked() const { return lock_.held(); }
+  // Whether a save first makes the notes' directory when it is missing (0700, with
+  // its parents; see makeNotesDirectory): for the user's data directory, made at
+  // the first save rather than at start-up.
+  void makeDirectoryAtSave(bool make) { makeDirectory_ = make; }
 
   // The line put between two texts of one note when this run and another program
   // both changed it meanwhile (see save): this run's text, the line, the other's.
@@ -216,6 +233,8 @@ class NoteStore {
   // The same as load and save, on the file's bytes (parse counts as a load).
   void parse(std::string_view bytes);
   std::string serialize() const;
+  // The length of serialize(), without making it.
+  std::uint64_t serializedSize() const;
 
   // FindNote: the first entry (0-based) whose key is the day's key.
   std::optional<int> find(Serial s) const;
@@ -301,6 +320,9 @@ class NoteStore {
     void add(std::string_view record);  // room must have been reserved
   };
 
+  bool fitsAStart(std::optional<int> found, std::string_view record) const;
+  // Calls piece(bytes, length) for the pieces that serialize() joins, in order.
+  void forEachSavedPiece(const std::function<void(const char*, std::size_t)>& piece) const;
   void clearTable();
   // The whole file at `path` into `bytes`, with its stamp when it was opened;
   // `found` false when there is none (or it is no regular file).
@@ -353,6 +375,7 @@ class NoteStore {
   // by every load and save.
   bool changed_ = false;
   NotesLock lock_;
+  bool makeDirectory_ = false;
   // What the file was at the last load or save, to tell another program's writing.
   struct Base {
     bool known = false;   // false after parse, or a load that could not read

@@ -236,12 +236,15 @@ namespace {
 // read it): bound for the whole run, let go by the kernel however the process ends,
 // and no file is made for it. It is made of the device and inode of the file's
 // directory and a hash of the file's name, so that each file of a directory has a
-// name of its own. The descriptor, or -1 with errno set (EADDRINUSE: taken).
-int bindStandIn(const std::string& target) {
+// name of its own. With `wholePath` (a directory that may not be there yet) it is
+// made of the root directory and a hash of the whole path instead, the same before
+// the directory is made and after. The descriptor, or -1 with errno set
+// (EADDRINUSE: taken).
+int bindStandIn(const std::string& target, bool wholePath) {
   struct stat dir {};
-  if (::stat(directoryOf(target).c_str(), &dir) != 0) return -1;
+  if (::stat(wholePath ? "/" : directoryOf(target).c_str(), &dir) != 0) return -1;
   std::uint64_t hash = 14695981039346656037ull;  // FNV-1a
-  for (unsigned char c : baseNameOf(target)) hash = (hash ^ c) * 1099511628211ull;
+  for (unsigned char c : wholePath ? target : baseNameOf(target)) hash = (hash ^ c) * 1099511628211ull;
   sockaddr_un address {};
   address.sun_family = AF_UNIX;
   // sun_path[0] stays 0: the abstract namespace.
@@ -288,7 +291,7 @@ void NotesLock::moveTo(int fd) {
   fd_ = fd;
 }
 
-Result<NotesLock> NotesLock::take(const std::string& path) {
+Result<NotesLock> NotesLock::take(const std::string& path, bool directoryMayBeMade) {
   // flock, never fcntl or lockf locks: those go at any close of the file, and the
   // loader and the saves open and close it.
   for (int attempt = 0; attempt < 100; ++attempt) {
@@ -305,7 +308,7 @@ Result<NotesLock> NotesLock::take(const std::string& path) {
     if (fd < 0) {
       bool absent = !there || (regular && errno == ENOENT);
       if (regular && !absent && errno != EACCES) return lastError();
-      int standIn = bindStandIn(*target);
+      int standIn = bindStandIn(*target, directoryMayBeMade);
       if (standIn < 0) return errno == EADDRINUSE ? Error{kFileAlreadyOpen} : lastError(true);
       NotesLock lock(-1, standIn);
       // A file that came meanwhile is locked itself.
@@ -371,6 +374,25 @@ Status writeWholeFile(const std::string& path, std::string_view bytes, NotesLock
   return s;
 }
 
+Status makeNotesDirectory(const std::string& path) {
+  Result<std::string> target = finalTarget(path);
+  if (!target) return target.error();
+  const std::string dir = directoryOf(*target);
+  // Each missing directory from the top down; one made meanwhile by another is fine.
+  for (std::size_t end = 1; end <= dir.size(); ++end) {
+    if (end < dir.size() && dir[end] != '/') continue;
+    const std::string part = dir.substr(0, end);
+    struct stat st {};
+    if (::stat(part.c_str(), &st) == 0) {
+      if (!S_ISDIR(st.st_mode)) return errorFromErrno(ENOTDIR);
+      continue;
+    }
+    if (errno != ENOENT) return lastError();
+    if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return lastError(true);
+  }
+  return {};
+}
+
 Status removeLeftoverTemporaries(const std::string& path) {
   Result<std::string> target = finalTarget(path);
   if (!target) return target.error();
@@ -390,7 +412,7 @@ Status removeLeftoverTemporaries(const std::string& path) {
   return s;
 }
 
-NotesClaim claimNotes(const std::string& path, bool named) {
+NotesClaim claimNotes(const std::string& path, bool named, bool directoryMayBeMade) {
   NotesClaim claim;
   const std::string shown = printable(path);
   Result<std::string> target = finalTarget(path);
@@ -421,7 +443,7 @@ NotesClaim claimNotes(const std::string& path, bool named) {
                     std::to_string(st.st_size) + " bytes, at most 256 MiB); it is left as it is\n";
     return claim;
   }
-  Result<NotesLock> lock = NotesLock::take(path);
+  Result<NotesLock> lock = NotesLock::take(path, directoryMayBeMade);
   if (!lock) {
     claim.problem = lock.error().number == kFileAlreadyOpen
                         ? "daylo: the notes in " + shown + " are in use by another copy of DAYLO\n"

@@ -31,8 +31,10 @@ class NotesLock {
 
   // Takes the lock for the notes at `path`. Error 55 "File already open" when
   // another process holds it. Only a regular file is opened (a FIFO or a device in
-  // its place is not: the stand-in name is bound for it).
-  static Result<NotesLock> take(const std::string& path);
+  // its place is not: the stand-in name is bound for it). With `directoryMayBeMade`
+  // (the user's data directory, made at the first save) the stand-in is made of the
+  // file's whole path, which needs no directory to be there yet.
+  static Result<NotesLock> take(const std::string& path, bool directoryMayBeMade = false);
 
   bool held() const { return fd_ >= 0 || standIn_ >= 0; }
 
@@ -87,6 +89,10 @@ FileStamp stampOfOpenFile(int fd);
 Status writeWholeFile(const std::string& path, std::string_view bytes, NotesLock* lock = nullptr,
                       FileStamp* written = nullptr);
 
+// Makes the directory of the notes at `path` and its missing parents, each with
+// mode 0700 (private, as the user's data directory is); nothing when it is there.
+Status makeNotesDirectory(const std::string& path);
+
 // The temporary files that saves of the notes at `path` left beside its final
 // target when they were killed before their rename. Only to be removed while the
 // lock is held.
@@ -100,6 +106,6 @@ struct NotesClaim {
   NotesLock lock;
   std::string problem;  // empty when the program may run; else the line for standard error
 };
-NotesClaim claimNotes(const std::string& path, bool named = false);
+NotesClaim claimNotes(const std::string& path, bool named = false, bool directoryMayBeMade = false);
 
 }  // namespace daylo::core

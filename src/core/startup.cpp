@@ -1,8 +1,10 @@
 #include "core/startup.h"
 
+#include <pwd.h>
 #include <unistd.h>
 
 #include <climits>
+#include <cstdlib>
 #include <vector>
 
 namespace daylo::core {
@@ -29,6 +31,41 @@ std::string currentProgramPath() {
 
 std::string notesPathOf(const std::string& programPath, const std::string& notesFile) {
   return notesFile.empty() ? calDatPath(programDirOf(programPath)) : notesFile;
+}
+
+UserDirs currentUserDirs() {
+  UserDirs dirs;
+  if (const char* d = std::getenv("XDG_DATA_HOME")) dirs.dataHome = d;
+  if (const char* h = std::getenv("HOME"); h != nullptr && h[0] == '/') {
+    dirs.home = h;
+  } else if (const passwd* pw = ::getpwuid(::getuid()); pw != nullptr && pw->pw_dir != nullptr) {
+    dirs.home = pw->pw_dir;
+  }
+  return dirs;
+}
+
+namespace {
+
+// An absolute directory without its trailing slashes ("/" stays), or "".
+std::string absoluteDirectory(std::string dir) {
+  if (dir.empty() || dir[0] != '/') return {};
+  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+  return dir;
+}
+
+}  // namespace
+
+NotesLocation notesLocation(NotesPlace place, const std::string& programPath,
+                            const std::string& notesFile, const UserDirs& dirs) {
+  if (!notesFile.empty() || place == NotesPlace::BesideProgram)
+    return {notesPathOf(programPath, notesFile), false};
+  std::string base = absoluteDirectory(dirs.dataHome);
+  if (base.empty()) {
+    std::string home = absoluteDirectory(dirs.home);
+    if (home.empty()) return {};
+    base = (home == "/" ? "" : home) + "/.local/share";
+  }
+  return {(base == "/" ? "" : base) + "/daylo/CAL.DAT", true};
 }
 
 void startUp(CalendarState& s, const StartupEnv& env, MainWindow& window) {
@@ -58,6 +95,7 @@ void startUp(CalendarState& s, const StartupEnv& env, MainWindow& window) {
   s.programDir = programDirOf(env.programPath);
   s.notesPath = notesPathOf(env.programPath, env.notesFile);
   s.notes.load(s.notesPath);
+  s.notes.makeDirectoryAtSave(env.makeNotesDirectory);
   // 11-12.
   window.setBlankDesktop();
   window.maximize();

@@ -166,8 +166,7 @@ void FileAccess::directoryChanged() {
   }
   text1_.setText("");
   if (savePromptUp() && text2_.text() == proposedName_) {
-    proposedName_ = joinPath(file1_.path(), "NOTES.TXT");
-    text2_.setText(proposedName_);
+    proposeSaveName();
   }
 }
 
@@ -238,7 +237,9 @@ void FileAccess::addFileToNotepad(Trigger how) {
     }
     return;
   }
+  // The caret at the end of the text, after what was added.
   notepadText_->setText(notepadText_->text() + bytes);
+  notepadText_->setSelStart(notepadText_->text().size());
   hide();
   // Whichever way it was asked for, the notepad's text box takes the next key: the
   // focus left in the hidden window would make typing go nowhere.
@@ -252,10 +253,17 @@ void FileAccess::openSavePrompt() {
   timer1_.setInterval(0);
   label1_.setCaption("Type filename to Save As...then press ENTER.");
   text2_.setVisible(true);
-  // The directory as it is spelled: the file system tells upper from lower case.
+  proposeSaveName();
+  text2_.setFocus();
+}
+
+// NOTES.TXT in the directory shown, the caret at its end: the box scrolls so that the
+// file name shows, however long the directory is. The directory as it is spelled: the
+// file system tells upper from lower case.
+void FileAccess::proposeSaveName() {
   proposedName_ = joinPath(file1_.path(), "NOTES.TXT");
   text2_.setText(proposedName_);
-  text2_.setFocus();
+  text2_.setSelStart(proposedName_.size());
 }
 
 void FileAccess::saveNotepadToFile() {

@@ -69,6 +69,7 @@ class FileAccess {
   void wireEvents();
   void load();
   void directoryChanged();
+  void proposeSaveName();
 
   tk::App& app_;
   const core::FileSystem& fs_;

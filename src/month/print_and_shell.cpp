@@ -2,10 +2,26 @@
 
 namespace daylo::month {
 
-void printMonthView(MonthView& view, tk::App& app, core::Printer& printer) {
+namespace {
+
+// What `f` gives while the seven buttons are hidden (Command1 to Command7); they are
+// shown again, in the same order, whatever it did.
+template <class F>
+auto withoutButtons(MonthView& view, F f) {
   for (int n = 1; n <= 7; ++n) view.button(n).setVisible(false);
-  core::Status printed = tk::printForm(printer, view.form1());
+  auto result = f();
   for (int n = 1; n <= 7; ++n) view.button(n).setVisible(true);
+  return result;
+}
+
+}  // namespace
+
+std::vector<std::string> printedPage(MonthView& view) {
+  return withoutButtons(view, [&] { return tk::formImage(view.form1()); });
+}
+
+void printMonthView(MonthView& view, tk::App& app, core::Printer& printer) {
+  core::Status printed = withoutButtons(view, [&] { return tk::printForm(printer, view.form1()); });
   if (!printed && printed.error().number == core::kDeviceFault) {
     app.messageBox(kPrinterNotResponding);
     return;

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "core/command_runner.h"
 #include "month/month_view.h"
@@ -19,6 +21,10 @@ using core::kPrinterNotResponding;
 // message box and nothing more; after any other result a new page and the end of
 // the document are sent, their errors passed over.
 void printMonthView(MonthView& view, tk::App& app, core::Printer& printer);
+
+// The lines that PrintMonthView puts on the printer: Form1's image without the
+// buttons, one line per row, trailing blanks left out.
+std::vector<std::string> printedPage(MonthView& view);
 
 // ShellToSystem: Form1 hidden and the terminal handed to the shell until it ends;
 // then Form1 cleared, its title and header printed again and shown (the day cells

@@ -28,6 +28,8 @@ void Notepad::layOut() {
                            &command1_, &command5_})
     form2_.adopt(*b);
   text1_.scrollBar = true;
+  // A text longer than this could never be stored.
+  text1_.maxLength = static_cast<std::size_t>(core::kMaxNoteText);
 
   // The window's design: positions inside the container (the client area, or the
   // frame for the option buttons), black on grey throughout.
@@ -74,6 +76,10 @@ void Notepad::wireEvents() {
   command5_.onClick = [this] { ok(); };
   command6_.onClick = [this] { if (hooks.showNotepadHelp) hooks.showNotepadHelp(); };
   command7_.onClick = [this] { if (hooks.openFileAccess) hooks.openFileAccess(); };
+  text1_.onTooLong = [this] {
+    app_.messageBox("The note would be larger than " + std::to_string(core::kMaxNotesFileSize >> 20) +
+                    " MiB, more than CAL.DAT can hold. The text is not being inserted.");
+  };
   auto keys = [this](int& code, int) { onKey(code); };
   text1_.onKeyDown = keys;
   for (int n = 1; n <= 7; ++n) button(n).onKeyDown = keys;
@@ -136,8 +142,10 @@ void Notepad::clear() {
   text1_.setFocus();
 }
 
+// The caret goes to the end of the text put back, where typing goes on.
 void Notepad::undo() {
   text1_.setText(undoText_);
+  text1_.setSelStart(undoText_.size());
   text1_.setFocus();
 }
 
@@ -150,9 +158,10 @@ void Notepad::ok() {
   undoText_.clear();
   core::StoreOutcome out = state_.notes.store(date_, flag(), text1_.text(), state_.notesPath);
   for (const std::string& m : out.messages) app_.messageBox(m);
-  // A store that failed and could not save either keeps the text: the user can
-  // still write it to a file.
-  if (out.action == core::StoreAction::FailedUnsaved) return;
+  // A store that failed and could not save either, or that would make the notes too
+  // large to load, keeps the text: the user can still shorten it or write it to a
+  // file.
+  if (!out.closeNotepad()) return;
   if (out.clearText()) text1_.setText("");
   closeAndRedraw(out.redrawGrid());
 }

@@ -5,8 +5,11 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <optional>
+#include <string_view>
 #include <vector>
 
+#include "core/dates.h"
 #include "core/errors.h"
 
 namespace daylo::program {
@@ -15,11 +18,13 @@ namespace {
 
 // Long options only; their values lie above every character, so that getopt's
 // answer tells a long option from an unknown short one.
-enum : int { kKeyboard = 256, kNotes, kHelp, kVersion };
+enum : int { kKeyboard = 256, kNotes, kHelp, kVersion, kMonth, kAgenda };
 
 const option kOptions[] = {
     {"keyboard", no_argument, nullptr, kKeyboard},
     {"notes", required_argument, nullptr, kNotes},
+    {"month", optional_argument, nullptr, kMonth},
+    {"agenda", optional_argument, nullptr, kAgenda},
     {"help", no_argument, nullptr, kHelp},
     {"version", no_argument, nullptr, kVersion},
     {nullptr, 0, nullptr, 0},
@@ -49,6 +54,39 @@ std::string currentDirectory() {
   }
 }
 
+// A whole number of 1 to `digits` decimal digits, nothing else.
+std::optional<int> digitsValue(std::string_view text, std::size_t digits) {
+  if (text.empty() || text.size() > digits) return std::nullopt;
+  int value = 0;
+  for (char ch : text) {
+    if (ch < '0' || ch > '9') return std::nullopt;
+    value = value * 10 + (ch - '0');
+  }
+  return value;
+}
+
+// The value of an option whose value may be left out: `--month=2026-12`, or the
+// next argument when it is no option (`--month 2026-12`); null when there is none.
+const char* optionalValue(int argc, char* const argv[]) {
+  if (optarg != nullptr) return optarg;
+  if (optind < argc && argv[optind][0] != '-') return argv[optind++];
+  return nullptr;
+}
+
+// --month YYYY-MM: sets the month, or says what is wrong with it.
+std::optional<std::string> readMonth(std::string_view text, CommandLine& c) {
+  auto dash = text.find('-');
+  std::optional<int> year = dash == 4 ? digitsValue(text.substr(0, 4), 4) : std::nullopt;
+  std::optional<int> month = year ? digitsValue(text.substr(5), 2) : std::nullopt;
+  if (!month || *month < 1 || *month > 12)
+    return "option '--month' takes a month as YYYY-MM, not '" + core::printable(text) + "'";
+  if (*year < core::kFirstYear || *year > core::kLastYear)
+    return "the month " + std::string(text) + " is outside the calendar (1753-01 to 2078-12)";
+  c.year = *year;
+  c.month = *month;
+  return std::nullopt;
+}
+
 }  // namespace
 
 CommandLine parseCommandLine(int argc, char* const argv[]) {
@@ -56,6 +94,9 @@ CommandLine parseCommandLine(int argc, char* const argv[]) {
   bool help = false, version = false;
   std::string notes;
   bool notesGiven = false;
+  // --month and --agenda: what goes to standard output instead of the calendar.
+  CommandLine::Action report = CommandLine::Action::Run;
+  bool reportAgenda = false;
   opterr = 0;  // the messages are ours, with the bytes made printable
   optind = 0;  // a fresh scan (GNU), also when called again
   // The usual start has no arguments: the option scanner (and its code) is left alone.
@@ -75,6 +116,25 @@ CommandLine parseCommandLine(int argc, char* const argv[]) {
       case kVersion:
         version = true;
         break;
+      case kMonth:
+        report = CommandLine::Action::Month;
+        if (const char* value = optionalValue(argc, argv)) {
+          if (auto wrong = readMonth(value, c)) return badUse(*wrong);
+        } else {
+          c.year = c.month = 0;
+        }
+        break;
+      case kAgenda:
+        reportAgenda = true;
+        c.days = 7;
+        if (const char* value = optionalValue(argc, argv)) {
+          std::optional<int> days = digitsValue(value, 6);
+          if (!days || *days < 1 || *days > kMaxAgendaDays)
+            return badUse("option '--agenda' takes a number of days from 1 to " +
+                          std::to_string(kMaxAgendaDays) + ", not '" + core::printable(value) + "'");
+          c.days = *days;
+        }
+        break;
       case ':':
         return badUse("option '" + longName(optopt) + "' needs a file name");
       default:  // '?'
@@ -88,6 +148,10 @@ CommandLine parseCommandLine(int argc, char* const argv[]) {
   }
   if (scan && optind < argc) return badUse("unexpected argument '" + core::printable(argv[optind]) + "'");
   if (notesGiven && notes.empty()) return badUse("option '--notes' needs a file name");
+  if (reportAgenda) {
+    if (report == CommandLine::Action::Month) return badUse("options '--month' and '--agenda' exclude each other");
+    report = CommandLine::Action::Agenda;
+  }
   if (help) {
     c.action = CommandLine::Action::Help;
     return c;
@@ -109,23 +173,40 @@ CommandLine parseCommandLine(int argc, char* const argv[]) {
     notes = (dir == "/" ? "" : dir) + "/" + notes;
   }
   c.notesFile = std::move(notes);
+  c.action = report;
   return c;
 }
 
 std::string usageText() {
   return "Usage: daylo [--keyboard] [--notes FILE]\n"
+         "       daylo [--notes FILE] --month [YYYY-MM] | --agenda [DAYS]\n"
          "       daylo --help | --version\n"
          "DAYLO, a desk calendar for the terminal.\n"
          "\n"
          "  --keyboard    keyboard mode, also where the terminal has a mouse: the arrow\n"
          "                keys move the white selection and Enter opens the day\n"
-         "  --notes FILE  keep the notes in FILE instead of CAL.DAT beside the program\n"
+         "  --notes FILE  keep the notes in FILE instead of this copy's CAL.DAT\n"
+         "  --month [YYYY-MM]\n"
+         "                print the month (this month when none is given) as the month\n"
+         "                view shows it, without its buttons, and end\n"
+         "  --agenda [DAYS]\n"
+         "                print the holidays and notes of today and the next DAYS-1 days\n"
+         "                (7 days when none is given), one line each, and end\n"
          "  --help        show this help and end\n"
          "  --version     show the version and end\n";
 }
 
-// Kept equal to the project's version in CMakeLists.txt.
-std::string versionText() { return "DAYLO 0.1\n"; }
+std::string notesHelpText(const std::string& path, bool named, bool inDataHome) {
+  std::string where = named        ? "the file named with --notes"
+                      : inDataHome ? "$XDG_DATA_HOME/daylo/CAL.DAT, with ~/.local/share when\n"
+                                     "XDG_DATA_HOME is unset or not absolute"
+                                   : "CAL.DAT beside the program";
+  return "\nThis copy keeps its notes in " + where + ":\n  " +
+         (path.empty() ? std::string("(no home directory is known)") : core::printable(path)) + "\n";
+}
+
+// The project's version, given by the build.
+std::string versionText() { return "DAYLO " DAYLO_VERSION "\n"; }
 
 int printToStandardOutput(const std::string& text) {
   // The buffer goes out here, not at exit, so that a failure is still seen.

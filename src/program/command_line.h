@@ -1,6 +1,7 @@
 // The program's command line: read with getopt_long, before the terminal is touched.
 //
 //   daylo [--keyboard] [--notes FILE]
+//   daylo [--notes FILE] --month [YYYY-MM] | --agenda [DAYS]
 //   daylo --help | --version
 #pragma once
 
@@ -13,6 +14,8 @@ struct CommandLine {
     Run,
     Help,     // usage on standard output, status 0
     Version,  // status 0
+    Month,    // the month `year`-`month` (this month when 0) on standard output
+    Agenda,   // the holidays and notes of today and the next `days` - 1 days
     BadUse,   // `error` and the usage on standard error, status 2
     Fail,     // `error` on standard error, status 1
   };
@@ -20,7 +23,12 @@ struct CommandLine {
   bool keyboard = false;  // keyboard mode: mouse reporting never switched on
   std::string notesFile;  // the notes file, made absolute; "" for CAL.DAT beside the program
   std::string error;      // what was wrong (BadUse, Fail), printable
+  int year = 0, month = 0;  // --month YYYY-MM; 0 for this month
+  int days = 7;             // --agenda DAYS, 1 or more
 };
+
+// The most days --agenda takes: the calendar's whole range.
+inline constexpr int kMaxAgendaDays = 119069;
 
 inline constexpr int kExitFailure = 1;
 inline constexpr int kExitBadUse = 2;
@@ -30,9 +38,12 @@ CommandLine parseCommandLine(int argc, char* const argv[]);
 std::string usageText();
 std::string versionText();
 
-// Writes `text` (the usage or the version) to standard output and makes sure it
-// got there: a write that failed (a full disk, a closed standard output) is said on
-// standard error. The exit status: 0, or kExitFailure after a failure.
+// What --help adds: the notes file this copy uses, and why that one.
+std::string notesHelpText(const std::string& path, bool named, bool inDataHome);
+
+// Writes `text` (the usage, the version, a month, the coming days) to standard
+// output and makes sure it got there: a write that failed (a full disk, a closed
+// standard output) is said on standard error. The exit status: 0, or kExitFailure after a failure.
 int printToStandardOutput(const std::string& text);
 
 }  // namespace daylo::program

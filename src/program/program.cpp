@@ -78,7 +78,8 @@ void Program::holdNotesLock(core::NotesLock lock) { state_.notes.holdLock(std::m
 void Program::startUp() {
   std::function<int()> mouseReset = platform_.mouseReset;
   if (platform_.keyboardOnly) mouseReset = [] { return 0; };
-  core::startUp(state_, {platform_.clock, mouseReset, platform_.programPath, platform_.notesFile},
+  core::startUp(state_, {platform_.clock, mouseReset, platform_.programPath, platform_.notesFile,
+                         platform_.makeNotesDirectory},
                 month_);
 }
 

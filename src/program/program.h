@@ -36,6 +36,8 @@ struct Platform {
   // The files the notepad's file window reads and writes; the machine's own when
   // none is given.
   const core::FileSystem* fileSystem = nullptr;
+  // The first save makes the notes' directory (0700): the user's data directory.
+  bool makeNotesDirectory = false;
 };
 
 // How the program ended: its exit status and what it has to say on standard error

@@ -1,6 +1,6 @@
 #include "toolkit/label.h"
 
-#include "toolkit/text.h"
+#include "toolkit/text_layout.h"
 
 namespace daylo::tk {
 

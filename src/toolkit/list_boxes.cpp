@@ -105,6 +105,7 @@ void ListBox::paint(Canvas& c) const {
       c.fill({in.x, in.y + row, in.w, 1}, U' ', fg, bg);
     }
     std::string shown = shownText(i);
+    if (keepEnds) shown = fitKeepingEnd(shown, in.w);
     Canvas line = c.clipped({in.x, in.y + row, in.w, 1});
     line.text(in.x, in.y + row, std::string_view(shown).substr(0, prefixForWidth(shown, in.w)), fg, bg);
   }
@@ -406,7 +407,8 @@ void DriveListBox::paint(Canvas& c) const {
   c.fill(r, U' ', foreColor, backColor);
   int room = std::max(0, r.w - 2);
   c.fill({r.x, r.y, room, 1}, U' ', fg, bg);
-  c.text(r.x, r.y, std::string_view(drive_).substr(0, prefixForWidth(drive_, room)), fg, bg);
+  // Mount points often share a long start (/media/user/...): their ends tell them apart.
+  c.text(r.x, r.y, fitKeepingEnd(drive_, room), fg, bg);
   c.put(r.x + r.w - 1, r.y, box::ArrowDown, foreColor, backColor);
 }
 
@@ -436,6 +438,7 @@ void DriveListBox::openDropDown() {
   if (!dropForm_) {
     dropForm_ = std::make_unique<Form>(*a, name() + ".DropDown");
     dropList_ = std::make_unique<ListBox>(name() + ".List");
+    dropList_->keepEnds = true;
     dropForm_->adopt(*dropList_);
     // Enter chooses, Esc closes; a press moves the highlight and its release chooses.
     dropList_->onKeyDown = [this](int& code, int shiftState) {

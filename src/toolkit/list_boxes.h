@@ -28,6 +28,8 @@ class ListBox : public Control {
   explicit ListBox(std::string name) : Control(std::move(name)) {}
 
   int borderStyle = 1;  // 0 none, 1 a one-cell frame (which holds the scroll bar)
+  // A row wider than the list shows "…" and its end instead of its start (paths).
+  bool keepEnds = false;
 
   int listCount() const { return static_cast<int>(items_.size()); }
   // List(i): the text of row i; empty when there is no such row.

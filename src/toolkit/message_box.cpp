@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "toolkit/app.h"
-#include "toolkit/text.h"
+#include "toolkit/text_layout.h"
 
 namespace daylo::tk {
 

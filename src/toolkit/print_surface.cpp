@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "toolkit/text.h"
+#include "toolkit/text_layout.h"
 
 namespace daylo::tk {
 

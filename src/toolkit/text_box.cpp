@@ -14,19 +14,6 @@ namespace {
 constexpr int kTabStop = 8;
 constexpr int kWheelRows = 3;
 
-// What a character is, for moving by words and double clicks.
-enum class Kind { Break, Blank, Word, Other };
-
-Kind kindOf(char ch) {
-  auto b = static_cast<unsigned char>(ch);
-  if (b == '\r' || b == '\n') return Kind::Break;
-  if (b == ' ' || b == '\t') return Kind::Blank;
-  if (b >= 0x80 || b == '_' || (b >= '0' && b <= '9') || (b >= 'a' && b <= 'z') ||
-      (b >= 'A' && b <= 'Z'))
-    return Kind::Word;
-  return Kind::Other;
-}
-
 }  // namespace
 
 TextBox::TextBox(std::string name, bool multiLine)
@@ -35,8 +22,8 @@ TextBox::TextBox(std::string name, bool multiLine)
 // --- the text ------------------------------------------------------------------
 
 void TextBox::setText(std::string t) {
-  bool changed = t != text_;
-  text_ = std::move(t);
+  bool changed = t != text_.str();
+  text_.assign(std::move(t));
   caret_ = anchor_ = 0;
   topRow_ = leftCol_ = 0;
   goalCol_ = -1;
@@ -69,11 +56,11 @@ std::string TextBox::selText() const { return text_.substr(selStart(), selLength
 void TextBox::setSelText(std::string_view s) { replace(selStart(), selLength(), s); }
 
 void TextBox::replace(std::size_t pos, std::size_t removed, std::string_view s) {
-  bool same = text_.compare(pos, removed, s) == 0;
+  bool same = text_.equals(pos, removed, s);
   if (!same) {
     layout();
     text_.replace(pos, removed, s);
-    if (multiLine_) wrap_.edited(text_, pos, removed, s.size());
+    if (multiLine_) wrap_.edited(text_.ref(), pos, removed, s.size());
   }
   // Inserted bytes may join what stands beside them into one character.
   caret_ = anchor_ = snap(pos + s.size());
@@ -84,71 +71,19 @@ void TextBox::replace(std::size_t pos, std::size_t removed, std::string_view s) 
 
 // --- characters ----------------------------------------------------------------
 
-std::size_t TextBox::nextPos(std::size_t p) const {
-  if (p >= text_.size()) return text_.size();
-  if (text_[p] == '\r' && p + 1 < text_.size() && text_[p + 1] == '\n') return p + 2;
-  return p + decodeGlyph(std::string_view(text_).substr(p, 4)).bytes;
-}
-
-// A valid sequence always starts a character (a stray byte stands alone), so the
-// character before `p` is the sequence that ends there, else the byte before it.
-std::size_t TextBox::prevPos(std::size_t p) const {
-  if (p == 0) return 0;
-  if (p >= 2 && text_[p - 2] == '\r' && text_[p - 1] == '\n') return p - 2;
-  std::string_view sv(text_);
-  for (std::size_t k = 2; k <= 4 && k <= p; ++k)
-    if (decodeGlyph(sv.substr(p - k, 4)).bytes == k) return p - k;
-  return p - 1;
-}
-
-// `p`, or the start of the character it falls inside.
-std::size_t TextBox::snap(std::size_t p) const {
-  std::string_view sv(text_);
-  p = std::min(p, text_.size());
-  auto inside = [&](std::size_t at) {
-    if (at == 0 || at >= text_.size()) return false;
-    if (text_[at - 1] == '\r' && text_[at] == '\n') return true;
-    for (std::size_t k = 1; k <= 3 && k <= at; ++k)
-      if (decodeGlyph(sv.substr(at - k, 4)).bytes > k) return true;
-    return false;
-  };
-  while (inside(p)) --p;
-  return p;
-}
-
-std::size_t TextBox::wordRight(std::size_t p) const {
-  if (p >= text_.size()) return text_.size();
-  Kind k = kindOf(text_[p]);
-  if (k == Kind::Break) return nextPos(p);
-  if (k != Kind::Blank)
-    while (p < text_.size() && kindOf(text_[p]) == k) p = nextPos(p);
-  while (p < text_.size() && kindOf(text_[p]) == Kind::Blank) p = nextPos(p);
-  return p;
-}
-
-std::size_t TextBox::wordLeft(std::size_t p) const {
-  std::size_t q = p;
-  while (q > 0 && kindOf(text_[prevPos(q)]) == Kind::Blank) q = prevPos(q);
-  if (q == 0) return 0;
-  Kind k = kindOf(text_[prevPos(q)]);
-  if (k == Kind::Break) return q == p ? prevPos(q) : q;
-  while (q > 0 && kindOf(text_[prevPos(q)]) == k) q = prevPos(q);
-  return q;
-}
+// The caret's steps and words, from the text module.
+std::size_t TextBox::nextPos(std::size_t p) const { return stepAfter(text_.ref(), p); }
+std::size_t TextBox::prevPos(std::size_t p) const { return stepBefore(text_.ref(), p); }
+std::size_t TextBox::snap(std::size_t p) const { return stepStart(text_.ref(), p); }
+std::size_t TextBox::wordRight(std::size_t p) const { return wordAfter(text_.ref(), p); }
+std::size_t TextBox::wordLeft(std::size_t p) const { return wordBefore(text_.ref(), p); }
 
 void TextBox::selectWordAt(std::size_t p) {
-  // At the end of a line, the word before it.
-  if ((p >= text_.size() || kindOf(text_[p]) == Kind::Break) && p > 0 &&
-      kindOf(text_[prevPos(p)]) != Kind::Break)
-    p = prevPos(p);
-  if (p >= text_.size() || kindOf(text_[p]) == Kind::Break) {
-    moveCaret(p, false);
+  auto [b, e] = wordAround(text_.ref(), p);
+  if (b == e) {
+    moveCaret(b, false);
     return;
   }
-  Kind k = kindOf(text_[p]);
-  std::size_t b = p, e = p;
-  while (b > 0 && kindOf(text_[prevPos(b)]) == k) b = prevPos(b);
-  while (e < text_.size() && kindOf(text_[e]) == k) e = nextPos(e);
   anchor_ = b;
   caret_ = e;
   showCaret();
@@ -179,7 +114,7 @@ void TextBox::layout() const {
   int cols = textColumns();
   if (laidOut_ && wrap_.columns() == cols) return;
   wrap_.setWidth(cols, kTabStop);
-  wrap_.layout(text_);
+  wrap_.layout(text_.ref());
   laidOut_ = true;
   // Fewer rows at a new width: the last page at most.
   topRow_ = std::clamp(topRow_, 0, std::max(0, wrap_.rowCount() - visibleRows()));
@@ -202,7 +137,7 @@ int TextBox::rowOfCaret() const {
 
 int TextBox::columnOf(int row, std::size_t pos) const {
   WrappedText::TextRow r = rowAt(row);
-  return rowWidth(std::string_view(text_).substr(r.begin, pos - r.begin), kTabStop);
+  return rowWidth(text_.ref(), r.begin, pos, kTabStop);
 }
 
 // The last place on a row for the caret: its end, or before its last character when
@@ -217,11 +152,11 @@ std::size_t TextBox::rowEndForCaret(int row) const {
 // The caret place on `row` before the character that covers `column`.
 std::size_t TextBox::offsetAt(int row, int column) const {
   WrappedText::TextRow r = rowAt(row);
-  std::string_view sv(text_);
+  TextRef t = text_.ref();
   int col = 0;
   std::size_t p = r.begin;
   while (p < r.end) {
-    Glyph g = decodeGlyph(sv.substr(p, r.end - p));
+    Glyph g = decodeGlyph(t.bytes(p, std::min<std::size_t>(4, r.end - p)));
     int w = text_[p] == '\t' ? kTabStop - col % kTabStop : g.width;
     if (column < col + w) return snap(p);
     col += w;
@@ -259,7 +194,7 @@ void TextBox::showCaret() {
     return;
   }
   int w = textColumns();
-  int total = rowWidth(text_, kTabStop);
+  int total = rowWidth(text_.ref(), 0, text_.size(), kTabStop);
   leftCol_ = std::min(leftCol_, std::max(0, total - w + 1));
   int col = columnOf(0, caret_);
   if (col < leftCol_) leftCol_ = col;
@@ -280,6 +215,10 @@ void TextBox::setTopRow(int row) {
 
 bool TextBox::insertTyped(std::string_view s) {
   if (locked) return true;
+  if (maxLength > 0 && s.size() > selLength() && text_.size() - selLength() + s.size() > maxLength) {
+    if (onTooLong) onTooLong();
+    return true;
+  }
   replace(selStart(), selLength(), s);
   return true;
 }
@@ -490,7 +429,7 @@ void TextBox::paint(Canvas& c) const {
   layout();
   Area a = area();
   Canvas tc = c.clipped(a.text);
-  std::string_view sv(text_);
+  TextRef t = text_.ref();
   bool showSel = hasFocus() && selLength() > 0;
   std::size_t s0 = selStart(), s1 = selStart() + selLength();
   auto selected = [&](std::size_t p) { return showSel && p >= s0 && p < s1; };
@@ -504,7 +443,8 @@ void TextBox::paint(Canvas& c) const {
     int col = 0;
     std::size_t p = row.begin;
     while (p < row.end && col < limit) {
-      Glyph g = decodeGlyph(sv.substr(p, row.end - p));
+      std::string_view bytes = t.bytes(p, std::min<std::size_t>(4, row.end - p));
+      Glyph g = decodeGlyph(bytes);
       bool sel = selected(p);
       Color f = sel ? backColor : fg, b = sel ? fg : backColor;
       if (text_[p] == '\t') {
@@ -512,7 +452,7 @@ void TextBox::paint(Canvas& c) const {
         for (int k = 0; k < w; ++k) tc.put(x0 + col + k, y, U' ', f, b);
         col += w;
       } else if (g.width > 0) {
-        tc.text(x0 + col, y, sv.substr(p, g.bytes), f, b);
+        tc.text(x0 + col, y, bytes.substr(0, g.bytes), f, b);
         col += g.width;
       }
       p += g.bytes;

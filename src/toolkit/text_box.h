@@ -22,10 +22,12 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
 #include "toolkit/control.h"
+#include "toolkit/text_buffer.h"
 #include "toolkit/text_layout.h"
 
 namespace daylo::tk {
@@ -38,8 +40,14 @@ class TextBox : public Control {
   bool scrollBar = false;  // vertical scroll bar in the right column (multi-line)
   bool locked = false;     // read-only: caret, selection and copy still work
   int borderStyle = 0;     // 1: a one-cell frame around the text
+  // The most bytes the user may make the text (0: no limit). Typing or a paste that
+  // would make it longer is refused whole and raises onTooLong; the program's own
+  // setText and setSelText are not limited.
+  std::size_t maxLength = 0;
+  std::function<void()> onTooLong;
 
-  const std::string& text() const { return text_; }
+  // The text in one piece (joined from the box's buffer when it changed since).
+  const std::string& text() const { return text_.str(); }
   // Raises Change when it differs; caret at 0, no selection, scrolled to the top.
   void setText(std::string t);
 
@@ -105,7 +113,7 @@ class TextBox : public Control {
   int thumbRow(Rect bar) const;
 
   bool multiLine_;
-  std::string text_;
+  TextBuffer text_;
   std::size_t caret_ = 0, anchor_ = 0;
   mutable int topRow_ = 0;  // first row shown (multi-line); kept in range by layout()
   int leftCol_ = 0;         // first column shown (one line)

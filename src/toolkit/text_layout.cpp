@@ -8,7 +8,7 @@ namespace daylo::tk {
 
 // --- lines -------------------------------------------------------------------
 
-std::size_t lineBreakAt(std::string_view s, std::size_t pos) {
+std::size_t lineBreakAt(const TextRef& s, std::size_t pos) {
   if (pos >= s.size()) return 0;
   if (s[pos] == '\n') return 1;
   if (s[pos] != '\r') return 0;
@@ -38,63 +38,94 @@ std::vector<std::string_view> splitLines(std::string_view s) {
 namespace {
 
 bool isTab(char ch, int tabStop) { return ch == '\t' && tabStop > 0; }
+bool isBreak(char ch) { return ch == '\r' || ch == '\n'; }
 
-// Columns a glyph takes at column `col` of a row.
-int advance(char first, const Glyph& g, int col, int tabStop) {
-  return isTab(first, tabStop) ? tabStop - col % tabStop : g.width;
+// The character at `i` of `s` (before `limit`) and the columns its glyphs take.
+struct Char {
+  std::size_t bytes;
+  int width;
+};
+
+Char characterAt(const TextRef& s, std::size_t i, std::size_t limit) {
+  if (static_cast<unsigned char>(s[i]) - 0x20u < 0x5Fu) return {1, 1};  // printable ASCII
+  std::string_view b = s.bytes(i, std::min<std::size_t>(4, limit - i));
+  Glyph g = decodeGlyph(b);
+  std::size_t n = characterLength(b);
+  if (g.bytes == n) return {n, g.width};
+  return {n, displayWidth(b.substr(0, n))};
 }
 
-int columnsOf(std::string_view s, std::size_t from, std::size_t to, int tabStop) {
+// Columns the character `c`, whose first byte is `first`, takes at column `col`.
+int advance(char first, const Char& c, int col, int tabStop) {
+  return isTab(first, tabStop) ? tabStop - col % tabStop : c.width;
+}
+
+int columnsOf(const TextRef& s, std::size_t from, std::size_t to, int tabStop) {
   int col = 0;
   while (from < to) {
-    Glyph g = decodeGlyph(s.substr(from, to - from));
-    col += advance(s[from], g, col, tabStop);
-    from += g.bytes;
+    Char c = characterAt(s, from, to);
+    col += advance(s[from], c, col, tabStop);
+    from += c.bytes;
   }
   return col;
 }
 
-// Calls emit(begin, end, next) for each row of the line [begin, end) of `s`.
-template <class Emit>
-void wrapRows(std::string_view s, std::size_t begin, std::size_t end, int columns, int tabStop,
-              Emit&& emit) {
+// The row that begins at `rowStart`, in a line that ends at `limit` or at the first
+// line break: broken at a blank where possible, inside a word only when the word is
+// longer than a row. A row ends at its line's end when end == next and end is
+// `limit` or a line break.
+Row rowFrom(const TextRef& s, std::size_t rowStart, std::size_t limit, int columns, int tabStop) {
   if (columns < 1) columns = 1;
-  std::size_t rowStart = begin;
   std::size_t blank = std::string_view::npos;  // the last blank of the row after its first byte
   int col = 0;
-  std::size_t i = begin;
-  while (i < end) {
+  std::size_t i = rowStart;
+  while (i < limit) {
     char first = s[i];
-    Glyph g = decodeGlyph(s.substr(i, end - i));
-    int w = advance(first, g, col, tabStop);
+    if (isBreak(first)) break;
+    Char c = characterAt(s, i, limit);
+    int w = advance(first, c, col, tabStop);
     bool isBlank = first == ' ' || isTab(first, tabStop);
-    // A glyph wider than a whole row stands alone on its row.
+    // A character wider than a whole row stands alone on its row.
     if (col + w > columns && i > rowStart) {
-      if (isBlank) {  // the blank that does not fit is the break
-        emit(rowStart, i, i + 1);
-        rowStart = i + 1;
-        i = rowStart;
-        col = 0;
-        blank = std::string_view::npos;
-        continue;
-      }
-      if (blank != std::string_view::npos) {  // break at the last blank; the word moves down
-        emit(rowStart, blank, blank + 1);
-        rowStart = blank + 1;
-        blank = std::string_view::npos;
-        col = columnsOf(s, rowStart, i, tabStop);
-        continue;  // the glyph at i again, on the new row
-      }
-      emit(rowStart, i, i);  // a word longer than the row: broken inside
-      rowStart = i;
-      col = 0;
-      continue;
+      if (isBlank) return {rowStart, i, i + 1};  // the blank that does not fit is the break
+      if (blank != std::string_view::npos) return {rowStart, blank, blank + 1};  // the word moves down
+      return {rowStart, i, i};  // a word longer than the row: broken inside
     }
     if (isBlank && i > rowStart) blank = i;
     col += w;
-    i += g.bytes;
+    i += c.bytes;
   }
-  emit(rowStart, end, end);
+  return {rowStart, i, i};
+}
+
+bool endsLine(const TextRef& s, const Row& r, std::size_t limit) {
+  return r.next == r.end && (r.end >= limit || isBreak(s[r.end]));
+}
+
+// Calls emit(begin, end, next) for each row of the line [begin, end) of `s`.
+template <class Emit>
+void wrapRows(const TextRef& s, std::size_t begin, std::size_t end, int columns, int tabStop,
+              Emit&& emit) {
+  for (std::size_t at = begin;;) {
+    Row r = rowFrom(s, at, end, columns, tabStop);
+    emit(r.begin, r.end, r.next);
+    if (endsLine(s, r, end)) break;
+    at = r.next;
+  }
+}
+
+// A row of a whole text: its line break goes with its line's last row.
+struct TextRowFrom {
+  WrappedText::TextRow row;
+  bool endsLine;  // the next row starts a line
+  bool endsText;  // there is no next row
+};
+
+TextRowFrom textRowFrom(const TextRef& s, std::size_t at, bool lineStart, int columns, int tabStop) {
+  Row r = rowFrom(s, at, s.size(), columns, tabStop);
+  bool last = endsLine(s, r, s.size());
+  std::size_t next = last ? r.end + lineBreakAt(s, r.end) : r.next;
+  return {{r.begin, r.end, next, lineStart}, last, last && next == r.end};
 }
 
 }  // namespace
@@ -102,7 +133,7 @@ void wrapRows(std::string_view s, std::size_t begin, std::size_t end, int column
 std::vector<Row> wrapLine(std::string_view s, std::size_t begin, std::size_t end, int columns,
                           int tabStop) {
   std::vector<Row> rows;
-  wrapRows(s, begin, end, columns, tabStop,
+  wrapRows(TextRef(s), begin, end, columns, tabStop,
            [&](std::size_t b, std::size_t e, std::size_t n) { rows.push_back({b, e, n}); });
   return rows;
 }
@@ -110,9 +141,10 @@ std::vector<Row> wrapLine(std::string_view s, std::size_t begin, std::size_t end
 std::vector<std::string> wrapText(std::string_view text, int columns) {
   std::vector<std::string> out;
   std::size_t at = 0;
+  TextRef ref(text);
   while (true) {
     LineSpan l = lineFrom(text, at);
-    wrapRows(text, l.begin, l.end, columns, 0, [&](std::size_t b, std::size_t e, std::size_t) {
+    wrapRows(ref, l.begin, l.end, columns, 0, [&](std::size_t b, std::size_t e, std::size_t) {
       out.emplace_back(text.substr(b, e - b));
     });
     if (l.next == l.end) break;
@@ -121,84 +153,100 @@ std::vector<std::string> wrapText(std::string_view text, int columns) {
   return out;
 }
 
-int rowWidth(std::string_view s, int tabStop) { return columnsOf(s, 0, s.size(), tabStop); }
+int rowWidth(std::string_view s, int tabStop) { return columnsOf(TextRef(s), 0, s.size(), tabStop); }
+
+int rowWidth(const TextRef& s, std::size_t from, std::size_t to, int tabStop) {
+  return columnsOf(s, from, to, tabStop);
+}
 
 // --- a text kept wrapped -------------------------------------------------------
 
-void WrappedText::layoutRange(std::string_view text, std::size_t from, std::size_t to, bool toEnd,
-                              std::vector<TextRow>& out) const {
-  std::size_t at = from;
-  while (true) {
-    LineSpan l = lineFrom(text, at);
-    bool first = true;
-    wrapRows(text, l.begin, l.end, columns_, tabStop_,
-             [&](std::size_t b, std::size_t e, std::size_t n) {
-               out.push_back({b, e, n, first});
-               first = false;
-             });
-    // The line break belongs to the line's last row.
-    out.back().next = l.next;
-    at = l.next;
-    if (toEnd ? l.next == l.end : at >= to) break;
-  }
+WrappedText::TextRow WrappedText::row(int i) const {
+  auto k = static_cast<std::size_t>(i);
+  if (k < front_.size()) return front_[k];
+  return fromBack(back_[back_.size() - 1 - (k - front_.size())]);
 }
 
-void WrappedText::layout(std::string_view text) {
-  rows_.clear();
-  layoutRange(text, 0, text.size(), true, rows_);
-  size_ = text.size();
+std::vector<WrappedText::TextRow> WrappedText::rows() const {
+  std::vector<TextRow> out(front_);
+  for (auto it = back_.rbegin(); it != back_.rend(); ++it) out.push_back(fromBack(*it));
+  return out;
 }
 
 int WrappedText::rowOf(std::size_t offset) const {
-  auto it = std::upper_bound(rows_.begin(), rows_.end(), offset,
-                             [](std::size_t o, const TextRow& r) { return o < r.begin; });
-  return it == rows_.begin() ? 0 : static_cast<int>(it - rows_.begin()) - 1;
+  // The rows begin at increasing offsets: the last one at or before `offset`.
+  int lo = 0, hi = rowCount();  // the answer is in [lo, hi)
+  while (hi - lo > 1) {
+    int mid = lo + (hi - lo) / 2;
+    if (row(mid).begin <= offset) lo = mid;
+    else hi = mid;
+  }
+  return lo;
 }
 
-void WrappedText::edited(std::string_view text, std::size_t pos, std::size_t removed,
+void WrappedText::splitAt(std::size_t count) {
+  while (front_.size() > count) {
+    back_.push_back(toBack(front_.back()));
+    front_.pop_back();
+  }
+  while (front_.size() < count && !back_.empty()) {
+    front_.push_back(fromBack(back_.back()));
+    back_.pop_back();
+  }
+}
+
+void WrappedText::layout(const TextRef& text) {
+  front_.clear();
+  back_.clear();
+  size_ = text.size();
+  for (TextRowFrom r{{0, 0, 0, true}, true, false}; !r.endsText;) {
+    r = textRowFrom(text, r.row.next, r.endsLine, columns_, tabStop_);
+    front_.push_back(r.row);
+  }
+}
+
+void WrappedText::edited(const TextRef& text, std::size_t pos, std::size_t removed,
                          std::size_t inserted) {
-  std::size_t oldSize = size_;
-  if (rows_.empty() || pos > oldSize || removed > oldSize - pos ||
+  const std::size_t oldSize = size_;
+  if (rowCount() == 0 || pos > oldSize || removed > oldSize - pos ||
       text.size() != oldSize - removed + inserted) {
     layout(text);  // not an edit of the text laid out: start again
     return;
   }
-  // From the start of the line before the edit (a CR there may meet an inserted
-  // LF) ...
-  int first = pos == 0 ? 0 : rowOf(pos - 1);
-  while (first > 0 && !row(first).lineStart) --first;
-  // ... to the end of the line that holds the first byte after it.
-  std::size_t after = pos + removed;
-  int last = rowCount();  // one past
-  bool toEnd = true;
-  std::size_t oldEnd = oldSize;
-  if (after < oldSize) {
-    int r = rowOf(after);
-    while (r + 1 < rowCount() && !row(r + 1).lineStart) ++r;
-    if (r + 1 < rowCount()) {
-      last = r + 1;
-      oldEnd = row(r).next;
-      toEnd = false;
-    }
+  // The first row to wrap again. The row that holds the edit, or the line break just
+  // before it when that is a CR (an inserted LF joins it, a removed one leaves it
+  // alone). Before it, every row whose wrapping may read a byte the edit changed: one
+  // that begins within a character's length of the edit (the bytes there may join
+  // into another character), or whose columns up to there fit a row.
+  std::size_t edge = pos >= 4 ? pos - 4 : 0;
+  int first = rowOf(pos > 0 && text[pos - 1] == '\r' ? pos - 1 : pos);
+  while (first > 0 && !row(first).lineStart) {
+    std::size_t b = row(first - 1).begin;
+    if (row(first).begin > edge || columnsOf(text, b, std::max(b, edge), tabStop_) <= columns_) --first;
+    else break;
   }
-  std::size_t from = row(first).begin;
-  std::size_t to = oldEnd - removed + inserted;
-  std::vector<TextRow> fresh;
-  layoutRange(text, from, to, toEnd, fresh);
-  auto shift = static_cast<std::ptrdiff_t>(inserted) - static_cast<std::ptrdiff_t>(removed);
-  for (auto it = rows_.begin() + last; it != rows_.end(); ++it) {
-    it->begin = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(it->begin) + shift);
-    it->end = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(it->end) + shift);
-    it->next = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(it->next) + shift);
-  }
-  auto count = static_cast<std::size_t>(last - first);
-  if (fresh.size() == count) {  // the usual keystroke: as many rows as before
-    std::copy(fresh.begin(), fresh.end(), rows_.begin() + first);
-  } else {
-    rows_.erase(rows_.begin() + first, rows_.begin() + last);
-    rows_.insert(rows_.begin() + first, fresh.begin(), fresh.end());
-  }
+  splitAt(static_cast<std::size_t>(first));
+  const TextRow start = fromBack(back_.back());
+  back_.pop_back();
+
+  // Wrap from there until a row begins, after the edit, where an old row began in the
+  // same place of its line: from there on the rows are the old ones.
+  const std::size_t changedEnd = pos + inserted;  // in the new text
+  const std::size_t oldChangedEnd = pos + removed;
   size_ = text.size();
+  for (TextRowFrom r{{0, 0, start.begin, false}, start.lineStart, false}; !r.endsText;) {
+    std::size_t at = r.row.next;
+    if (at >= changedEnd) {
+      // The old rows that begin before `at` are gone; an old row's offset back from
+      // the end is the same in the new text when it lies after the edit.
+      while (!back_.empty() && (oldSize - back_.back().begin < oldChangedEnd || size_ - back_.back().begin < at))
+        back_.pop_back();
+      if (!back_.empty() && size_ - back_.back().begin == at && back_.back().lineStart == r.endsLine) return;
+    }
+    r = textRowFrom(text, at, r.endsLine, columns_, tabStop_);
+    front_.push_back(r.row);
+  }
+  back_.clear();
 }
 
 }  // namespace daylo::tk

@@ -1,6 +1,6 @@
-// Text layout for every control: UTF-8 decoding, line splitting (CR LF, CR or LF)
-// and word wrap by display width. Offsets are byte offsets into the text; nothing
-// here ever cuts a UTF-8 character.
+// Text layout for every control, on the characters and glyphs of toolkit/text.h:
+// line splitting (CR LF, CR or LF) and word wrap by display width. Offsets are byte
+// offsets into the text; nothing here ever cuts a character.
 #pragma once
 
 #include <cstddef>
@@ -8,24 +8,16 @@
 #include <string_view>
 #include <vector>
 
-#include "core/utf8.h"
+#include "toolkit/text.h"
 
 namespace daylo::tk {
-
-// --- UTF-8 -------------------------------------------------------------------
-
-// decodeUtf8 and encodeUtf8, from the core (which also needs them).
-using core::decodeUtf8;
-using core::encodeUtf8;
-
-// An ASCII letter in upper case; any other byte as it is.
-inline char upperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // --- lines -------------------------------------------------------------------
 
 // Length of the line break at `pos`: 2 for CR LF, 1 for a CR or LF alone, 0 when
 // the byte there is no line break (or `pos` is past the end).
-std::size_t lineBreakAt(std::string_view s, std::size_t pos);
+std::size_t lineBreakAt(const TextRef& s, std::size_t pos);
+inline std::size_t lineBreakAt(std::string_view s, std::size_t pos) { return lineBreakAt(TextRef(s), pos); }
 
 // One line of a text: its bytes are [begin, end); the next line starts at `next`,
 // after the line break (`next` == `end` for the last line).
@@ -67,13 +59,18 @@ std::vector<std::string> wrapText(std::string_view text, int columns);
 
 // Display columns of `s` on one row, TABs counted as wrapLine counts them.
 int rowWidth(std::string_view s, int tabStop = 0);
+// The same for bytes [from, to) of `s`, which begin a row.
+int rowWidth(const TextRef& s, std::size_t from, std::size_t to, int tabStop = 0);
 
 // --- a text kept wrapped -------------------------------------------------------
 
 // The rows of a whole text wrapped to a width, with offsets into the text. After an
-// edit only the lines it touched are wrapped again, so a text box keeps one buffer
-// and these rows, and typing costs what wrapping the changed line costs (plus
-// moving the offsets of the rows after it).
+// edit only the rows it can change are wrapped again: from the first row whose
+// wrapping may read the changed bytes to the first row that begins where a row
+// began before (the rows after it are the same). The rows are kept in two runs split
+// where the last edit was, those after it counted back from the text's end, so that
+// an edit moves no row it does not change: typing costs what wrapping the changed
+// rows costs, whatever the length of the text.
 class WrappedText {
  public:
   struct TextRow {
@@ -93,26 +90,33 @@ class WrappedText {
   }
 
   // Lays out all of `text`.
-  void layout(std::string_view text);
+  void layout(const TextRef& text);
+  void layout(std::string_view text) { layout(TextRef(text)); }
   // Bytes [pos, pos + removed) of the text laid out before were replaced by
   // `inserted` bytes; `text` is the text after the edit.
-  void edited(std::string_view text, std::size_t pos, std::size_t removed, std::size_t inserted);
+  void edited(const TextRef& text, std::size_t pos, std::size_t removed, std::size_t inserted);
+  void edited(std::string_view text, std::size_t pos, std::size_t removed, std::size_t inserted) {
+    edited(TextRef(text), pos, removed, inserted);
+  }
 
-  int rowCount() const { return static_cast<int>(rows_.size()); }
-  const TextRow& row(int i) const { return rows_[static_cast<std::size_t>(i)]; }
-  const std::vector<TextRow>& rows() const { return rows_; }
+  int rowCount() const { return static_cast<int>(front_.size() + back_.size()); }
+  TextRow row(int i) const;
+  std::vector<TextRow> rows() const;
   // The row on which a caret at byte `offset` stands: the last row that begins at
   // or before it (at a wrapped row's `next` that is the row after).
   int rowOf(std::size_t offset) const;
 
  private:
-  void layoutRange(std::string_view text, std::size_t from, std::size_t to, bool toEnd,
-                   std::vector<TextRow>& out) const;
+  // Moves rows between the two runs so that the first holds `count` rows.
+  void splitAt(std::size_t count);
+  TextRow fromBack(const TextRow& r) const { return {size_ - r.begin, size_ - r.end, size_ - r.next, r.lineStart}; }
+  TextRow toBack(const TextRow& r) const { return {size_ - r.begin, size_ - r.end, size_ - r.next, r.lineStart}; }
 
   int columns_;
   int tabStop_;
-  std::size_t size_ = 0;  // of the text laid out
-  std::vector<TextRow> rows_;
+  std::size_t size_ = 0;          // of the text laid out
+  std::vector<TextRow> front_;    // the first rows, offsets from the text's start
+  std::vector<TextRow> back_;     // the others, the last first, offsets back from its end
 };
 
 }  // namespace daylo::tk

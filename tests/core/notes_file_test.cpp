@@ -350,6 +350,42 @@ TEST_F(NotesTest, NoWritingThroughAnotherUsersLinkInASharedDirectory) {
   EXPECT_EQ(readFile(victim), "By the owner's link");
 }
 
+// The user's data directory: nothing is made at the start; a name made of the whole
+// path stands for the notes, and keeps a second copy off them before the first save
+// and after it, when the directories are made (0700 each) and the file is locked.
+TEST_F(NotesTest, ADataDirectoryIsMadeAtTheFirstSave) {
+  const fs::path data = dir_ / "home" / ".local" / "share" / "daylo";
+  const std::string notes = (data / "CAL.DAT").string();
+  fs::create_directory(dir_ / "home");
+  EXPECT_FALSE(NotesLock::take(notes));  // a copy not told it may make the directory
+  NotesClaim claim = claimNotes(notes, /*named=*/false, /*directoryMayBeMade=*/true);
+  ASSERT_EQ(claim.problem, "");
+  EXPECT_EQ(filesIn(dir_ / "home"), std::set<std::string>{});
+  EXPECT_FALSE(NotesLock::take(notes, true));  // a second copy is refused
+  EXPECT_EQ(claimNotes(notes, false, true).problem,
+            "daylo: the notes in " + notes + " are in use by another copy of DAYLO\n");
+
+  NoteStore s;
+  s.load(notes);
+  s.holdLock(std::move(claim.lock));
+  s.makeDirectoryAtSave(true);
+  s.store(35250, '*', "First note", notes);
+  ASSERT_TRUE(s.save(notes));
+  EXPECT_EQ(readFile(notes), "35250*First note\xEE");
+  for (const fs::path& d : {data.parent_path().parent_path(), data.parent_path(), data})
+    EXPECT_EQ(statOf(d.string()).st_mode & 07777, 0700u) << d;
+  EXPECT_TRUE(lockedElsewhere(notes));
+  EXPECT_FALSE(NotesLock::take(notes, true));
+  EXPECT_FALSE(NotesLock::take(notes));
+
+  // A directory that is there keeps its mode; a file in a directory's place fails.
+  fs::permissions(data, fs::perms(0750));
+  ASSERT_TRUE(makeNotesDirectory(notes));
+  EXPECT_EQ(statOf(data.string()).st_mode & 07777, 0750u);
+  writeFile(dir_ / "plain", "x");
+  EXPECT_FALSE(makeNotesDirectory((dir_ / "plain" / "daylo" / "CAL.DAT").string()));
+}
+
 TEST_F(NotesTest, AFileOfMode0444IsLocked) {
   writeFile(cal_, kOld);
   chownTo(cal_, kNobody);

@@ -40,6 +40,14 @@ inline void writeFile(const fs::path& p, const std::string& bytes) {
   out << bytes;
 }
 
+// A CAL.DAT of `size` bytes without holes in its meaning but with one on disk: the
+// note "35260*" (14 July 1996) followed by zero bytes, then its record end.
+inline void writeLargeCalDat(const fs::path& p, std::uint64_t size) {
+  writeFile(p, "35260*");
+  fs::resize_file(p, size - 1);
+  std::ofstream(p, std::ios::binary | std::ios::app) << '\xEE';
+}
+
 inline std::vector<std::string> records(const NoteStore& s) {
   std::vector<std::string> r;
   for (const auto& e : s.entries()) r.push_back(e.record);

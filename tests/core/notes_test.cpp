@@ -120,17 +120,26 @@ TEST(NoteMatchesDay, YearlyNoteOn29FebruaryShowsOnlyInLeapYears) {
 TEST(RecordEnd, ByteEEInATextIsReplacedWithoutBreakingUtf8) {
   struct Case {
     std::string in, out;
+    std::vector<char32_t> unkept;
   } cases[] = {
-      {"plain text", "plain text"},
-      {"a\xEE" "b", "a\xEF\xBF\xBD" "b"},                 // a lone byte
-      {"\xEE\x80\x80", "\xEF\xBF\xBD"},                    // U+E000, whole
-      {"x\xEE\xBF\xBFy", "x\xEF\xBF\xBDy"},               // U+EFFF, whole
-      {"\xEE\x80" "z", "\xEF\xBF\xBD" "z"},               // a cut character
-      {"\xEE\xEE", "\xEF\xBF\xBD\xEF\xBF\xBD"},
-      {"\xEE\x80\x80\x80", "\xEF\xBF\xBD\x80"},            // only two continuation bytes belong to it
-      {"caf\xC3\xA9 \xE2\x82\xAC", "caf\xC3\xA9 \xE2\x82\xAC"},  // other UTF-8 untouched
+      {"plain text", "plain text", {}},
+      {"a\xEE" "b", "a\xCE\xB5" "b", {}},                     // a lone byte: the glyph it shows as
+      {"\xEE\x80\x80", "\xEF\xBF\xBD", {0xE000}},               // U+E000, whole
+      {"x\xEE\xBF\xBFy", "x\xEF\xBF\xBDy", {0xEFFF}},          // U+EFFF, whole
+      {"\xEE\x80" "z", "\xCE\xB5\x80" "z", {}},                 // a cut character: two bytes
+      {"\xEE\xEE", "\xCE\xB5\xCE\xB5", {}},
+      {"\xEE\x80\x80\x80", "\xEF\xBF\xBD\x80", {0xE000}},       // only two continuation bytes belong to it
+      {"\xEE\x82\xB0 \xEE\x82\xB2\xEE\x82\xB0", "\xEF\xBF\xBD \xEF\xBF\xBD\xEF\xBF\xBD", {0xE0B0, 0xE0B2}},
+      {"caf\xC3\xA9 \xE2\x82\xAC", "caf\xC3\xA9 \xE2\x82\xAC", {}},  // other UTF-8 untouched
   };
-  for (const auto& c : cases) EXPECT_EQ(withoutRecordEnd(c.in), c.out) << c.in;
+  for (const auto& c : cases) {
+    EXPECT_EQ(withoutRecordEnd(c.in), c.out) << c.in;
+    EXPECT_EQ(unkeptCharacters(c.in), c.unkept) << c.in;
+  }
+  EXPECT_EQ(unkeptCharactersMessage({0xE0B0}),
+            "CAL.DAT cannot keep the characters U+E000 to U+EFFF: U+E0B0 was replaced by U+FFFD.");
+  EXPECT_EQ(unkeptCharactersMessage({0xE0B0, 0xE0B2}),
+            "CAL.DAT cannot keep the characters U+E000 to U+EFFF: U+E0B0, U+E0B2 were replaced by U+FFFD.");
 }
 
 TEST(CalDatPath, JoinsWithSlash) {
@@ -492,8 +501,35 @@ TEST_F(NotesTest, ByteEEInAStoredTextNeverSplitsTheNote) {
   NoteStore again;
   again.load(cal_);
   ASSERT_EQ(again.count(), 1);
-  EXPECT_EQ(again.entries()[0].text(), "one\xEF\xBF\xBDtwo \xEF\xBF\xBD three");
+  EXPECT_EQ(again.entries()[0].text(), "one\xCE\xB5two \xEF\xBF\xBD three");
+  EXPECT_EQ(o.messages, std::vector<std::string>{unkeptCharactersMessage({0xE001})});
   EXPECT_FALSE(s.store(k4July1996, '*', "clean", cal_).textReplaced);
+}
+
+// A note that would make CAL.DAT larger than a start loads is refused and changes
+// nothing; up to the last byte it is stored, and so is a note that makes it smaller.
+TEST_F(NotesTest, AStoreThatWouldOutgrowAStartIsRefused) {
+  writeLargeCalDat(cal_, kMaxNotesFileSize - 10);
+  NoteStore s;
+  s.load(cal_);
+  ASSERT_EQ(s.count(), 1);
+  ASSERT_EQ(s.serializedSize(), kMaxNotesFileSize - 10);
+  StoreOutcome o = s.store(k4July1996, '*', "four", cal_);  // 11 bytes with key, flag and end
+  EXPECT_EQ(o.action, StoreAction::TooLarge);
+  EXPECT_EQ(o.messages, std::vector<std::string>{"With this note CAL.DAT would be larger than 256 MiB, "
+                                                 "more than can be loaded at the next start. The note is "
+                                                 "not being stored."});
+  EXPECT_FALSE(o.redrawGrid());
+  EXPECT_FALSE(o.closeNotepad());
+  EXPECT_FALSE(o.clearText());
+  EXPECT_EQ(s.count(), 1);
+  EXPECT_FALSE(s.changed());
+  EXPECT_EQ(s.store(k4July1996, '*', "thr", cal_).action, StoreAction::Appended);
+  EXPECT_EQ(s.serializedSize(), kMaxNotesFileSize);
+  EXPECT_EQ(s.store(k4July1996, '*', "four", cal_).action, StoreAction::TooLarge);
+  EXPECT_EQ(s.store(35260, '*', "the large note made short", cal_).action, StoreAction::Replaced);
+  EXPECT_EQ(s.serializedSize(), 32u + 10u);
+  EXPECT_EQ(s.serializedSize(), s.serialize().size());
 }
 
 // ---- the emergency save ----

@@ -207,6 +207,35 @@ TEST(StartUp, ProgramDirectory) {
   for (auto [program, named, path] : notes) EXPECT_EQ(core::notesPathOf(program, named), path) << program;
 }
 
+// Where a copy keeps its notes: fixed by its build, overridden by a named file.
+TEST(StartUp, NotesLocation) {
+  using core::NotesPlace;
+  struct Case {
+    NotesPlace place;
+    std::string named, dataHome, home;
+    std::string path;
+    bool makeDirectory;
+  } cases[] = {
+      {NotesPlace::BesideProgram, "", "/xdg", "/home/ann", "/opt/bin/CAL.DAT", false},
+      {NotesPlace::BesideProgram, "/srv/n.dat", "/xdg", "/home/ann", "/srv/n.dat", false},
+      {NotesPlace::DataHome, "/srv/n.dat", "/xdg", "/home/ann", "/srv/n.dat", false},
+      {NotesPlace::DataHome, "", "/xdg", "/home/ann", "/xdg/daylo/CAL.DAT", true},
+      {NotesPlace::DataHome, "", "/xdg//", "/home/ann", "/xdg/daylo/CAL.DAT", true},
+      {NotesPlace::DataHome, "", "", "/home/ann", "/home/ann/.local/share/daylo/CAL.DAT", true},
+      {NotesPlace::DataHome, "", "xdg", "/home/ann", "/home/ann/.local/share/daylo/CAL.DAT", true},
+      {NotesPlace::DataHome, "", "~/data", "/home/ann/", "/home/ann/.local/share/daylo/CAL.DAT", true},
+      {NotesPlace::DataHome, "", "/", "/home/ann", "/daylo/CAL.DAT", true},
+      {NotesPlace::DataHome, "", "", "/", "/.local/share/daylo/CAL.DAT", true},
+      {NotesPlace::DataHome, "", "", "", "", false},  // no place: start-up says so
+      {NotesPlace::DataHome, "", "", "home", "", false},
+  };
+  for (const Case& c : cases) {
+    core::NotesLocation got = core::notesLocation(c.place, "/opt/bin/daylo", c.named, {c.dataHome, c.home});
+    EXPECT_EQ(got.path, c.path) << c.dataHome << " " << c.home;
+    EXPECT_EQ(got.makeDirectory, c.makeDirectory) << c.dataHome << " " << c.home;
+  }
+}
+
 TEST(StartUp, CurrentProgramPathIsTheRunningFile) {
   std::string p = core::currentProgramPath();
   ASSERT_FALSE(p.empty());

@@ -127,6 +127,35 @@ TEST(FileAccess, PreviewShowsTheFirst500BytesAndAddAppendsTheWholeFile) {
   EXPECT_TRUE(f.messages().empty());
 }
 
+TEST(FileAccess, AfterAnAddTheCaretIsAtTheEndOfTheNotepadsText) {
+  for (Trigger how : {Trigger::Enter, Trigger::Button, Trigger::DoubleClick}) {
+    SCOPED_TRACE(static_cast<int>(how));
+    WindowFixture f;
+    f.tree.file("/docs/a.txt", "added");
+    f.open();
+    f.highlight("a.txt");
+    f.window.addFileToNotepad(how);
+    ASSERT_EQ(f.notepad.text(), "Note:added");
+    EXPECT_EQ(f.notepad.selStart(), 10u);
+    f.notepad.setFocus();
+    f.h.type("!");
+    EXPECT_EQ(f.notepad.text(), "Note:added!");
+  }
+}
+
+// A byte that is not UTF-8 shows as its code page 437 glyph in the preview and in
+// the notepad, and comes into the notepad as it is.
+TEST(FileAccess, AnAddedFileKeepsItsBytesAndShowsThemAsGlyphs) {
+  WindowFixture f;
+  f.tree.file("/docs/cp.txt", "caf\xEE");
+  f.open();
+  f.highlight("cp.txt");
+  EXPECT_EQ(f.h.text(44, 9, 5), "caf\u03B5 ");
+  f.window.addFileToNotepad(Trigger::Button);
+  EXPECT_EQ(f.notepad.text(), "Note:caf\xEE");
+  EXPECT_EQ(f.h.text(12, 1, 10), "Note:caf\u03B5 ");
+}
+
 TEST(FileAccess, SizesAtTheLimit) {
   struct Case {
     size_t size;
@@ -508,6 +537,27 @@ TEST(FileAccess, AChangeOfDirectoryEmptiesThePreview) {
   EXPECT_EQ(f.window.dir1().path(), "/mnt");
   EXPECT_EQ(f.window.file1().path(), "/mnt");
   EXPECT_EQ(f.window.text1().text(), "");
+}
+
+// The prompt's box is 32 columns inside its frame: a long directory scrolls out at
+// the left, so that the file name and the caret after it show.
+TEST(FileAccess, TheProposedNameShowsItsEnd) {
+  const std::string deep = "/docs/projects-of-the-year-2026/letters";
+  WindowFixture f;
+  f.tree.dir(deep);
+  f.open();
+  f.window.dir1().setPath(deep);
+  f.window.openSavePrompt();
+  const std::string name = deep + "/NOTES.TXT";
+  ASSERT_EQ(f.window.text2().text(), name);
+  EXPECT_EQ(f.window.text2().selStart(), name.size());
+  EXPECT_EQ(f.h.text(44, 9, 32), name.substr(name.size() - 31) + " ");
+  EXPECT_EQ(f.window.text2().cursor(), (Point{75, 9}));
+  // Following another directory, too.
+  f.window.dir1().setPath("/docs");
+  EXPECT_EQ(f.h.text(44, 9, 32), "/docs/NOTES.TXT                 ");
+  f.window.dir1().setPath(deep);
+  EXPECT_EQ(f.h.text(44, 9, 32), name.substr(name.size() - 31) + " ");
 }
 
 TEST(FileAccess, TheProposedNameFollowsTheDirectoryUntilEdited) {

@@ -47,11 +47,15 @@ const int kKeys[] = {keys::Left, keys::Right, keys::Up,     keys::Down,   keys::
                      keys::Backspace, keys::Enter, keys::Tab, keys::Esc,  keys::F1};
 const char* const kTyped[] = {"a", " ", "\t", "\xc3\xa9", "\xe2\x82\xac", "\xf0\x9f\x98\x80", "\xe6\x97\xa5", "-", "Z"};
 
+// Inside a CR LF or a UTF-8 sequence, decoded here byte by byte, apart from the
+// box's own stepping.
 bool insideCharacter(const std::string& t, std::size_t p) {
   if (p == 0 || p >= t.size()) return false;
   if (t[p - 1] == '\r' && t[p] == '\n') return true;
-  for (std::size_t k = 1; k <= 3 && k <= p; ++k)
-    if (decodeGlyph(std::string_view(t).substr(p - k, 4)).bytes > k) return true;
+  for (std::size_t k = 1; k <= 3 && k <= p; ++k) {
+    char32_t cp = 0;
+    if (decodeUtf8(std::string_view(t).substr(p - k), cp) > static_cast<int>(k)) return true;
+  }
   return false;
 }
 

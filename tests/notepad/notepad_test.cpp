@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/notes_fixture.h"
 #include "notepad_fixture.h"
 
 namespace daylo::test {
@@ -159,7 +160,63 @@ TEST(NotepadButtons, ClearAndUndoGiveTheTextBoxTheFocus) {
   EXPECT_EQ(f.text(), "Lunch");
 }
 
+TEST(NotepadButtons, UndoPutsTheCaretAtTheEndOfTheText) {
+  NotepadFixture f(calDat({kLunch}));
+  f.open(4);
+  f.np().clear();
+  f.click(f.np().button(3));  // "&Undo"
+  EXPECT_EQ(f.np().text1().selStart(), 5u);
+  f.typeText("!");
+  EXPECT_EQ(f.text(), "Lunch!");
+}
+
 // --- OK -----------------------------------------------------------------------
+
+// The record end 0xEE cannot be in a note: a lone byte 0xEE is stored as the glyph it
+// shows as, a character U+E000-U+EFFF as U+FFFD, and a message names those.
+TEST(NotepadOk, CharactersTheStoreCannotKeepAreNamed) {
+  NotepadFixture f;
+  f.open(4);
+  f.np().text1().setText("Git \xEE\x82\xA0 main \xEE\x82\xB0 \xEE\x82\xB0 and \xEE");
+  f.h.backend.pushKey(tk::keys::Enter);  // the message box's OK
+  f.np().ok();
+  EXPECT_EQ(f.h.app.messageLog(),
+            std::vector<std::string>{"CAL.DAT cannot keep the characters U+E000 to U+EFFF: U+E0A0, "
+                                     "U+E0B0 were replaced by U+FFFD."});
+  EXPECT_EQ(f.records(), std::vector<std::string>{record(
+                             1996, 7, 4, '*', "Git \xEF\xBF\xBD main \xEF\xBF\xBD \xEF\xBF\xBD and \xCE\xB5")});
+  EXPECT_FALSE(f.shown());
+}
+
+// Notes that would make CAL.DAT too large to load at the next start: OK says so and
+// keeps the notepad open with its text; a paste that no note could hold is refused
+// before it is inserted.
+TEST(NotepadOk, NotesTooLargeToLoadAreNeverStored) {
+  NotepadFixture f;
+  core::test::writeLargeCalDat(f.state.notesPath, core::kMaxNotesFileSize - 10);
+  f.state.notes.load(f.state.notesPath);
+  f.open(4);
+  f.typeText("one more");
+  f.h.backend.pushKey(tk::keys::Enter);  // the message box's OK
+  f.np().ok();
+  EXPECT_EQ(f.h.app.messageLog(), std::vector<std::string>{"With this note CAL.DAT would be larger "
+                                                          "than 256 MiB, more than can be loaded at "
+                                                          "the next start. The note is not being stored."});
+  EXPECT_TRUE(f.shown());
+  EXPECT_EQ(f.text(), "one more");
+  EXPECT_EQ(f.state.notes.count(), 1);
+  EXPECT_EQ(f.month.redraws(), 0);
+
+  EXPECT_EQ(f.np().text1().maxLength, core::kMaxNoteText);
+  f.np().text1().maxLength = 10;  // the same refusal, without a paste of 256 MiB
+  f.h.backend.pushPaste(" and more");
+  f.h.backend.pushKey(tk::keys::Enter);  // the message box's OK
+  f.h.run();
+  EXPECT_EQ(f.h.app.messageLog().back(),
+            "The note would be larger than 256 MiB, more than CAL.DAT can hold. The text is not "
+            "being inserted.");
+  EXPECT_EQ(f.text(), "one more");
+}
 
 TEST(NotepadOk, EveryOutcomeOfTheStore) {
   struct Case {

@@ -20,6 +20,13 @@ CommandLine parse(std::vector<std::string> args) {
   return parseCommandLine(static_cast<int>(args.size()), argv.data());
 }
 
+// The arguments of a case, for its messages.
+std::string joined(const std::vector<std::string>& args) {
+  std::string name;
+  for (const auto& a : args) name += a + " ";
+  return name;
+}
+
 std::string cwd() {
   char buf[4096];
   return ::getcwd(buf, sizeof buf) ? buf : "";
@@ -55,8 +62,7 @@ TEST(CommandLine, OptionsAndTheirMistakes) {
       {{"--", "--help"}, Action::BadUse, false, "", "unexpected argument '--help'"},
   };
   for (const Case& c : cases) {
-    std::string name;
-    for (const auto& a : c.args) name += a + " ";
+    const std::string name = joined(c.args);
     CommandLine got = parse(c.args);
     EXPECT_EQ(got.action, c.action) << name;
     EXPECT_EQ(got.error, c.error) << name;
@@ -66,8 +72,76 @@ TEST(CommandLine, OptionsAndTheirMistakes) {
   }
 }
 
+// --month [YYYY-MM] and --agenda [DAYS]: the value as the next argument or after
+// "=", or none; what is malformed or out of range is a mistake (status 2).
+TEST(CommandLine, MonthAndAgenda) {
+  const std::string usage = "option '--month' takes a month as YYYY-MM, not ";
+  const std::string days = "option '--agenda' takes a number of days from 1 to 119069, not ";
+  struct Case {
+    std::vector<std::string> args;
+    Action action;
+    int year, month, days;
+    std::string error;
+  } cases[] = {
+      {{"--month"}, Action::Month, 0, 0, 7, ""},
+      {{"--month", "2026-12"}, Action::Month, 2026, 12, 7, ""},
+      {{"--month=2026-12"}, Action::Month, 2026, 12, 7, ""},
+      {{"--month=1753-01"}, Action::Month, 1753, 1, 7, ""},
+      {{"--month", "2078-12", "--notes", "/n.dat"}, Action::Month, 2078, 12, 7, ""},
+      {{"--month", "2026-3"}, Action::Month, 2026, 3, 7, ""},
+      {{"--month", "--keyboard"}, Action::Month, 0, 0, 7, ""},  // an option is no month
+      {{"--month", "1752-12"}, Action::BadUse, 0, 0, 0,
+       "the month 1752-12 is outside the calendar (1753-01 to 2078-12)"},
+      {{"--month=2079-01"}, Action::BadUse, 0, 0, 0,
+       "the month 2079-01 is outside the calendar (1753-01 to 2078-12)"},
+      {{"--month", "2026-13"}, Action::BadUse, 0, 0, 0, usage + "'2026-13'"},
+      {{"--month", "2026-00"}, Action::BadUse, 0, 0, 0, usage + "'2026-00'"},
+      {{"--month", "2026-123"}, Action::BadUse, 0, 0, 0, usage + "'2026-123'"},
+      {{"--month", "26-12"}, Action::BadUse, 0, 0, 0, usage + "'26-12'"},
+      {{"--month", "2026/12"}, Action::BadUse, 0, 0, 0, usage + "'2026/12'"},
+      {{"--month", "2026-"}, Action::BadUse, 0, 0, 0, usage + "'2026-'"},
+      {{"--month="}, Action::BadUse, 0, 0, 0, usage + "''"},
+      {{"--month", "12 2026"}, Action::BadUse, 0, 0, 0, usage + "'12 2026'"},
+      {{"--month", "2026-12", "x"}, Action::BadUse, 0, 0, 0, "unexpected argument 'x'"},
+      {{"--agenda"}, Action::Agenda, 0, 0, 7, ""},
+      {{"--agenda", "4"}, Action::Agenda, 0, 0, 4, ""},
+      {{"--agenda=4"}, Action::Agenda, 0, 0, 4, ""},
+      {{"--agenda=119069"}, Action::Agenda, 0, 0, 119069, ""},
+      {{"--agenda", "0"}, Action::BadUse, 0, 0, 0, days + "'0'"},
+      {{"--agenda=119070"}, Action::BadUse, 0, 0, 0, days + "'119070'"},
+      {{"--agenda=99999999999"}, Action::BadUse, 0, 0, 0, days + "'99999999999'"},
+      {{"--agenda", "four"}, Action::BadUse, 0, 0, 0, days + "'four'"},
+      {{"--agenda=-3"}, Action::BadUse, 0, 0, 0, days + "'-3'"},
+      {{"--agenda= 4"}, Action::BadUse, 0, 0, 0, days + "' 4'"},
+      {{"--agenda=\x1b"}, Action::BadUse, 0, 0, 0, days + "'?'"},
+      {{"--month", "--agenda"}, Action::BadUse, 0, 0, 0, "options '--month' and '--agenda' exclude each other"},
+      {{"--agenda", "3", "--month"}, Action::BadUse, 0, 0, 0, "options '--month' and '--agenda' exclude each other"},
+      {{"--agenda", "--help"}, Action::Help, 0, 0, 0, ""},
+  };
+  for (const Case& c : cases) {
+    const std::string name = joined(c.args);
+    CommandLine got = parse(c.args);
+    EXPECT_EQ(got.action, c.action) << name;
+    EXPECT_EQ(got.error, c.error) << name;
+    if (c.action != Action::Month && c.action != Action::Agenda) continue;
+    EXPECT_EQ(got.year, c.year) << name;
+    EXPECT_EQ(got.month, c.month) << name;
+    EXPECT_EQ(got.days, c.days) << name;
+  }
+}
+
+TEST(CommandLine, HelpNamesTheNotesFileOfThisCopy) {
+  EXPECT_EQ(notesHelpText("/opt/daylo/CAL.DAT", false, false),
+            "\nThis copy keeps its notes in CAL.DAT beside the program:\n  /opt/daylo/CAL.DAT\n");
+  EXPECT_EQ(notesHelpText("/home/ann/.local/share/daylo/CAL.DAT", false, true),
+            "\nThis copy keeps its notes in $XDG_DATA_HOME/daylo/CAL.DAT, with ~/.local/share when\n"
+            "XDG_DATA_HOME is unset or not absolute:\n  /home/ann/.local/share/daylo/CAL.DAT\n");
+  EXPECT_EQ(notesHelpText("/srv/n\x1b.dat", true, true),
+            "\nThis copy keeps its notes in the file named with --notes:\n  /srv/n?.dat\n");
+}
+
 TEST(CommandLine, UsageNamesEveryOption) {
-  for (const char* option : {"--keyboard", "--notes FILE", "--help", "--version"})
+  for (const char* option : {"--keyboard", "--notes FILE", "--month [YYYY-MM]", "--agenda [DAYS]", "--help", "--version"})
     EXPECT_NE(usageText().find(option), std::string::npos) << option;
   EXPECT_EQ(usageText().rfind("Usage: daylo ", 0), 0u);
   EXPECT_EQ(versionText(), "DAYLO 0.1\n");

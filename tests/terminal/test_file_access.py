@@ -137,18 +137,28 @@ class FileAccessFromTheNotepad(unittest.TestCase):
             t.send_keys("Enter")
             t.wait_for(lambda ls: ls[3][14:35] == "Memo: Hello from disk", what="the file in the notepad")
             self.assertEqual(t.row(4)[14:25], "second line")
-            # Typing goes on in the notepad, where assigning its text put the caret:
-            # at the start.
+            # Typing goes on in the notepad at the end of the text, after the file.
             t.send_bytes(b"!")
-            t.wait_for(lambda ls: ls[3][14:21] == "!Memo: ", what="typing goes on in the notepad")
-            # The note written to a file: the text and one CR LF.
+            t.wait_for(lambda ls: ls[4][14:26] == "second line!", what="typing goes on at the end")
+            # After Clear and Undo too.
+            t.send_keys("M-l")
+            t.wait_for(lambda ls: ls[3][14:20] == "      ", what="the notepad cleared")
+            t.send_keys("M-u")
+            t.wait_for(lambda ls: ls[3][14:19] == "Memo:", what="the text back")
+            t.send_bytes(b"?")
+            t.wait_for(lambda ls: ls[4][14:27] == "second line!?", what="typing at the end after Undo")
+            # The note written to a file: the text and one CR LF. The proposed name,
+            # longer than its box, shows its end.
             t.send_keys("M-f")
             t.wait_for_text("  * ESC exits.")
             t.send_keys("M-s")
             t.wait_for_text("Type filename to Save As...then")
+            name = os.path.join(self.dir, "NOTES.TXT")
+            self.assertGreater(len(name), 32)
+            t.wait_for(lambda ls: ls[9][44:75] == name[-31:], what="the end of the proposed name")
             t.send_keys("Enter")
             t.wait_for_text("SAVED...")
-            text = b"!Memo: " + LETTER
+            text = b"Memo: " + LETTER + b"!?"
             with open(os.path.join(self.dir, "NOTES.TXT"), "rb") as f:
                 self.assertEqual(f.read(), text + b"\r\n")
             t.send_keys("Escape")
@@ -159,6 +169,35 @@ class FileAccessFromTheNotepad(unittest.TestCase):
             self.assertEqual(t.exit_status(), 0)
         caldat = self.home.read_caldat()
         self.assertTrue(caldat.endswith(text + b"\xee"), caldat)
+
+    def test_a_byte_shown_as_its_glyph_is_stored_as_that_glyph(self):
+        # 0xEE, the record end of CAL.DAT, shows as its code page 437 glyph; the note
+        # keeps that glyph and shows it again after a restart.
+        with open(os.path.join(self.dir, "letter.txt"), "wb") as f:
+            f.write(b"caf\xee")
+        with daylo_session.start(self.home, "2001-03-15 12:00:00", mouse=False,
+                                 prefix=["env", "-C", self.dir]) as t:
+            t.wait_for_text("March  2001")
+            t.send_keys("Enter")
+            t.wait_for_text("Thursday March 15, 2001")
+            t.send_keys("M-f")
+            t.wait_for_text("  * ESC exits.")
+            t.send_keys("Right", "Down")
+            t.wait_for(lambda ls: ls[9][44:49] == "caf\u03b5 ", what="the preview")
+            t.send_keys("Enter")
+            t.wait_for(lambda ls: ls[3][14:19] == "caf\u03b5 ", what="the file in the notepad")
+            t.send_keys("M-o")
+            t.wait_for(lambda ls: "Thursday March 15, 2001" not in "".join(ls), what="the notepad closed")
+            t.send_keys("Escape")
+            self.assertEqual(t.exit_status(), 0)
+        self.assertTrue(self.home.read_caldat().endswith("caf\u03b5".encode() + b"\xee"))
+        with daylo_session.start(self.home, "2001-03-15 12:00:00", mouse=False) as t:
+            t.wait_for_text("March  2001")
+            t.send_keys("Enter")
+            t.wait_for(lambda ls: ls[3][14:19] == "caf\u03b5 ", what="the note after a restart")
+            t.send_keys("Escape", "Escape")
+            self.assertEqual(t.exit_status(), 0)
+
 
     def test_after_alt_a_typing_goes_into_the_note(self):
         """"&Add file to Notepad" by Alt+A: the window goes and the notepad's text box

@@ -164,6 +164,40 @@ class NotepadTest(ScreenAssertions, unittest.TestCase):
             self.assertTrue(t.restored())
         self.assertEqual(self.home.read_caldat(), key(2001, 3, 15) + b"*Not lost" + EE)
 
+    def test_editing_never_leaves_half_a_character(self):
+        # Characters the width table may not know (unassigned, a tag, a newer emoji)
+        # and a combining mark, each taken whole by Backspace, Delete and a cut.
+        typed = "a\u0378\U0001FAE9\U000E0041\u0301b".encode()
+        with start(self.home, "2001-03-15 12:00:00", mouse=False) as t:
+            t.wait_for_text("March  2001")
+            open_and_type(t, "Thursday March 15, 2001", b"#")
+            t.send_bytes(typed)
+            t.wait_for(lambda ls: ls[3][14:15] == "#" and "b" in ls[3][15:24], what="the text typed")
+            t.send_keys("Left", "BSpace", "BSpace", "Home", "Right", "Right", "DC")
+            t.send_keys("S-Right", "S-DC", "End", "S-IC")
+            t.send_keys("M-o")
+            t.wait_for(lambda ls: "March 15, 2001" not in ls[2], what="the notepad closed")
+            t.send_keys("Escape")
+            self.assertEqual(t.exit_status(), 0)
+        want = "#ab\U0001FAE9".encode()
+        self.assertEqual(self.home.read_caldat(), key(2001, 3, 15) + b"*" + want + EE)
+
+    def test_a_character_that_cannot_be_kept_is_named(self):
+        # U+E0B0, a private-use glyph of the Powerline fonts, begins with the record
+        # end 0xEE: stored as U+FFFD, and a message says so.
+        with start(self.home, "2001-03-15 12:00:00", mouse=False) as t:
+            t.wait_for_text("March  2001")
+            open_and_type(t, "Thursday March 15, 2001", b"main")
+            t.send_bytes(" \ue0b0".encode())
+            t.send_keys("M-o")
+            lines = t.wait_for(lambda ls: any("U+E0B0" in l for l in ls), what="the message")
+            self.assertIn("replaced by U+FFFD.", "".join(lines))
+            t.send_keys("Enter")
+            t.wait_for(lambda ls: not any("U+E0B0" in l for l in ls), what="the message gone")
+            t.send_keys("Escape")
+            self.assertEqual(t.exit_status(), 0)
+        self.assertEqual(self.home.read_caldat(), key(2001, 3, 15) + b"*main \xef\xbf\xbd" + EE)
+
 
 if __name__ == "__main__":
     main()

@@ -384,6 +384,25 @@ TEST(DriveListBox, AltDownOrAClickOpensTheDropDown) {
   EXPECT_EQ(seen.size(), 2u);
 }
 
+// Mount points with a long start in common: the drive list and its drop-down show
+// their ends, which tell them apart.
+TEST(DriveListBox, ALongMountPointShowsItsEnd) {
+  TreeFixture f;
+  RootedFileSystem media{f.tree.root().string(), "/",
+                         {"/", "/media/someone/backup-disk-one", "/media/someone/backup-disk-two"}};
+  DriveListBox drive2{"Drive2", media};
+  place(drive2, 44, 0, 18, 1);
+  f.form.adopt(drive2);
+  drive2.refresh("/media/someone/backup-disk-two/photos");
+  EXPECT_EQ(f.h.text(44, 0, 18), "\u2026backup-disk-two \u25BC");
+  drive2.setFocus();
+  f.h.key(keys::Down, shift::Alt);
+  ASSERT_TRUE(drive2.droppedDown());
+  EXPECT_EQ(f.h.text(44, 2, 18), "│/               │");
+  EXPECT_EQ(f.h.text(44, 3, 18), "│\u2026backup-disk-one│");
+  EXPECT_EQ(f.h.text(44, 4, 18), "│\u2026backup-disk-two│");
+}
+
 TEST(ListBoxes, ChangeChainsDriveToDirectoryToFiles) {
   TreeFixture f;
   std::vector<std::string> order;

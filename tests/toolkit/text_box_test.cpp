@@ -112,7 +112,7 @@ const EditCase kEditCases[] = {
     {"Shift+Right selects a whole character", true, 20, "\xf0\x9f\x98\x80x", "{S-Right}", "\xf0\x9f\x98\x80x", 0, 4},
     {"invalid bytes are one character each", true, 20, "a\xff\xfe" "b", "{C-End}{Left}{Left}{BS}", "a\xfe" "b", 1, 0},
     {"a cut-short sequence is bytes", true, 20, "a\xe2\x82" "b", "{C-End}{Left}{BS}", "a\xe2" "b", 2, 0},
-    {"a C1 character as bytes", true, 20, "\xc2\x85", "{C-End}{BS}", "\xc2", 1, 0},
+    {"a C1 character is one", true, 20, "\xc2\x85", "{C-End}{BS}", "", 0, 0},
     {"TAB is one character", true, 20, "a\tb", "{Right}{Right}{BS}", "ab", 1, 0},
 };
 
@@ -125,6 +125,68 @@ TEST(TextBox, KeysEditAndSelect) {
     EXPECT_EQ(f.box.text(), c.text);
     EXPECT_EQ(f.box.selStart(), c.selStart);
     EXPECT_EQ(f.box.selLength(), c.selLength);
+  }
+}
+
+// Characters that the width table does not know or shows as nothing are still one
+// character each, as are a wide one and a byte that is not UTF-8: every editing step
+// takes the whole of it and leaves the rest of the text as it was.
+TEST(TextBox, EveryStepGoesByWholeCharactersWhateverTheirWidth) {
+  struct Char {
+    const char* name;
+    std::string bytes;
+  };
+  const Char chars[] = {
+      {"unassigned U+0378", "\xcd\xb8"},
+      {"unassigned U+07BF", "\xde\xbf"},
+      {"tag character U+E0041", "\xf3\xa0\x81\x81"},
+      {"newer emoji U+1FAE9", "\xf0\x9f\xab\xa9"},
+      {"combining acute U+0301", "\xcc\x81"},
+      {"wide U+65E5", "\xe6\x97\xa5"},
+      {"C1 control U+0085", "\xc2\x85"},
+      {"invalid byte", "\xff"},
+  };
+  struct Step {
+    const char* name;
+    std::string script;  // on "a" X "b", the caret at 0
+    std::string text;    // X stands for the character
+    std::string clipboard;
+  };
+  const Step steps[] = {
+      {"Backspace after it", "{Right}{Right}{BS}", "ab", ""},
+      {"Delete before it", "{Right}{Del}", "ab", ""},
+      {"Shift+Right then Delete", "{Right}{S-Right}{Del}", "ab", ""},
+      {"Shift+Left then Backspace", "{C-End}{Left}{S-Left}{BS}", "ab", ""},
+      {"Ctrl+Shift+Left then Delete", "{C-End}{Left}{CS-Left}{Del}", "b", ""},
+      {"cut and paste at the end", "{Right}{S-Right}{S-Del}{C-End}{S-Ins}", "abX", "X"},
+      {"copy and paste over the b", "{Right}{S-Right}{C-Ins}{Right}{S-Right}{S-Ins}", "aXX", "X"},
+  };
+  auto withX = [](std::string t, const std::string& x) {
+    for (std::size_t at; (at = t.find('X')) != std::string::npos;) t.replace(at, 1, x);
+    return t;
+  };
+  for (const Char& c : chars) {
+    for (const Step& st : steps) {
+      SCOPED_TRACE(std::string(c.name) + ", " + st.name);
+      BoxFixture f(true, 20);
+      f.box.setText("a" + c.bytes + "b");
+      f.h.app.clipboard.clear();
+      f.keys(st.script);
+      EXPECT_EQ(test::hexBytes(f.box.text()), test::hexBytes(withX(st.text, c.bytes)));
+      EXPECT_EQ(test::hexBytes(f.h.app.clipboard), test::hexBytes(withX(st.clipboard, c.bytes)));
+    }
+    // Right steps over it in one go, and the wrapping never splits it.
+    SCOPED_TRACE(c.name);
+    BoxFixture f(true, 3);
+    f.box.setText("ab" + c.bytes + "cd");
+    f.keys("{Right}{Right}{Right}");
+    EXPECT_EQ(f.box.selStart(), 2 + c.bytes.size());
+    WrappedText narrow(1, 8);
+    narrow.layout(f.box.text());
+    for (const WrappedText::TextRow& r : narrow.rows()) {
+      EXPECT_EQ(characterStart(f.box.text(), r.begin), r.begin);
+      EXPECT_EQ(characterStart(f.box.text(), r.end), r.end);
+    }
   }
 }
 
@@ -249,6 +311,28 @@ TEST(TextBox, APasteLandsWholeWithItsLineBreaksAsCrLf) {
     EXPECT_TRUE(f.box.hasFocus());  // the TAB moved no focus
     EXPECT_EQ(f.changes, c.text.empty() ? 0 : 1);
   }
+}
+
+TEST(TextBox, MaxLengthRefusesAWholePasteOrKeyThatWouldPassIt) {
+  BoxFixture f;
+  f.box.maxLength = 5;
+  int refused = 0;
+  f.box.onTooLong = [&] { ++refused; };
+  f.box.setText("abcd");
+  f.keys("{C-End}");
+  f.h.paste("xyz");  // 7 bytes: nothing of it
+  EXPECT_EQ(f.box.text(), "abcd");
+  EXPECT_EQ(refused, 1);
+  f.h.app.clipboard = "xyz";
+  f.keys("{S-Ins}{Enter}\xe2\x82\xac");
+  EXPECT_EQ(f.box.text(), "abcd");
+  EXPECT_EQ(refused, 4);
+  f.keys("{S-Left}{S-Left}{S-Ins}");  // over a selection: 5 bytes
+  EXPECT_EQ(f.box.text(), "abxyz");
+  f.keys("!{Enter}{BS}");
+  EXPECT_EQ(f.box.text(), "abxy");
+  EXPECT_EQ(refused, 6);
+  EXPECT_EQ(f.changes, 3);
 }
 
 TEST(TextBox, APasteReplacesTheSelection) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -201,6 +202,42 @@ TEST(WrappedText, RandomEditsGiveTheRowsOfAFreshLayout) {
       w.edited(text, pos, removed, inserted.size());
       ASSERT_EQ(w.rows(), fullLayout(text, columns, tabStop))
           << "round " << round << " edit " << edit << " text " << testing::PrintToString(text);
+    }
+  }
+}
+
+// Long paragraphs edited at one place after another, as typing does: the rows wrapped
+// again stop where the old ones take over, and every row is still that of a fresh
+// layout, so is the row a caret stands on.
+TEST(WrappedText, EditsInLongParagraphsGiveTheRowsOfAFreshLayout) {
+  std::mt19937 rng(20261225);
+  static const std::string kPieces[] = {"a", "bb", " ", "  ", "word", "longerword", "\r\n", "\n",
+                                        "\xe6\x97\xa5", "\xcc\x81", "\xf0\x9f\xab\xa9", "\x97", "\t", "x y z"};
+  auto piece = [&] { return kPieces[std::uniform_int_distribution<size_t>(0, std::size(kPieces) - 1)(rng)]; };
+  for (int round = 0; round < 60; ++round) {
+    int columns = 1 + static_cast<int>(rng() % 24);
+    int tabStop = round % 2 == 0 ? 8 : 0;
+    std::string text;
+    for (int i = 0; i < 400; ++i) text += piece();
+    WrappedText w(columns, tabStop);
+    w.layout(text);
+    size_t pos = rng() % (text.size() + 1);
+    for (int edit = 0; edit < 60; ++edit) {
+      // Mostly near the last edit; now and then somewhere else.
+      if (rng() % 8 == 0) pos = rng() % (text.size() + 1);
+      pos = std::min(pos, text.size());
+      size_t removed = pos == text.size() ? 0 : rng() % std::min<size_t>(3, text.size() - pos + 1);
+      std::string inserted = rng() % 3 == 0 ? "" : piece();
+      text.replace(pos, removed, inserted);
+      w.edited(text, pos, removed, inserted.size());
+      std::vector<WrappedText::TextRow> fresh = fullLayout(text, columns, tabStop);
+      ASSERT_EQ(w.rows(), fresh) << "round " << round << " edit " << edit;
+      for (size_t at : {size_t{0}, pos, text.size()}) {
+        auto it = std::upper_bound(fresh.begin(), fresh.end(), at,
+                                   [](size_t o, const WrappedText::TextRow& r) { return o < r.begin; });
+        ASSERT_EQ(w.rowOf(at), static_cast<int>(it - fresh.begin()) - 1) << at;
+      }
+      pos += inserted.size();
     }
   }
 }

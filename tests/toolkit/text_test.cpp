@@ -14,6 +14,7 @@
 #include "toolkit/frame.h"
 #include "toolkit/label.h"
 #include "toolkit/picture_box.h"
+#include "toolkit/text_buffer.h"
 
 namespace daylo::tk {
 namespace {
@@ -258,6 +259,61 @@ TEST(TextOnScreen, RandomBytesNeverPutAControlCharacterOrAHalfCharacterOnTheScre
     f.form.borderStyle = round % 3;
     ASSERT_NO_FATAL_FAILURE(expectScreenClean(f.h.screen(), hexBytes(s)));
   }
+}
+
+TEST(Text, FitKeepingEndNeverCutsACharacter) {
+  EXPECT_EQ(fitKeepingEnd("/short", 16), "/short");
+  EXPECT_EQ(fitKeepingEnd("/media/\xc3\xa9t\xc3\xa9", 4), "\u2026\xc3\xa9t\xc3\xa9");
+  EXPECT_EQ(fitKeepingEnd("/media/\xc3\xa9t\xc3\xa9", 3), "\u2026t\xc3\xa9");
+  EXPECT_EQ(fitKeepingEnd("/x/\xe6\x97\xa5\xe6\x97\xa5", 4), "\u2026\xe6\x97\xa5");  // a wide one does not fit twice
+  EXPECT_EQ(fitKeepingEnd("abc", 0), "");
+}
+
+
+// A text in two pieces, as a text box's buffer is on both sides of its gap: a
+// character, a CR LF and a word may run over from one piece into the other.
+TEST(Text, StepsAndWordsOverTwoPieces) {
+  TextRef t("a\xe6", "\x97\xa5\r\nb c");  // a, U+65E5 (3 bytes), CR LF, b, blank, c
+  EXPECT_EQ(t.bytes(1, 3), "\xe6\x97\xa5");
+  EXPECT_EQ(t.substr(1, 5), "\xe6\x97\xa5\r\n");
+  EXPECT_EQ(stepAfter(t, 1), 4u);
+  EXPECT_EQ(stepBefore(t, 4), 1u);
+  EXPECT_EQ(stepStart(t, 2), 1u);
+  EXPECT_EQ(stepAfter(t, 4), 6u);
+  EXPECT_EQ(stepBefore(t, 6), 4u);
+  EXPECT_EQ(stepStart(t, 5), 4u);
+  EXPECT_EQ(wordAfter(t, 0), 4u);
+  EXPECT_EQ(wordAfter(t, 6), 8u);
+  EXPECT_EQ(wordBefore(t, 9), 8u);
+  EXPECT_EQ(wordBefore(t, 6), 4u);
+  EXPECT_EQ(wordAround(t, 2), (std::pair<size_t, size_t>{0, 4}));
+  EXPECT_EQ(wordAround(t, 4), (std::pair<size_t, size_t>{0, 4}));  // at the line's end: the word before
+}
+
+// Edits anywhere give the text that the same edits give a string, the gap moving
+// and growing as they need.
+TEST(Text, ABufferEditedAnywhereHoldsWhatAStringWould) {
+  std::mt19937 rng(4071996);
+  TextBuffer buffer;
+  std::string want = "start";
+  buffer.assign(want);
+  for (int i = 0; i < 3000; ++i) {
+    size_t pos = rng() % (want.size() + 1);
+    size_t removed = std::min<size_t>(rng() % 4, want.size() - pos);
+    std::string inserted(rng() % (i % 500 == 0 ? 9000 : 6), static_cast<char>('a' + i % 26));
+    want.replace(pos, removed, inserted);
+    buffer.replace(pos, removed, inserted);
+    ASSERT_EQ(buffer.size(), want.size()) << i;
+    if (pos < want.size()) {
+      ASSERT_EQ(buffer[pos], want[pos]) << i;
+    }
+    if (i % 97 == 0) {
+      ASSERT_EQ(buffer.str(), want) << i;
+    }
+  }
+  EXPECT_EQ(buffer.str(), want);
+  EXPECT_EQ(buffer.ref().substr(0, want.size()), want);
+  EXPECT_TRUE(buffer.equals(1, 3, want.substr(1, 3)));
 }
 
 }  // namespace

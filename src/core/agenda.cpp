@@ -1,0 +1,90 @@
+#include "core/agenda.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <map>
+
+#include "core/holidays.h"
+
+namespace daylo::core {
+
+namespace {
+
+struct MonthDay {
+  int month, day;
+  auto operator<=>(const MonthDay&) const = default;
+};
+
+MonthDay monthDayOf(Serial s) {
+  std::chrono::year_month_day d{toSysDays(s)};
+  return {static_cast<int>(static_cast<unsigned>(d.month())), static_cast<int>(static_cast<unsigned>(d.day()))};
+}
+
+}  // namespace
+
+std::vector<AgendaItem> agenda(const NoteStore& notes, Serial first, int days) {
+  const Serial from = std::max(first, kFirstSerial);
+  const auto to = static_cast<Serial>(std::min<long long>(static_cast<long long>(first) + days - 1, kLastSerial));
+  std::vector<AgendaItem> items;
+  if (from > to) return items;
+
+  // One pass over the table: the notes of the run's dates, and the yearly notes by
+  // month and day, each list in table order.
+  std::map<Serial, std::vector<int>> onDate;
+  std::map<MonthDay, std::vector<int>> everyYear;
+  for (int i = 0; i < notes.count(); ++i) {
+    NoteView e = notes.note(i);
+    if (e.text().empty()) continue;
+    Serial s = keySerial(e.record);
+    if (!inRange(s)) continue;
+    if (e.yearly()) everyYear[monthDayOf(s)].push_back(i);
+    else if (s >= from && s <= to) onDate[s].push_back(i);
+  }
+
+  Holidays holidays;
+  holidays.setFixed();
+  for (Serial s = from; s <= to; ++s) {
+    std::chrono::year_month_day d{toSysDays(s)};
+    int year = static_cast<int>(d.year());
+    if (holidays.computedYear() != year) (void)holidays.compute(year);
+    MonthDay md = monthDayOf(s);
+    if (const std::string& label = holidays.label(md.month, md.day); !label.empty())
+      items.push_back({s, true, holidayName(label)});
+    std::vector<int> entries;
+    if (auto it = onDate.find(s); it != onDate.end()) entries = it->second;
+    if (auto it = everyYear.find(md); it != everyYear.end()) {
+      entries.insert(entries.end(), it->second.begin(), it->second.end());
+      std::sort(entries.begin(), entries.end());
+    }
+    for (int i : entries) items.push_back({s, false, std::string(notes.note(i).text())});
+  }
+  return items;
+}
+
+std::string holidayName(std::string_view label) {
+  std::string name;
+  for (char ch : label) {
+    if (ch != '\r') {
+      name += ch;
+    } else if (!name.empty() && name.back() == '-') {
+      name.pop_back();
+    } else {
+      name += ' ';
+    }
+  }
+  return name;
+}
+
+std::string agendaDate(Serial day) {
+  static constexpr std::array<const char*, 7> kWeekdays{"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+  std::chrono::sys_days sd = toSysDays(day);
+  std::chrono::year_month_day d{sd};
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d-%02u-%02u %s", static_cast<int>(d.year()),
+                static_cast<unsigned>(d.month()), static_cast<unsigned>(d.day()),
+                kWeekdays[std::chrono::weekday{sd}.c_encoding()]);
+  return text;
+}
+
+}  // namespace daylo::core

@@ -1,0 +1,35 @@
+// The coming days as a list: the holidays and the notes that fall on a run of days,
+// for a script's standard output (a login greeting, a status bar, an e-mail).
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/dates.h"
+#include "core/notes.h"
+
+namespace daylo::core {
+
+struct AgendaItem {
+  Serial day;
+  bool holiday;      // a holiday's name, else a note's text
+  std::string text;  // bytes as stored; a note keeps its line breaks
+  bool operator==(const AgendaItem&) const = default;
+};
+
+// The holidays and notes of the `days` days from `first` on (those inside the
+// calendar's range), in date order: within a day the holiday first (the one label
+// the month grid shows), then every note of the day, shown or only marked, in the
+// table's order. A record with no text is no note (a save drops it).
+std::vector<AgendaItem> agenda(const NoteStore& notes, Serial first, int days);
+
+// A holiday label as one line: its lines joined by a blank, or by nothing where a
+// line ends in the hyphen that broke a word ("Independ-", "ence Day" gives
+// "Independence Day").
+std::string holidayName(std::string_view label);
+
+// "2026-12-25 Fri": the day's ISO date and its weekday's first three letters.
+std::string agendaDate(Serial day);
+
+}  // namespace daylo::core

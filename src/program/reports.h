@@ -1,0 +1,25 @@
+// What the calendar prints on standard output instead of running: a month as the
+// month view shows it (--month), and the holidays and notes of the coming days
+// (--agenda). Both read the notes as they are, without the lock that a running
+// copy holds, and never write them; neither needs or touches a terminal.
+#pragma once
+
+#include <string>
+
+#include "core/notes.h"
+#include "program/program.h"
+
+namespace daylo::program {
+
+// The month view's printed page of a month (this month, or the nearest end of the
+// calendar when the clock is outside it, for year 0): the title, the weekday
+// header and the grid, drawn off-screen; one line per row, each ended by LF.
+std::string monthText(const Platform& platform, int year, int month);
+
+// One line for each holiday and note of the `days` days from `first` on:
+// "2026-12-25 Fri  Christmas". The further lines of a note follow, each indented
+// under the text. The text shows as the screen shows it (UTF-8, any other byte as
+// its code page 437 glyph), so no control byte reaches a terminal.
+std::string agendaText(const core::NoteStore& notes, core::Serial first, int days);
+
+}  // namespace daylo::program

@@ -1,0 +1,169 @@
+"""--month and --agenda: the month as the month view shows it in tmux, line for
+line; this month under a fixed date; the range errors; the coming days; both
+without a terminal, beside a running copy that holds the notes' lock, and never
+writing the notes."""
+
+import datetime
+import os
+import subprocess
+import unittest
+
+import tmuxlib
+from daylo_session import DayloDir, main, start
+from test_command_line import run_in_pty
+
+EE = b"\xee"
+GRID_WIDTH = 72  # the columns left of the buttons
+
+
+def rec(day, flag, text):
+    """A record of CAL.DAT for the date `day` (YYYY-MM-DD): its key is the date serial."""
+    serial = (datetime.date.fromisoformat(day) - datetime.date(1899, 12, 30)).days
+    return str(serial).encode() + flag + text + EE
+
+
+# A note on St. Valentine's Day 2025, today in the first screen (today's cell has
+# the label before the words); 14 March 2025 shown, 16 March hidden; a yearly note
+# on 30 March, which March 2025 shows in a shared cell (23/30); 2 April 2025 shown.
+NOTES = (rec("2025-02-14", b"*", b"Roses") + rec("2025-03-14", b"*", b"Pi day party tonight") + rec("2025-03-16", b" ", b"Hidden") +
+         rec("2000-03-30", b"@", b"Yearly on a shared cell") + rec("2025-04-02", b"*", b"Taxes due"))
+
+
+def run_plain(home, args, when, extra_env=None):
+    """daylo without a terminal (standard input /dev/null, a session of its own, no
+    TERM) under a fixed date."""
+    env = {"LANG": "C.UTF-8", "LC_ALL": "C.UTF-8"}
+    env.update(tmuxlib.faketime_env(when))
+    env.update(extra_env or {})
+    return subprocess.run([home.program] + args, stdin=subprocess.DEVNULL, capture_output=True,
+                          start_new_session=True, env=env, timeout=20)
+
+
+def grid(lines):
+    """The month view as the printed page has it: the rows without the buttons."""
+    return [l[:GRID_WIDTH].rstrip() for l in lines]
+
+
+class MonthTest(unittest.TestCase):
+    def setUp(self):
+        self.home = DayloDir(NOTES)
+
+    def tearDown(self):
+        self.home.remove()
+
+    def test_month_is_the_screen_of_the_same_month_line_for_line(self):
+        # Today's month (today marked, its order in the cell), then months reached
+        # with PgDn: a six-week month with shared cells, one with a hidden note.
+        when = "2025-02-14 09:00:00"
+        with start(self.home, when) as t:
+            screen = t.wait_for_text("February  2025")
+            for month in ("", "2025-03", "2025-04", "2025-05"):
+                with self.subTest(month=month):
+                    if month:
+                        t.send_keys("PageDown")
+                        title = {"2025-03": "March  2025", "2025-04": "April  2025", "2025-05": "May  2025"}[month]
+                        screen = t.wait_for_text(title)
+                    r = run_plain(self.home, ["--month", month] if month else ["--month"], when)
+                    self.assertEqual((r.returncode, r.stderr), (0, b""))
+                    out = r.stdout.decode()
+                    self.assertNotIn("\r", out)
+                    self.assertTrue(out.endswith("\n"))
+                    self.assertEqual(out.split("\n")[:-1], grid(screen))
+            # A running copy holds the lock; --month and --agenda read all the same.
+            r = run_plain(self.home, ["--agenda=1"], "2025-03-14 08:00:00")
+            self.assertEqual((r.returncode, r.stdout, r.stderr), (0, b"2025-03-14 Fri  Pi day party tonight\n", b""))
+            t.send_keys("Escape")
+            self.assertEqual(t.exit_status(), 0)
+        self.assertEqual(self.home.read_caldat(), NOTES)
+        self.assertEqual(sorted(os.listdir(self.home.path)), ["CAL.DAT", "daylo"])
+
+    def test_default_month_is_this_month_and_the_forms_of_the_argument(self):
+        cases = [
+            ("2026-12-25 10:00:00", ["--month"], "December  2026"),
+            ("2000-02-29 23:59:00", ["--month"], "February  2000"),
+            ("2026-12-25 10:00:00", ["--month", "1753-01"], "January  1753"),
+            ("2026-12-25 10:00:00", ["--month=2078-12"], "December  2078"),
+            ("2026-12-25 10:00:00", ["--notes", "CAL.DAT", "--month", "2025-03"], "March  2025"),
+        ]
+        for when, args, title in cases:
+            with self.subTest(args=args, when=when):
+                r = run_plain(self.home, args, when)
+                self.assertEqual((r.returncode, r.stderr), (0, b""))
+                lines = r.stdout.decode().split("\n")
+                self.assertEqual(lines[0].strip(), title)
+                self.assertEqual(lines[1], "      Sun      Mon       Tue       Wed       Thur      Fri       Sat")
+                self.assertEqual(len(lines), 26)  # 25 rows, each ended by LF
+
+    def test_range_and_form_errors_say_so_with_status_2(self):
+        cases = [
+            (["--month", "1752-12"], "daylo: the month 1752-12 is outside the calendar (1753-01 to 2078-12)\n"),
+            (["--month=2079-01"], "daylo: the month 2079-01 is outside the calendar (1753-01 to 2078-12)\n"),
+            (["--month", "2026-13"], "daylo: option '--month' takes a month as YYYY-MM, not '2026-13'\n"),
+            (["--month", "December"], "daylo: option '--month' takes a month as YYYY-MM, not 'December'\n"),
+            (["--agenda", "0"], "daylo: option '--agenda' takes a number of days from 1 to 119069, not '0'\n"),
+            (["--agenda=x"], "daylo: option '--agenda' takes a number of days from 1 to 119069, not 'x'\n"),
+        ]
+        for args, first in cases:
+            with self.subTest(args=args):
+                r = run_plain(self.home, args, "2026-12-25 10:00:00")
+                self.assertEqual((r.returncode, r.stdout), (2, b""))
+                err = r.stderr.decode()
+                self.assertTrue(err.startswith(first + "Usage: daylo "), err)
+        self.assertEqual(self.home.read_caldat(), NOTES)
+
+    def test_no_terminal_is_touched(self):
+        # On a terminal of its own, the month reaches it as plain lines: no escape
+        # sequence, the terminal's modes as they were.
+        env = {"LANG": "C.UTF-8", "LC_ALL": "C.UTF-8", "TERM": "tmux-256color"}
+        env.update(tmuxlib.faketime_env("2025-03-14 12:00:00"))
+        plain = run_plain(self.home, ["--month"], "2025-03-14 12:00:00").stdout
+        for args, want in ((["--month"], plain), (["--agenda", "1"], b"2025-03-14 Fri  Pi day party tonight\n")):
+            with self.subTest(args=args):
+                modes = []
+                status, shown, err = run_in_pty(self.home.program, args, env, modes=modes)
+                self.assertEqual((status, err), (0, ""))
+                self.assertEqual(shown, want.replace(b"\n", b"\r\n"))  # the terminal's own LF to CR LF
+                self.assertEqual(modes[0], modes[1])
+
+
+class AgendaTest(unittest.TestCase):
+    """The coming days, from the command line."""
+
+    def setUp(self):
+        self.home = DayloDir(
+            rec("2026-12-24", b"*", b"Carols at 6") +
+            rec("2026-12-24", b" ", b"Wrap presents") +
+            rec("2020-12-25", b"@", b"Family lunch") +
+            rec("2019-12-31", b"^", b"Fireworks\r\nbring ear plugs") +
+            rec("2027-01-01", b"*", b"Brunch"))
+
+    def tearDown(self):
+        self.home.remove()
+
+    def test_the_coming_days_as_a_table(self):
+        week = ("2026-12-24 Thu  Carols at 6\n"
+                "2026-12-24 Thu  Wrap presents\n"
+                "2026-12-25 Fri  Christmas\n"
+                "2026-12-25 Fri  Family lunch\n")
+        cases = [
+            ("2026-12-24 07:00:00", ["--agenda"], week),          # 7 days: to 30 December
+            ("2026-12-24 07:00:00", ["--agenda", "2"], week),
+            ("2026-12-24 23:59:00", ["--agenda=1"], week.split("2026-12-25")[0]),
+            ("2026-12-26 07:00:00", ["--agenda", "5"], ""),       # nothing falls on them
+            ("2026-12-30 07:00:00", ["--agenda", "4"],             # over the year's end
+             "2026-12-31 Thu  Fireworks\n"
+             "                bring ear plugs\n"
+             "2027-01-01 Fri  New Year's Day\n"
+             "2027-01-01 Fri  Brunch\n"),
+            ("2078-12-31 07:00:00", ["--agenda", "3"],             # the calendar's last day
+             "2078-12-31 Sat  Fireworks\n"
+             "                bring ear plugs\n"),
+        ]
+        for when, args, want in cases:
+            with self.subTest(args=args, when=when):
+                r = run_plain(self.home, args, when)
+                self.assertEqual((r.returncode, r.stdout.decode(), r.stderr), (0, want, b""))
+
+
+if __name__ == "__main__":
+    main()
