@@ -3,10 +3,10 @@
 #include "terminal/terminal_output.h"
 
 #include <algorithm>
-#include <cwchar>
 #include <utility>
 
 #include "core/utf8.h"
+#include "toolkit/text.h"
 
 namespace daylo::tk {
 
@@ -16,13 +16,14 @@ namespace {
 constexpr Cell kUnknownCell{static_cast<char32_t>(0x1FFFFF), 0, 0};  // above every Unicode character
 
 // A cell's character as the terminal may be sent it: one column wide (two when `wide`
-// is allowed), never a control character.
+// is allowed), never a control character, never one whose width the terminal may
+// see otherwise (a code point the width table does not know).
 char32_t printableChar(char32_t ch, bool wideAllowed) {
   if (ch >= 0x20 && ch < 0x7F) return ch;
-  if (ch < 0x20 || (ch >= 0x7F && ch <= 0x9F) || ch > 0x10FFFF || (ch >= 0xD800 && ch <= 0xDFFF))
-    return U'?';
-  int w = wcwidth(static_cast<wchar_t>(ch));
-  if (w == 1 || (w == 2 && wideAllowed)) return ch;
+  if (ch > 0x10FFFF || (ch >= 0xD800 && ch <= 0xDFFF)) return U'?';
+  bool known = true;
+  int w = codePointWidth(ch, &known);
+  if (known && (w == 1 || (w == 2 && wideAllowed))) return ch;
   return U'?';
 }
 
@@ -129,8 +130,7 @@ TerminalOutput::TerminalOutput(TerminalCapabilities caps) : caps_(std::move(caps
 }
 
 bool TerminalOutput::isWide(char32_t ch) const {
-  return caps_.utf8 && ch >= 0x80 && printableChar(ch, true) != U'?' &&
-         wcwidth(static_cast<wchar_t>(ch)) == 2;
+  return caps_.utf8 && ch >= 0x80 && printableChar(ch, true) != U'?' && codePointWidth(ch) == 2;
 }
 
 void TerminalOutput::setSize(int columns, int lines) {

@@ -331,6 +331,28 @@ TerminalCapabilities latin1Terminal(bool alternateSet) {
   return c;
 }
 
+// What goes out for a cell's character in UTF-8: itself where its width is known and
+// fits the cell, else '?' (a control, a code point the width table does not know,
+// whose width the terminal may see otherwise).
+TEST_F(TerminalOutputTest, CharactersTheTerminalIsSent) {
+  struct Case {
+    char32_t ch;
+    std::string sent;
+  } cases[] = {
+      {U'é', "\xc3\xa9"}, {U'─', "\xe2\x94\x80"}, {U'\u0085', "?"}, {U'\u0378', "?"},
+      {U'\U000E0041', "?"}, {U'\u007F', "?"}, {U'日', "?"},  // a wide one without its tail cell
+  };
+  for (const Case& c : cases) {
+    TerminalOutput out(ansiTerminal(true, true));
+    Screen s;
+    out.draw(s);
+    out.take();
+    EXPECT_EQ(bytesFor(out, s, 5, 5, Cell{c.ch, colors::Black, colors::LightGrey}),
+              "\x1b[6;6H\x1b[30;47m" + c.sent)
+        << static_cast<unsigned>(c.ch);
+  }
+}
+
 // What a terminal shows of the bytes: escape sequences left out, a character sent in
 // the alternate set (between SO and SI) marked with '^'.
 std::string visible(std::string_view bytes) {
