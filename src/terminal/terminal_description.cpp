@@ -85,11 +85,39 @@ std::string TerminalDescription::expanded(const char* cap, int a, int b) const {
   return expand(string(cap), a, b);
 }
 
+namespace {
+
+// The name of the locale that LC_ALL, LC_CTYPE and LANG choose, in that order.
+std::string localeName() {
+  for (const char* var : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* v = std::getenv(var);
+    if (v != nullptr && *v != '\0') return v;
+  }
+  return "C";
+}
+
+// Whether a locale's name says UTF-8 ("en_US.UTF-8", "de_DE.utf8@euro").
+bool namesUtf8(const std::string& name) {
+  std::string codeset = name.substr(name.find('.') == std::string::npos ? name.size() : name.find('.') + 1);
+  codeset = codeset.substr(0, codeset.find('@'));
+  std::string folded;
+  for (char ch : codeset)
+    if (ch != '-') folded += static_cast<char>(ch >= 'A' && ch <= 'Z' ? ch - 'A' + 'a' : ch);
+  return folded == "utf8";
+}
+
+}  // namespace
+
 LocaleCharset localeCharset() {
   LocaleCharset c;
-  // The locale of the environment, whatever the program's own character type is; one
-  // that is not installed is the C library's "C": ASCII.
+  // The locale of the environment, whatever the program's own character type is. One
+  // that is not installed is the C library's "C", ASCII, unless its name says UTF-8
+  // (a UTF-8 terminal whose locale was never generated).
   locale_t loc = newlocale(LC_CTYPE_MASK, "", locale_t{});
+  if (loc == locale_t{} && namesUtf8(localeName())) {
+    c.name = "UTF-8";
+    return c;
+  }
   if (loc == locale_t{}) loc = newlocale(LC_CTYPE_MASK, "C", locale_t{});
   if (loc == locale_t{}) {
     c.utf8 = false;

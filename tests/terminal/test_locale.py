@@ -95,6 +95,14 @@ class LocaleTest(ScreenAssertions, unittest.TestCase):
                 self.assertEqual(lines[y + 1][x:x + 4], "Caf?")
                 self.assertEqual(self.home.read_caldat(), FIXTURE)
 
+    def test_a_utf8_locale_that_is_not_installed_is_still_utf8(self):
+        for env in ({"LC_ALL": "", "LANG": "xx_YY.UTF-8"}, {"LC_ALL": "xx_YY.utf8@euro"}):
+            with self.subTest(env=env):
+                status, first, _ = run_on_pty(self.home, env)
+                self.assertEqual(status, 0)
+                self.assertIn("┌──".encode(), first)
+                self.assertIn("Café".encode(), first)
+
     def test_latin1_locale_shows_and_takes_latin1(self):
         if not make_locale(self.locpath):
             self.skipTest("localedef could not make an ISO-8859-1 locale")
