@@ -184,6 +184,7 @@ class DescribedScreen:
         self.wrap = True
         self.scrolled = 0
         self.undeclared, self.names = [], []
+        self.pending = b""
         s = self.d["strings"]
         self.seqs = {}
         for name, forms in s.items():
@@ -219,12 +220,22 @@ class DescribedScreen:
         self.acs_map = {acsc[i + 1]: VT100_GRAPHICS[acsc[i]]
                         for i in range(0, len(acsc) - 1, 2) if acsc[i] in VT100_GRAPHICS}
 
-    def feed(self, data):
+    def feed(self, data, final=False):
+        """Bytes as they come; a sequence or a character cut off at the end waits for
+        the rest, unless these are the `final` bytes."""
+        data = self.pending + data
+        self.pending = b""
         i, n = 0, len(data)
         while i < n:
             b = data[i]
             if b < 0x20 or b == 0x7F:
                 seq = next((q for q in self.by_len if data.startswith(q, i)), None)
+                rest = data[i:]
+                if not final and (seq is None or len(seq) == len(rest)) and (
+                        any(len(q) > len(rest) and q.startswith(rest) for q in self.by_len)
+                        or re.fullmatch(rb"\x1b(\[[0-9;?<=>]*)?", rest)):
+                    self.pending = rest  # perhaps the start of a longer one
+                    return
                 if seq is not None:
                     self._apply(self.seqs[seq], seq)
                     i += len(seq)
@@ -242,6 +253,9 @@ class DescribedScreen:
             length = 1
             if b >= 0xC0:
                 length = 2 if b < 0xE0 else 3 if b < 0xF0 else 4
+            if i + length > n and not final:
+                self.pending = data[i:]
+                return
             try:
                 ch = data[i:i + length].decode("utf-8")
             except UnicodeDecodeError:

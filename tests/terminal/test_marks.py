@@ -71,7 +71,7 @@ class MarksTest(unittest.TestCase):
                     p.send(b"\x1b")
                     self.assertEqual(p.wait(), 0)
                 screen = ptylib.DescribedScreen("xterm-256color")
-                screen.feed(p.output)
+                screen.feed(p.output, final=True)
                 self.assertEqual(screen.undeclared, [])
                 used = set(screen.names)
                 self.assertEqual(bool(used & {"setaf", "setab", "colours"}), coloured, sorted(used))

@@ -15,23 +15,38 @@ EE = b"\xee"
 FIXTURE = b"46371*Dentist 3pm" + EE + b"46359 Secret plan" + EE
 TYPES = ["xterm", "xterm-256color", "screen", "screen-256color", "tmux-256color", "linux", "vt100",
          "vt220", "ansi", "rxvt-unicode-256color", "putty", "vt52"]
-# The modes that are switched on at the start and off at the end, by capability.
-MODE_PAIRS = {"BE": "BD", "XM": "XM", "convention": "convention"}
+# What the screen shows once each step is over: the start, Next, the year view, back.
+STEP_SHOWS = [
+    lambda text: "December  2026" in text and "Thur" in text,
+    lambda text: "January  2027" in text,
+    lambda text: "Display July-Dec" in text,
+    lambda text: "January  2027" in text and "Thur" in text and "Display" not in text,
+]
 
 
-def session(home, term, keyboard=False):
-    """The bytes of each step of a session on `term`: the start, Next (PgDn), the
-    year view (Alt+Y), the way back (Esc) and the end (Esc), and the exit status."""
+def session(home, term, desc, keyboard=False):
+    """The bytes of each step of a session on `term` (of description `desc`): the
+    start, Next (PgDn), the year view (Alt+Y), the way back (Esc) and the end (Esc),
+    and the exit status. A step is over when the screen shows what it should and the
+    program has gone quiet."""
     env = ptylib.program_env({"TERM": term, **tmuxlib.faketime_env("2026-12-22 09:30:00")})
-    steps = []
+    screen = ptylib.DescribedScreen(term, desc=desc)
+    fed = 0
+
+    def shows(check):
+        def predicate(out):
+            nonlocal fed
+            screen.feed(out[fed:])
+            fed = len(out)
+            return check("\n".join(screen.text()))
+        return predicate
+
     with ptylib.PtyProgram([home.program] + (["--keyboard"] if keyboard else []), env) as p:
-        p.read_until(b"Thur")
+        p.read_until(shows(STEP_SHOWS[0]))
         marks = [len(p.output)]
-        # A step sends only what differs from the screen before: it is over once the
-        # program has written and gone quiet.
-        for key in (b"\x1b[6~", b"\x1by", b"\x1b"):
+        for key, check in zip((b"\x1b[6~", b"\x1by", b"\x1b"), STEP_SHOWS[1:]):
             p.send(key)
-            p.read_until(lambda out, m=marks[-1]: len(out) > m, quiet=0.5)
+            p.read_until(shows(check), quiet=0.3)
             marks.append(len(p.output))
         p.send(b"\x1b")
         status = p.wait()
@@ -48,7 +63,7 @@ class TerminalTypesTest(unittest.TestCase):
         cls.descriptions = {t: ptylib.description(t) for t in TYPES}
         # Keyboard mode everywhere, so that every type shows the same windows the same
         # way (without a mouse the focus stays on the grid).
-        status, steps = session(cls.home, "xterm-256color", keyboard=True)
+        status, steps = session(cls.home, "xterm-256color", cls.descriptions["xterm-256color"], keyboard=True)
         assert status == 0, status
         cls.reference = cls.screens("xterm-256color", steps)
 
@@ -64,13 +79,13 @@ class TerminalTypesTest(unittest.TestCase):
         for step in steps[:-1]:
             screen.feed(step)
             shown.append(screen.text())
-        screen.feed(steps[-1])
+        screen.feed(steps[-1], final=True)
         return shown, screen
 
     def test_only_declared_sequences_and_the_same_text_on_every_type(self):
         for term in TYPES:
             with self.subTest(term=term):
-                status, steps = session(self.home, term, keyboard=True)
+                status, steps = session(self.home, term, self.descriptions[term], keyboard=True)
                 self.assertEqual(status, 0)
                 shown, screen = self.screens(term, steps)
                 self.assertEqual(screen.undeclared, [], "sequences the description does not declare")
@@ -87,7 +102,7 @@ class TerminalTypesTest(unittest.TestCase):
         for term in TYPES:
             with self.subTest(term=term):
                 d = self.descriptions[term]["strings"]
-                _, steps = session(self.home, term)
+                _, steps = session(self.home, term, self.descriptions[term])
                 start, end = steps[0], steps[-1]
                 # The end: what was switched on, switched off; then the alternate
                 # screen left, or, without one, the screen cleared; nothing after.
@@ -131,7 +146,7 @@ class TerminalTypesTest(unittest.TestCase):
         # the corner goes in by inserting a character in front of it.
         for term in ("ansi", "xterm-256color"):
             with self.subTest(term=term):
-                _, steps = session(self.home, term)
+                _, steps = session(self.home, term, self.descriptions[term])
                 shown, screen = self.screens(term, steps)
                 year = shown[2]
                 self.assertEqual(year[24][0], "╚")
