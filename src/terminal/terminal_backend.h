@@ -42,7 +42,8 @@ struct TerminalOptions {
 class TerminalBackend : public Backend {
  public:
   // Takes the controlling terminal (/dev/tty, else standard input when it is a
-  // terminal). When it cannot, nothing has been written to the terminal and `why`
+  // terminal) in the modes its description declares and that `options` allow. When it
+  // cannot, nothing has been written to the terminal and `why`
   // (if given) says what is wrong, for standard error: "TERM is not set", "unknown
   // terminal type 'xyz'", "the terminal 'dumb' cannot place the cursor", or the
   // system's text ("Device unavailable: DAYLO runs in a terminal." when there is no
@@ -104,9 +105,9 @@ class TerminalBackend : public Backend {
   void addKeysFromTerminfo();
   void chooseModes(const TerminalOptions& options);
   TerminalCapabilities capabilities(const LocaleCharset& charset) const;
-  // Every byte for the terminal goes through here. It gives way to a stop signal: with
-  // one pending (or once `giveUpAt` has passed) what is left unwritten is dropped, and
-  // what the terminal shows is forgotten.
+  // Every byte for the terminal goes through here. It waits while the terminal takes
+  // no more, but gives way to a stop signal: with one pending, or once the program is
+  // ending, what is left unwritten is dropped and what the terminal shows forgotten.
   void write(std::string_view bytes);
 
   int fd_ = -1;            // the terminal
