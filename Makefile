@@ -5,7 +5,7 @@ CMAKE_FLAGS = -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDAYLO_WERROR=$(WERROR)
 ASAN_FLAGS = -DCMAKE_BUILD_TYPE=Debug -DDAYLO_WERROR=$(WERROR) -DDAYLO_SANITIZE=ON
 FUZZ_SECONDS ?= 20
 
-.PHONY: run test build deb bench fuzz fuzz-build fuzz-check random-input clean
+.PHONY: run test build deb bench clang fuzz fuzz-build fuzz-check random-input clean
 
 # bin/ is the program's home: CAL.DAT is kept beside bin/daylo, out of the build tree.
 run: build
@@ -26,7 +26,16 @@ test:
 	cmake -S . -B build/asan $(ASAN_FLAGS) >/dev/null
 	cmake --build build/asan -j $(JOBS)
 	ctest --test-dir build/asan --output-on-failure -j $(JOBS)
+	$(MAKE) --no-print-directory clang
 	$(MAKE) --no-print-directory fuzz-check
+
+# The whole tree (program, tests, benchmarks) built with clang as well, where a
+# warning is an error whatever WERROR says: it builds without one under both
+# compilers. Nothing is run from it.
+clang:
+	@scripts/deps.sh test
+	CXX=clang++ cmake -S . -B build/clang -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDAYLO_WERROR=ON -DDAYLO_TESTS=ON -DDAYLO_BENCH=ON >/dev/null
+	cmake --build build/clang -j $(JOBS)
 
 # The fuzz targets in `make test`: over their corpus and a fixed number of inputs from
 # a fixed seed, so that a tree gives the same answer every time. `make fuzz` looks for

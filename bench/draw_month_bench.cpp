@@ -4,7 +4,7 @@
 
 #include <chrono>
 
-#include "core/startup.h"
+#include "program/startup.h"
 #include "month/month_view.h"
 #include "support/fixed_clock.h"
 #include "support/headless_backend.h"
@@ -38,7 +38,7 @@ void drawMonth(benchmark::State& st, int notes, bool mouse) {
   tk::App app(backend);
   core::CalendarState state;
   daylo::month::MonthView view(app, state, clock);
-  core::startUp(state, {clock, [&] { return mouse ? -1 : 0; }, "/nonexistent/daylo"}, view);
+  program::startUp(state, {clock, [&] { return mouse ? -1 : 0; }, "/nonexistent/daylo"}, view);
   state.notes.parse(noteFile(notes));
   for (auto _ : st) {
     view.drawMonth();

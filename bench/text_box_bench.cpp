@@ -23,7 +23,7 @@ void typeOne(benchmark::State& st, double where, bool oneLine = false) {
   HeadlessBackend backend;
   App app(backend);
   Form form(app, "Form2");
-  form.borderStyle = 3;
+  form.borderStyle = BorderStyle::fixedSingle;
   form.left = 13, form.top = 2, form.width = 57, form.height = 24;
   TextBox box("Text1", true);
   box.scrollBar = true;

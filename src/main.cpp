@@ -10,6 +10,7 @@
 #include "core/startup.h"
 #include "platform/console_mouse.h"
 #include "platform/cups_printer.h"
+#include "platform/disk_file_system.h"
 #include "platform/system_clock.h"
 #include "platform/user_shell.h"
 #include "program/command_line.h"
@@ -94,8 +95,9 @@ int main(int argc, char** argv) {
     core::MouseDriver driver([&] { return backend.hasMouse(); });
     platform::CupsPrinter printer;  // libcups is loaded only when something is printed
     platform::UserShell shell;
+    platform::DiskFileSystem disk;
     program::Program calendar(app, {clock, [&] { return driver.reset(); }, programPath,
-                                    notes.path, cl.keyboard, &printer, &shell, nullptr,
+                                    notes.path, cl.keyboard, &printer, &shell, &disk,
                                     notes.makeDirectory});
     calendar.holdNotesLock(std::move(claim.lock));
     ending = calendar.run();

@@ -3,7 +3,7 @@
     toolkit/         toolkit/ and core/
     terminal/        terminal/, toolkit/ and core/
     platform/        platform/, toolkit/ and core/
-    program/         any folder but terminal/
+    program/         any folder but terminal/ and platform/
     main.cpp         anything of src/
     any other folder its own files, toolkit/ and core/: a window meets the others
                      through core's small interfaces, never through their headers,
@@ -39,7 +39,7 @@ def allowed(folder, target, folders):
     if folder in SRC_FOLDERS_BELOW:
         return target in SRC_FOLDERS_BELOW[folder]
     if folder == "program":
-        return target != "terminal"
+        return target not in ("terminal", "platform")
     return target in (folder, "toolkit", "core")
 
 

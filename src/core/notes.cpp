@@ -130,32 +130,10 @@ bool yearlyFlag(char f) { return f == kYearlyShown || f == kYearlyHidden; }
 
 }  // namespace
 
-NoteEntry NoteEntry::fromRecord(std::string record) {
-  NoteEntry e;
-  e.record = std::move(record);
-  Serial s = keySerial(e.record);
-  if (inRange(s)) {
-    e.year = yearOf(s).valueOr(0);
-    e.month = monthOf(s).valueOr(0);
-    e.day = dayOf(s).valueOr(0);
-  }
-  return e;
-}
-
-char NoteEntry::flag() const { return recordFlag(record); }
-std::string_view NoteEntry::text() const { return recordText(record); }
-bool NoteEntry::shown() const { return shownFlag(flag()); }
-bool NoteEntry::yearly() const { return yearlyFlag(flag()); }
-
 char NoteView::flag() const { return recordFlag(record); }
 std::string_view NoteView::text() const { return recordText(record); }
 bool NoteView::shown() const { return shownFlag(flag()); }
 bool NoteView::yearly() const { return yearlyFlag(flag()); }
-
-bool noteMatchesDay(const NoteEntry& e, int year, int month, int day) {
-  if (e.yearly()) return e.month == month && e.day == day;
-  return e.year == year && e.month == month && e.day == day;
-}
 
 // Day keys. A serial that is five characters wide is written as its decimal text
 // ("35250", "-1234"). Shorter serials (-999..9999, 5 April 1897 - 17 May 1927) are
@@ -1090,16 +1068,6 @@ StoreOutcome NoteStore::store(Serial s, char flag, std::string_view text,
   }
   return out;
 }
-
-// ---- the entries as copies ----
-
-std::size_t NoteTable::size() const { return static_cast<std::size_t>(s_->count()); }
-
-NoteEntry NoteTable::operator[](std::size_t i) const {
-  return NoteEntry::fromRecord(std::string(s_->record(static_cast<std::uint32_t>(i))));
-}
-
-NoteEntry NoteTable::iterator::operator*() const { return NoteTable(*s_)[i_]; }
 
 bool StoreOutcome::redrawGrid() const {
   return action != StoreAction::Unchanged && action != StoreAction::FailedUnsaved &&

@@ -9,7 +9,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <iterator>
 #include <memory>
 #include <new>
 #include <functional>
@@ -35,19 +34,6 @@ inline constexpr char kOnceHidden = ' ';
 inline constexpr char kYearlyShown = '@';
 inline constexpr char kYearlyHidden = '^';
 
-struct NoteEntry {
-  std::string record;                // key (5 chars) + flag + text, bytes as in the file
-  int month = 0, day = 0, year = 0;  // from the key; all 0 when the key names no day
-
-  // An entry whose month, day and year are read from the record's key.
-  static NoteEntry fromRecord(std::string record);
-
-  char flag() const;             // character 6, or '\0' when the record is shorter
-  std::string_view text() const; // from character 7 on (empty when shorter)
-  bool shown() const;            // flag '*' or '@'
-  bool yearly() const;           // flag '@' or '^'
-};
-
 // One note of the table as its bytes, without a copy: valid until the table
 // changes. What the drawing reads.
 struct NoteView {
@@ -58,10 +44,6 @@ struct NoteView {
   bool shown() const;
   bool yearly() const;
 };
-
-// True when the note belongs to that day: yearly notes match their month and day
-// in any year, all others only their exact date.
-bool noteMatchesDay(const NoteEntry& e, int year, int month, int day);
 
 // The five-character key written for a day (five characters for every day of the
 // calendar's range).
@@ -121,52 +103,6 @@ struct DayNotes {
 };
 using MonthNotes = std::array<DayNotes, 32>;  // by day of the month (index 0 unused)
 
-class NoteStore;
-
-// The entries in table order, as copies: what a caller that wants whole entries
-// walks or indexes. A view of the store; it stays valid while the store lives.
-class NoteTable {
- public:
-  class iterator {
-   public:
-    using iterator_category = std::input_iterator_tag;
-    using value_type = NoteEntry;
-    using difference_type = std::ptrdiff_t;
-    using pointer = void;
-    using reference = NoteEntry;
-
-    iterator() = default;
-    NoteEntry operator*() const;
-    iterator& operator++() {
-      ++i_;
-      return *this;
-    }
-    iterator operator++(int) {
-      iterator old = *this;
-      ++i_;
-      return old;
-    }
-    bool operator==(const iterator& o) const { return i_ == o.i_; }
-
-   private:
-    friend class NoteTable;
-    iterator(const NoteStore* s, std::size_t i) : s_(s), i_(i) {}
-    const NoteStore* s_ = nullptr;
-    std::size_t i_ = 0;
-  };
-
-  explicit NoteTable(const NoteStore& s) : s_(&s) {}
-  std::size_t size() const;
-  bool empty() const { return size() == 0; }
-  NoteEntry operator[](std::size_t i) const;
-  NoteEntry front() const { return (*this)[0]; }
-  iterator begin() const { return {s_, 0}; }
-  iterator end() const { return {s_, size()}; }
-
- private:
-  const NoteStore* s_;
-};
-
 // The table is kept as the bytes of the file it was loaded from and views into
 // them: a note stored during the run goes to a second buffer, the table itself is
 // runs of records in those buffers. An index groups the entries by month (once-only
@@ -183,7 +119,6 @@ class NoteStore {
   NoteStore() = default;
   explicit NoteStore(AllocationCheck check) : check_(std::move(check)) {}
 
-  NoteTable entries() const { return NoteTable(*this); }
   int count() const { return static_cast<int>(count_); }
   // Entry i (0-based, below count()) without a copy.
   NoteView note(int i) const;
@@ -240,8 +175,8 @@ class NoteStore {
   std::optional<int> find(Serial s) const;
 
   // What DrawMonth finds for every day 1-31 of a month (1-12) of a year: the same
-  // as going through the whole table with noteMatchesDay, at the cost of the notes
-  // of that month.
+  // as going through the whole table (yearly notes matching their month and day,
+  // the others their date), at the cost of the notes of that month.
   MonthNotes monthNotes(int year, int month) const;
 
   // The notepad's yearly lookup: the last entry with a yearly flag ('@', '^') whose
@@ -254,8 +189,6 @@ class NoteStore {
   StoreOutcome store(Serial s, char flag, std::string_view text, const std::string& path);
 
  private:
-  friend class NoteTable;
-
   // One entry of the index: the serial its key reads as, and the entry's number
   // with the shown flag in the top bit.
   struct Item {

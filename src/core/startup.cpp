@@ -9,13 +9,6 @@
 
 namespace daylo::core {
 
-Today today(const Clock& clock) {
-  double now = currentDateTime(clock);
-  auto y = yearOf(now), m = monthOf(now), d = dayOf(now);
-  if (!y || !m || !d) return {};
-  return {true, *y, *m, *d};
-}
-
 std::string programDirOf(const std::string& path) {
   size_t slash = path.size() > 1 ? path.find_last_of('/') : std::string::npos;
   if (slash == std::string::npos || slash == 0) return {};
@@ -68,50 +61,34 @@ NotesLocation notesLocation(NotesPlace place, const std::string& programPath,
   return {(base == "/" ? "" : base) + "/daylo/CAL.DAT", true};
 }
 
-void startUp(CalendarState& s, const StartupEnv& env, MainWindow& window) {
-  // 1-2: the tables (the note and holiday tables come empty with the state, the
-  // note store with whatever allocation check it was given).
+void setUpCalendar(CalendarState& s, const Clock& clock) {
+  // The tables: the note and holiday tables come empty with the state, the note
+  // store with whatever allocation check it was given.
   s.monthLength = kMonthLength;
-  // 3: today.
-  Today t = today(env.clock);
+  // Today, as the clock gives it.
+  Today t = today(clock);
   s.todayDay = t.known ? t.day : 0;
-  // 4: the fixed holidays.
+  // The holidays that fall on the same date every year.
   s.holidays.setFixed();
-  // 5: the month on display; a clock outside the range shows the nearest end.
+  // The month on display: a clock outside the range shows the nearest end.
   if (t.known) {
     s.curMonth = t.month;
     s.curYear = t.year;
-  } else if (currentDateTime(env.clock) < kFirstSerial) {
+  } else if (currentDateTime(clock) < kFirstSerial) {
     s.curMonth = 1;
     s.curYear = kFirstYear;
   } else {
     s.curMonth = 12;
     s.curYear = kLastYear;
   }
-  // 6-7: screen and mouse.
-  window.clearScreen();
-  s.mousePresent = env.mouseReset && env.mouseReset() != 0;
-  // 8-10: the program directory and the notes (beside the program unless named).
-  s.programDir = programDirOf(env.programPath);
-  s.notesPath = notesPathOf(env.programPath, env.notesFile);
+}
+
+void loadNotes(CalendarState& s, const std::string& programPath, const std::string& notesPath,
+               bool makeDirectory) {
+  s.programDir = programDirOf(programPath);
+  s.notesPath = notesPathOf(programPath, notesPath);
   s.notes.load(s.notesPath);
-  s.notes.makeDirectoryAtSave(env.makeNotesDirectory);
-  // 11-12.
-  window.setBlankDesktop();
-  window.maximize();
-  // 13-14: title, layout values of the month (its leap day included), header.
-  window.printTitle();
-  MonthLayout layout = monthLayout(s.curYear, s.curMonth, s.monthLength).valueOr({});
-  s.firstWeekday = layout.firstWeekday;
-  s.daysInMonth = layout.days;
-  window.printWeekdayHeader();
-  // 15-17.
-  window.createDayCells();
-  s.holidays.compute(s.curYear);
-  window.drawMonth();
-  // A clock outside the range shows a month without today: the keyboard user then
-  // needs the selection that a change of month would give.
-  window.placeSelection();
+  s.notes.makeDirectoryAtSave(makeDirectory);
 }
 
 }  // namespace daylo::core

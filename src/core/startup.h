@@ -1,37 +1,13 @@
-// Start-up: fills the program-wide state and lays out the month view, in an order
-// where each step has what the earlier ones set.
+// What start-up does to the program-wide state, and where the program's files are.
+// The order of the steps, and the month view's between them, is program/'s.
 #pragma once
 
-#include <functional>
 #include <string>
 
 #include "core/dates.h"
 #include "core/state.h"
 
 namespace daylo::core {
-
-// What start-up asks of the main window (the month view).
-class MainWindow {
- public:
-  virtual ~MainWindow() = default;
-  virtual void clearScreen() = 0;
-  virtual void setBlankDesktop() = 0;  // fill character blank, background black
-  virtual void maximize() = 0;
-  virtual void printTitle() = 0;
-  virtual void printWeekdayHeader() = 0;
-  virtual void createDayCells() = 0;
-  virtual void drawMonth() = 0;
-  // Puts the keyboard selection on the grid when today's month is not the one drawn.
-  virtual void placeSelection() = 0;
-};
-
-struct StartupEnv {
-  const Clock& clock;
-  std::function<int()> mouseReset;   // -1 when a mouse is present, 0 when not
-  std::string programPath;           // full path of the program file
-  std::string notesFile = {};        // the notes file named on the command line, or ""
-  bool makeNotesDirectory = false;   // the first save makes the notes' directory
-};
 
 // The directory part of a program path: the text before its last "/", looked for
 // from the second character on ("/daylo" and "daylo" give "").
@@ -69,8 +45,15 @@ struct NotesLocation {
 NotesLocation notesLocation(NotesPlace place, const std::string& programPath,
                             const std::string& notesFile, const UserDirs& dirs);
 
-// StartUp. A clock outside the range shows its nearest end, January 1753 or
-// December 2078, with no day marked as today.
-void startUp(CalendarState& state, const StartupEnv& env, MainWindow& window);
+// Start-up's first steps: the tables, today, the fixed holidays and the month on
+// display (today's; a clock outside the range shows its nearest end, January 1753
+// or December 2078, with no day marked as today).
+void setUpCalendar(CalendarState& state, const Clock& clock);
+
+// Start-up's notes: the program directory, and the notes of `notesPath` loaded
+// (of CAL.DAT beside the program when it is ""); `makeDirectory`: the first save
+// makes the notes' directory.
+void loadNotes(CalendarState& state, const std::string& programPath, const std::string& notesPath,
+               bool makeDirectory);
 
 }  // namespace daylo::core

@@ -23,9 +23,11 @@ struct CalendarState {
   // Loaded, saved and locked through this one path.
   std::string notesPath;
   bool mousePresent = false;
-  bool keepSelection = false;  // true only around a redraw that keeps the selection
   Holidays holidays;
   NoteStore notes;
+
+  // firstWeekday and daysInMonth of the month on display (its leap day included).
+  void layOutMonth();
 };
 
 // Today's date when the clock shows a day inside the calendar's range.

@@ -43,8 +43,8 @@ std::string lowerAscii(std::string_view s) {
 }  // namespace
 
 FileAccess::FileAccess(App& app, const core::FileSystem& fs)
-    : app_(app), fs_(fs), form7_(app, "Form7"),
-      dir1_("Dir1", fs_), file1_("File1", fs_), drive1_("Drive1", fs_), timer1_(app) {
+    : app_(app), fs_(fs), form_(app, "Form7"),
+      dirList_("Dir1", fs_), fileList_("File1", fs_), driveList_("Drive1", fs_), savedNoticeTimer_(app) {
   layOut();
   wireEvents();
 }
@@ -52,38 +52,38 @@ FileAccess::FileAccess(App& app, const core::FileSystem& fs)
 FileAccess::~FileAccess() = default;
 
 void FileAccess::layOut() {
-  form7_.borderStyle = 0;
-  form7_.setCaption("NOTEPAD Disk File Access");
+  form_.borderStyle = BorderStyle::none;
+  form_.setCaption("NOTEPAD Disk File Access");
   // The window's design: black on grey throughout.
   const DesignRow design[] = {
-      {form7_, 2, 1, 25, 79, 0},
-      {dir1_, 7, 2, 18, 17, 0},
-      {file1_, 6, 20, 19, 22, 1},
-      {drive1_, 6, 2, 1, 18, 2},
-      {command1_, 19, 43, 3, 22, 3},
-      {command2_, 22, 43, 3, 22, 4},
-      {command3_, 19, 65, 6, 13, 5},
-      {text1_, 8, 43, 11, 35, 6},
-      {label1_, 6, 44, 2, 33, 7},
-      {text2_, 8, 43, 3, 34, 8},
+      {form_, 2, 1, 25, 79, 0},
+      {dirList_, 7, 2, 18, 17, 0},
+      {fileList_, 6, 20, 19, 22, 1},
+      {driveList_, 6, 2, 1, 18, 2},
+      {saveButton_, 19, 43, 3, 22, 3},
+      {addButton_, 22, 43, 3, 22, 4},
+      {exitButton_, 19, 65, 6, 13, 5},
+      {preview_, 8, 43, 11, 35, 6},
+      {previewCaption_, 6, 44, 2, 33, 7},
+      {saveName_, 8, 43, 3, 34, 8},
   };
   applyDesign(design);
-  label1_.backColor = colors::LightBlue;
-  label1_.wordWrap = true;
-  text1_.scrollBar = true;
-  text1_.borderStyle = 1;
+  previewCaption_.backColor = colors::LightBlue;
+  previewCaption_.wordWrap = true;
+  preview_.scrollBar = true;
+  preview_.borderStyle = BorderStyle::single;
   // The preview shows a file; what is typed there would be lost.
-  text1_.locked = true;
-  text2_.borderStyle = 1;
-  text2_.setVisible(false);
-  file1_.setPattern("*.*");
-  for (Control* c : std::initializer_list<Control*>{&dir1_, &file1_, &drive1_, &command1_, &command2_,
-                                                    &command3_, &text1_, &label1_, &text2_})
-    form7_.adopt(*c);
+  preview_.locked = true;
+  saveName_.borderStyle = BorderStyle::single;
+  saveName_.setVisible(false);
+  fileList_.setPattern("*.*");
+  for (Control* c : std::initializer_list<Control*>{&dirList_, &fileList_, &driveList_, &saveButton_, &addButton_,
+                                                    &exitButton_, &preview_, &previewCaption_, &saveName_})
+    form_.adopt(*c);
 }
 
 void FileAccess::wireEvents() {
-  form7_.onLoad = [this] { load(); };
+  form_.onLoad = [this] { load(); };
   auto hideOnEsc = [this](int& code, int) {
     if (code == keys::Esc) hide();
   };
@@ -97,80 +97,80 @@ void FileAccess::wireEvents() {
 
   // A drive that cannot be read: the system's text, and the drive list back on the
   // drive of the directory still shown.
-  drive1_.onChange = [this] {
-    if (core::Status s = dir1_.setPath(drive1_.drive()); !s) {
-      drive1_.refresh(dir1_.path());
+  driveList_.onChange = [this] {
+    if (core::Status s = dirList_.setPath(driveList_.drive()); !s) {
+      driveList_.refresh(dirList_.path());
       app_.messageBox(s.error().text());
     }
   };
-  drive1_.onKeyDown = [this, listKey](int& code, int) { listKey(code, dir1_); };
+  driveList_.onKeyDown = [this, listKey](int& code, int) { listKey(code, dirList_); };
 
-  dir1_.onChange = [this] { directoryChanged(); };
+  dirList_.onChange = [this] { directoryChanged(); };
   // Enter opens the highlighted directory in the list itself.
-  dir1_.onKeyDown = [this, listKey](int& code, int) { listKey(code, file1_); };
+  dirList_.onKeyDown = [this, listKey](int& code, int) { listKey(code, fileList_); };
 
-  file1_.onClick = [this] { previewSelectedFile(); };
-  file1_.onDblClick = [this] { addFileToNotepad(Trigger::DoubleClick); };
-  file1_.onKeyDown = [this, listKey](int& code, int) {
+  fileList_.onClick = [this] { previewSelectedFile(); };
+  fileList_.onDblClick = [this] { addFileToNotepad(Trigger::DoubleClick); };
+  fileList_.onKeyDown = [this, listKey](int& code, int) {
     if (savePromptUp()) return;
     if (code == keys::Enter) addFileToNotepad(Trigger::Enter);
-    else listKey(code, dir1_);
+    else listKey(code, dirList_);
   };
 
-  command1_.onClick = [this] { openSavePrompt(); };
-  command1_.onKeyDown = hideOnEsc;
-  command2_.onClick = [this] { addFileToNotepad(Trigger::Button); };
-  command2_.onKeyDown = hideOnEsc;
-  command3_.onClick = [this] { hide(); };
+  saveButton_.onClick = [this] { openSavePrompt(); };
+  saveButton_.onKeyDown = hideOnEsc;
+  addButton_.onClick = [this] { addFileToNotepad(Trigger::Button); };
+  addButton_.onKeyDown = hideOnEsc;
+  exitButton_.onClick = [this] { hide(); };
   // Every key on "&Exit" leaves, a character without a key code too.
-  command3_.onKeyDown = [this](int&, int) { hide(); };
-  command3_.onKeyPress = [this](KeyPress&) { hide(); };
-  text1_.onKeyDown = hideOnEsc;
-  text2_.onKeyDown = [this](int& code, int) {
+  exitButton_.onKeyDown = [this](int&, int) { hide(); };
+  exitButton_.onKeyPress = [this](KeyPress&) { hide(); };
+  preview_.onKeyDown = hideOnEsc;
+  saveName_.onKeyDown = [this](int& code, int) {
     if (code == keys::Enter) saveNotepadToFile();
     else if (code == keys::Esc) hide();
   };
 
-  timer1_.onTimer = [this] {
-    label1_.setCaption(std::string(kSampleCaption));
-    timer1_.setInterval(0);
+  savedNoticeTimer_.onTimer = [this] {
+    previewCaption_.setCaption(std::string(kSampleCaption));
+    savedNoticeTimer_.setInterval(0);
   };
 }
 
 void FileAccess::open(TextBox& notepadText) {
   notepadText_ = &notepadText;
-  form7_.show();
+  form_.show();
 }
 
 void FileAccess::load() {
-  form7_.setWindowState(2);
-  form7_.show();
-  for (std::string_view line : kHelpLines) form7_.print(line);
+  form_.setWindowState(WindowState::maximized);
+  form_.show();
+  for (std::string_view line : kHelpLines) form_.print(line);
   std::string start = fs_.workingDirectory();
-  drive1_.refresh(start);
-  if (core::Status s = dir1_.setPath(start); !s) {
+  driveList_.refresh(start);
+  if (core::Status s = dirList_.setPath(start); !s) {
     app_.messageBox(s.error().text());
-    if (!dir1_.setPath(drive1_.drive())) dir1_.setPath("/");
+    if (!dirList_.setPath(driveList_.drive())) dirList_.setPath("/");
   }
-  if (file1_.path().empty()) directoryChanged();
+  if (fileList_.path().empty()) directoryChanged();
   previewSelectedFile();
 }
 
-// Dir1 Change: the file list follows, with no file highlighted and the preview
+// A change of directory: the file list follows, with no file highlighted and the preview
 // emptied, so that it never shows a file of another directory. A proposed save name
 // the user has not edited follows too.
 void FileAccess::directoryChanged() {
-  if (core::Status s = file1_.setPath(dir1_.path()); !s) {
+  if (core::Status s = fileList_.setPath(dirList_.path()); !s) {
     app_.messageBox(s.error().text());
     return;
   }
-  text1_.setText("");
-  if (savePromptUp() && text2_.text() == proposedName_) {
+  preview_.setText("");
+  if (savePromptUp() && saveName_.text() == proposedName_) {
     proposeSaveName();
   }
 }
 
-std::string FileAccess::selectedFile() const { return joinPath(file1_.path(), file1_.fileName()); }
+std::string FileAccess::selectedFile() const { return joinPath(fileList_.path(), fileList_.fileName()); }
 
 void FileAccess::previewSelectedFile() {
   std::string full = selectedFile();
@@ -178,23 +178,23 @@ void FileAccess::previewSelectedFile() {
     std::string ext = lowerAscii(std::string_view(full).substr(full.size() - 3));
     for (std::string_view bad : kNotForNotepad) {
       if (ext == bad) {
-        text1_.setText(full + " is an ." + ext + " file.  Inappropriate for Notepad.");
+        preview_.setText(full + " is an ." + ext + " file.  Inappropriate for Notepad.");
         return;
       }
     }
   }
-  if (file1_.fileName().empty()) return;
+  if (fileList_.fileName().empty()) return;
   auto file = fs_.openForReading(full);
   if (!file) return;
   OpenFile f = std::move(file).value();
   if (f.size() > kLargestFile) {
-    text1_.setText(full + " is over " + words(f.size()) + " words long.  It's too big for Notepad.");
+    preview_.setText(full + " is over " + words(f.size()) + " words long.  It's too big for Notepad.");
     return;
   }
   auto bytes = f.read(static_cast<std::size_t>(std::min<std::uint64_t>(f.size(), kPreviewBytes)));
   f.close();
-  if (!bytes || bytes->find(kEndOfFile) != std::string::npos) text1_.setText("");
-  else text1_.setText(*bytes);
+  if (!bytes || bytes->find(kEndOfFile) != std::string::npos) preview_.setText("");
+  else preview_.setText(*bytes);
 }
 
 void FileAccess::addFileToNotepad(Trigger how) {
@@ -247,23 +247,23 @@ void FileAccess::addFileToNotepad(Trigger how) {
 }
 
 void FileAccess::openSavePrompt() {
-  text1_.setVisible(false);
+  preview_.setVisible(false);
   // A "SAVED..." notice still up goes with the prompt: its timer would put the
   // preview's caption over the prompt's.
-  timer1_.setInterval(0);
-  label1_.setCaption("Type filename to Save As...then press ENTER.");
-  text2_.setVisible(true);
+  savedNoticeTimer_.setInterval(0);
+  previewCaption_.setCaption("Type filename to Save As...then press ENTER.");
+  saveName_.setVisible(true);
   proposeSaveName();
-  text2_.setFocus();
+  saveName_.setFocus();
 }
 
 // NOTES.TXT in the directory shown, the caret at its end: the box scrolls so that the
 // file name shows, however long the directory is. The directory as it is spelled: the
 // file system tells upper from lower case.
 void FileAccess::proposeSaveName() {
-  proposedName_ = joinPath(file1_.path(), "NOTES.TXT");
-  text2_.setText(proposedName_);
-  text2_.setSelStart(proposedName_.size());
+  proposedName_ = joinPath(fileList_.path(), "NOTES.TXT");
+  saveName_.setText(proposedName_);
+  saveName_.setSelStart(proposedName_.size());
 }
 
 void FileAccess::saveNotepadToFile() {
@@ -272,18 +272,18 @@ void FileAccess::saveNotepadToFile() {
     return;
   }
   // A name typed without a directory goes into the one the lists show.
-  const std::string& typed = text2_.text();
-  std::string name = typed.starts_with('/') ? typed : joinPath(file1_.path(), typed);
+  const std::string& typed = saveName_.text();
+  std::string name = typed.starts_with('/') ? typed : joinPath(fileList_.path(), typed);
   if (core::Status written = fs_.writeFile(name, notepadText_->text() + "\r\n"); !written) {
     app_.messageBox(written.error().text());
     return;
   }
-  file1_.refresh();  // the file written shows in the list
-  text1_.setVisible(true);
-  label1_.setCaption("SAVED...");
-  timer1_.setInterval(kSavedNoticeMs);
-  text2_.setVisible(false);
-  command3_.setFocus();
+  fileList_.refresh();  // the file written shows in the list
+  preview_.setVisible(true);
+  previewCaption_.setCaption("SAVED...");
+  savedNoticeTimer_.setInterval(kSavedNoticeMs);
+  saveName_.setVisible(false);
+  exitButton_.setFocus();
 }
 
 }  // namespace daylo::files

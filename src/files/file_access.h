@@ -33,36 +33,36 @@ class FileAccess {
   // notepad, working on `notepadText`.
   void open(tk::TextBox& notepadText);
 
-  // How AddFileToNotepad was asked for: Enter in File1, "&Add file to Notepad", a
-  // double click in File1.
+  // How AddFileToNotepad was asked for: Enter in the file list, "&Add file to Notepad",
+  // a double click in the file list.
   enum class Trigger { Enter, Button, DoubleClick };
 
-  // Fills the preview (Text1) from the highlighted file.
+  // Fills the preview from the highlighted file.
   void previewSelectedFile();
   // Appends the highlighted file to the notepad's text, hides Form7 and gives the
   // notepad's text box the focus.
   void addFileToNotepad(Trigger how);
   // "&Save Notepad to file": the preview hidden, the name to save as proposed.
   void openSavePrompt();
-  // Enter in Text2: the notepad's text and CR LF written to the file named.
+  // Enter in the save prompt: the notepad's text and CR LF written to the file named.
   void saveNotepadToFile();
 
-  // File1's directory, one "/", the highlighted file's name.
+  // The file list's directory, one "/", the highlighted file's name.
   std::string selectedFile() const;
-  bool savePromptUp() const { return text2_.visible(); }
-  void hide() { form7_.hide(); }
+  bool savePromptUp() const { return saveName_.visible(); }
+  void hide() { form_.hide(); }
 
-  tk::Form& form() { return form7_; }
-  tk::DriveListBox& drive1() { return drive1_; }
-  tk::DirListBox& dir1() { return dir1_; }
-  tk::FileListBox& file1() { return file1_; }
-  tk::TextBox& text1() { return text1_; }
-  tk::TextBox& text2() { return text2_; }
-  tk::Label& label1() { return label1_; }
-  tk::CommandButton& command1() { return command1_; }
-  tk::CommandButton& command2() { return command2_; }
-  tk::CommandButton& command3() { return command3_; }
-  const tk::Timer& timer1() const { return timer1_; }
+  tk::Form& form() { return form_; }
+  tk::DriveListBox& driveList() { return driveList_; }
+  tk::DirListBox& dirList() { return dirList_; }
+  tk::FileListBox& fileList() { return fileList_; }
+  tk::TextBox& preview() { return preview_; }
+  tk::TextBox& saveName() { return saveName_; }
+  tk::Label& previewCaption() { return previewCaption_; }
+  tk::CommandButton& saveButton() { return saveButton_; }
+  tk::CommandButton& addButton() { return addButton_; }
+  tk::CommandButton& exitButton() { return exitButton_; }
+  const tk::Timer& savedNoticeTimer() const { return savedNoticeTimer_; }
 
  private:
   void layOut();
@@ -76,17 +76,17 @@ class FileAccess {
   tk::TextBox* notepadText_ = nullptr;
   std::string proposedName_;  // what the save prompt proposed, while not edited
 
-  tk::Form form7_;
-  tk::DirListBox dir1_;
-  tk::FileListBox file1_;
-  tk::DriveListBox drive1_;
-  tk::CommandButton command1_{"Command1", "&Save Notepad to file"};
-  tk::CommandButton command2_{"Command2", "&Add file to Notepad"};
-  tk::CommandButton command3_{"Command3", "&Exit"};
-  tk::TextBox text1_{"Text1", true};
-  tk::Label label1_{"Label1", "Sample Contents of Selected File"};
-  tk::TextBox text2_{"Text2"};
-  tk::Timer timer1_;
+  tk::Form form_;
+  tk::DirListBox dirList_;
+  tk::FileListBox fileList_;
+  tk::DriveListBox driveList_;
+  tk::CommandButton saveButton_{"Command1", "&Save Notepad to file"};
+  tk::CommandButton addButton_{"Command2", "&Add file to Notepad"};
+  tk::CommandButton exitButton_{"Command3", "&Exit"};
+  tk::TextBox preview_{"Text1", true};
+  tk::Label previewCaption_{"Label1", "Sample Contents of Selected File"};
+  tk::TextBox saveName_{"Text2"};
+  tk::Timer savedNoticeTimer_;
 };
 
 }  // namespace daylo::files

@@ -7,17 +7,17 @@ namespace daylo::help {
 
 using namespace daylo::tk;
 
-HelpWindows::HelpWindows(App& app) : form5_(app, "Form5"), form6_(app, "Form6") {
+HelpWindows::HelpWindows(App& app) : monthHelp_(app, "Form5"), notepadHelp_(app, "Form6") {
   // Form5 has no frame, so the whole screen is its client area; Form6's frame
   // shows its caption.
-  layOut({form5_, exit5_}, 0, "HELP", 21, 69);
-  layOut({form6_, exit6_}, 2, "Form6", 20, 68);
+  layOut({monthHelp_, monthHelpExit_}, BorderStyle::none, "HELP", 21, 69);
+  layOut({notepadHelp_, notepadHelpExit_}, BorderStyle::twin, "Form6", 20, 68);
 }
 
 HelpWindows::~HelpWindows() = default;
 
-void HelpWindows::layOut(Window w, int borderStyle, const char* caption, int top, int left) {
-  w.form.borderStyle = borderStyle;
+void HelpWindows::layOut(Window w, BorderStyle border, const char* caption, int top, int left) {
+  w.form.borderStyle = border;
   w.form.setCaption(caption);
   w.form.backColor = colors::LightGrey;
   w.form.foreColor = colors::Black;
@@ -34,14 +34,14 @@ void HelpWindows::layOut(Window w, int borderStyle, const char* caption, int top
 void HelpWindows::show(Form& form, std::span<const std::string_view> lines) {
   form.cls();
   for (std::string_view line : lines) form.print(line);
-  form.setWindowState(2);
+  form.setWindowState(WindowState::maximized);
   form.show();
   // The button is the window's only control: it holds the focus while shown.
   if (Control* c = form.firstFocusable()) form.setActive(c);
 }
 
-void HelpWindows::showMonthHelp() { show(form5_, monthHelpLines()); }
+void HelpWindows::showMonthHelp() { show(monthHelp_, monthHelpLines()); }
 
-void HelpWindows::showNotepadHelp() { show(form6_, notepadHelpLines()); }
+void HelpWindows::showNotepadHelp() { show(notepadHelp_, notepadHelpLines()); }
 
 }  // namespace daylo::help

@@ -24,21 +24,21 @@ class HelpWindows {
   // ShowNotepadHelp: the same for Form6.
   void showNotepadHelp();
 
-  tk::Form& form5() { return form5_; }
-  tk::Form& form6() { return form6_; }
+  tk::Form& monthHelp() { return monthHelp_; }
+  tk::Form& notepadHelp() { return notepadHelp_; }
 
  private:
   struct Window {
     tk::Form& form;
     tk::CommandButton& exit;
   };
-  static void layOut(Window w, int borderStyle, const char* caption, int top, int left);
+  static void layOut(Window w, tk::BorderStyle border, const char* caption, int top, int left);
   static void show(tk::Form& form, std::span<const std::string_view> lines);
 
-  tk::Form form5_;
-  tk::CommandButton exit5_{"Command1", "Exit"};
-  tk::Form form6_;
-  tk::CommandButton exit6_{"Command1", "EXIT"};
+  tk::Form monthHelp_;
+  tk::CommandButton monthHelpExit_{"Command1", "Exit"};
+  tk::Form notepadHelp_;
+  tk::CommandButton notepadHelpExit_{"Command1", "EXIT"};
 };
 
 }  // namespace daylo::help

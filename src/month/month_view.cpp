@@ -34,60 +34,62 @@ std::vector<std::string_view> noteWords(std::string_view text) {
   return words;
 }
 
-MonthView::MonthView(App& app, core::CalendarState& state, const core::Clock& clock)
-    : app_(app), state_(state), clock_(clock), form1_(app, "Form1"), frame1_("Frame1"),
+MonthView::MonthView(App& app, core::CalendarState& state, const core::Clock& clock,
+                     Devices devices)
+    : app_(app), state_(state), clock_(clock), devices_(devices), form_(app, "Form1"),
+      gridFrame_("Frame1"),
       midnight_(app) {
   layOut();
   wireEvents();
 }
 
 void MonthView::layOut() {
-  form1_.borderStyle = 0;
-  frame1_.setCaption("");
-  form1_.adopt(frame1_);
-  PictureBox& first = picture1_.create(1, frame1_);
-  for (CommandButton* b : {&command4_, &command5_, &command3_, &command2_, &command7_,
-                           &command6_, &command1_})
-    form1_.adopt(*b);
+  form_.borderStyle = BorderStyle::none;
+  gridFrame_.setCaption("");
+  form_.adopt(gridFrame_);
+  PictureBox& first = dayCells_.create(1, gridFrame_);
+  for (CommandButton* b : {&nextButton_, &backButton_, &yearButton_, &printButton_,
+                           &shellButton_, &helpButton_, &quitButton_})
+    form_.adopt(*b);
 
   // The window's design: every control on grey, positions inside its container.
   const DesignRow design[] = {
-      {form1_, 0, 0, 25, 80, 0},
-      {frame1_, 2, 0, 22, 72, 0, colors::LightBlue},
+      {form_, 0, 0, 25, 80, 0},
+      {gridFrame_, 2, 0, 22, 72, 0, colors::LightBlue},
       {first, 0, 1, 4, 10, 1},
-      {command4_, 2, 72, 3, 7, 5},
-      {command5_, 5, 72, 3, 7, 6},
-      {command3_, 8, 72, 3, 7, 4},
-      {command2_, 12, 72, 3, 7, 3},
-      {command7_, 15, 72, 3, 7, 8},
-      {command6_, 18, 72, 3, 7, 7},
-      {command1_, 21, 72, 3, 7, 2},
+      {nextButton_, 2, 72, 3, 7, 5},
+      {backButton_, 5, 72, 3, 7, 6},
+      {yearButton_, 8, 72, 3, 7, 4},
+      {printButton_, 12, 72, 3, 7, 3},
+      {shellButton_, 15, 72, 3, 7, 8},
+      {helpButton_, 18, 72, 3, 7, 7},
+      {quitButton_, 21, 72, 3, 7, 2},
   };
   applyDesign(design);
 }
 
 CommandButton& MonthView::button(int n) {
-  CommandButton* all[] = {&command1_, &command2_, &command3_, &command4_,
-                          &command5_, &command6_, &command7_};
+  CommandButton* all[] = {&quitButton_, &printButton_, &yearButton_, &nextButton_,
+                          &backButton_, &helpButton_, &shellButton_};
   return *all[n - 1];
 }
 
 void MonthView::wireEvents() {
-  picture1_.onMouseDown = [this](int i, int, int, int x, int y) {
+  dayCells_.onMouseDown = [this](int i, int, int, int x, int y) {
     pressedCell_ = i;
     pressedAt_ = {x, y};
   };
-  picture1_.onClick = [this](int i) { onCellClick(i); };
-  picture1_.onKeyDown = [this](int i, int& code, int) { onCellKeyDown(i, code); };
-  picture1_.onGotFocus = [this](int i) { setCellStop(i); };
+  dayCells_.onClick = [this](int i) { onCellClick(i); };
+  dayCells_.onKeyDown = [this](int i, int& code, int) { onCellKeyDown(i, code); };
+  dayCells_.onGotFocus = [this](int i) { setCellStop(i); };
 
-  command4_.onClick = [this] { nextMonth(); };
-  command5_.onClick = [this] { prevMonth(); };
-  command1_.onClick = [this] { quitProgram(); };
-  command3_.onClick = [this] { if (hooks.openYearView) hooks.openYearView(); };
-  command2_.onClick = [this] { if (hooks.printMonthView) hooks.printMonthView(); };
-  command7_.onClick = [this] { if (hooks.shellToSystem) hooks.shellToSystem(); };
-  command6_.onClick = [this] { if (hooks.showMonthHelp) hooks.showMonthHelp(); };
+  nextButton_.onClick = [this] { nextMonth(); };
+  backButton_.onClick = [this] { prevMonth(); };
+  quitButton_.onClick = [this] { quitProgram(); };
+  yearButton_.onClick = [this] { if (hooks.openYearView) hooks.openYearView(); };
+  printButton_.onClick = [this] { printMonthView(); };
+  shellButton_.onClick = [this] { shellToSystem(); };
+  helpButton_.onClick = [this] { if (hooks.showMonthHelp) hooks.showMonthHelp(); };
   for (int n = 1; n <= 7; ++n) button(n).onKeyDown = [this](int& code, int) { onCommonKey(code); };
 
   midnight_.onTimer = [this] { onMidnightTimer(); };
@@ -102,29 +104,29 @@ void MonthView::setBlankDesktop() {
   app_.desktopBackColor = colors::Black;
 }
 
-void MonthView::maximize() { form1_.setWindowState(2); }
+void MonthView::maximize() { form_.setWindowState(WindowState::maximized); }
 
 void MonthView::printTitle() {
   auto serial = core::dateFromParts(state_.curYear, state_.curMonth, 1);
   std::string title = serial ? core::formatDate(*serial, "MMMM  yyyy").valueOr("") : "";
-  form1_.setCurrentY(0);
-  form1_.setCurrentX(23);
-  form1_.print(std::string(22, ' '), false);
-  form1_.setCurrentX(core::halfToEven(frame1_.width) - core::halfToEven(static_cast<int>(title.size())));
-  form1_.print(title);
+  form_.setCurrentY(0);
+  form_.setCurrentX(23);
+  form_.print(std::string(22, ' '), false);
+  form_.setCurrentX(core::halfToEven(gridFrame_.width) - core::halfToEven(static_cast<int>(title.size())));
+  form_.print(title);
 }
 
-void MonthView::printWeekdayHeader() { form1_.print(kWeekdayHeader); }
+void MonthView::printWeekdayHeader() { form_.print(kWeekdayHeader); }
 
 void MonthView::createDayCells() {
   for (int i = 2; i <= 7; ++i) {
-    picture1_.load(i);
-    picture1_[i].left = picture1_[i - 1].left + 10;
+    dayCells_.load(i);
+    dayCells_[i].left = dayCells_[i - 1].left + 10;
   }
   for (int i = 8; i <= kCells; ++i) {
-    picture1_.load(i);
-    picture1_[i].left = picture1_[i - 7].left;
-    picture1_[i].top = picture1_[1].top + 4 * ((i - 1) / 7);
+    dayCells_.load(i);
+    dayCells_[i].left = dayCells_[i - 7].left;
+    dayCells_[i].top = dayCells_[1].top + 4 * ((i - 1) / 7);
   }
   setCellStop(18);
   armMidnightTimer();
@@ -142,13 +144,13 @@ void MonthView::printNoteWords(PictureBox& box, core::NoteView e) {
   for (std::string_view w : noteWords(e.text())) box.print(w);
 }
 
-void MonthView::drawDayCell(int cell, int day) {
-  PictureBox& box = picture1_[cell];
+void MonthView::drawDayCell(int cell, int day, bool keepSelection) {
+  PictureBox& box = dayCells_[cell];
   const std::string& label = state_.holidays.label(state_.curMonth, day);
   const core::DayNotes& notes = dayNotes_[static_cast<size_t>(day)];
   bool noted = notes.lastMatch >= 0;
   box.cls();
-  if (!state_.keepSelection && !state_.mousePresent) box.backColor = colors::LightGrey;
+  if (!keepSelection && !state_.mousePresent) box.backColor = colors::LightGrey;
   box.print(day < 10 ? "   " : "  ", false);
   box.foreColor = noted ? colors::LightCyan : label.empty() ? colors::Black : colors::LightBlue;
   box.printNumber(day);
@@ -163,7 +165,7 @@ void MonthView::drawDayCell(int cell, int day) {
 }
 
 void MonthView::drawSharedCell(int cell, int earlier, int later, int todayDay) {
-  PictureBox& box = picture1_[cell];
+  PictureBox& box = dayCells_[cell];
   const std::string& laterLabel = state_.holidays.label(state_.curMonth, later);
   box.cls();
   box.foreColor = dayColor(earlier, todayDay);
@@ -209,14 +211,16 @@ int MonthView::laterDayOf(int cell) const {
   return later <= state_.daysInMonth ? later : 0;
 }
 
-void MonthView::drawMonth() {
+void MonthView::drawMonth() { draw(false); }
+
+void MonthView::redrawKeepingSelection() { draw(true); }
+
+void MonthView::draw(bool keepSelection) {
   core::CalendarState& s = state_;
   if (s.curMonth == 1) s.holidays.compute(s.curYear);
   printTitle();
-  core::MonthLayout layout = core::monthLayout(s.curYear, s.curMonth, s.monthLength).valueOr({});
-  s.firstWeekday = layout.firstWeekday;
-  s.daysInMonth = layout.days;
-  form1_.show();
+  s.layOutMonth();
+  form_.show();
 
   // Today follows the clock: a calendar left open past midnight marks the new day.
   drawnToday_ = core::today(clock_);
@@ -227,21 +231,21 @@ void MonthView::drawMonth() {
 
   collectNotes();
   // A redraw that does not keep the selection takes it off the later day.
-  if (!s.keepSelection || laterDayOf(laterSelected_) == 0) laterSelected_ = 0;
+  if (!keepSelection || laterDayOf(laterSelected_) == 0) laterSelected_ = 0;
   // Today as the later day of a shared cell is the day the selection chooses there,
   // so that Enter on the white cell opens today.
-  if (!s.keepSelection && !s.mousePresent && todayCell != 0 && laterDayOf(todayCell) == todayDay)
+  if (!keepSelection && !s.mousePresent && todayCell != 0 && laterDayOf(todayCell) == todayDay)
     laterSelected_ = todayCell;
 
   int day = 0;
   int cell = 1;
   for (; cell <= kVisibleCells; ++cell) {
     if (cell < s.firstWeekday) {
-      picture1_[cell].setVisible(false);
+      dayCells_[cell].setVisible(false);
       continue;
     }
     if (++day > s.daysInMonth) break;
-    drawDayCell(cell, day);
+    drawDayCell(cell, day, keepSelection);
   }
   if (cell > kVisibleCells) {
     // Days past cell 35 share the cell of the day a week earlier.
@@ -249,21 +253,21 @@ void MonthView::drawMonth() {
     for (int d = day; d <= s.daysInMonth - 1; ++d, ++k) drawSharedCell(k, d - 6, d + 1, todayDay);
     cell = kVisibleCells + 1;
   }
-  for (int c = cell; c <= kCells; ++c) picture1_[c].setVisible(false);
+  for (int c = cell; c <= kCells; ++c) dayCells_[c].setVisible(false);
 
-  if (todayCell != 0) drawToday(todayCell, todayDay);
-  if (!picture1_[stopCell_].visible()) setCellStop(18);
+  if (todayCell != 0) drawToday(todayCell, todayDay, keepSelection);
+  if (!dayCells_[stopCell_].visible()) setCellStop(18);
   // The focus never stays on a cell the month hides, and the first drawing puts it
   // in the grid even when today is not shown (never on a button Enter would press).
-  Control* active = form1_.activeControl();
-  bool inGrid = active && active->parent() == &frame1_;
-  if (!active || !active->focusable() || (!drawnOnce_ && !inGrid)) picture1_[stopCell_].setFocus();
+  Control* active = form_.activeControl();
+  bool inGrid = active && active->parent() == &gridFrame_;
+  if (!active || !active->focusable() || (!drawnOnce_ && !inGrid)) dayCells_[stopCell_].setFocus();
   drawnOnce_ = true;
 }
 
-void MonthView::drawToday(int todayCell, int todayDay) {
+void MonthView::drawToday(int todayCell, int todayDay, bool keepSelection) {
   const core::CalendarState& s = state_;
-  PictureBox& box = picture1_[todayCell];
+  PictureBox& box = dayCells_[todayCell];
   // A shared cell was drawn with today's number in light red already.
   int sharedCells = s.firstWeekday + s.daysInMonth - 1 - kVisibleCells;
   bool shared = todayCell >= kSharedFirst && todayCell < kSharedFirst + sharedCells;
@@ -271,7 +275,7 @@ void MonthView::drawToday(int todayCell, int todayDay) {
     box.cls();
     box.foreColor = colors::LightRed;
   }
-  if (!s.keepSelection) {
+  if (!keepSelection) {
     box.setFocus();
     if (!s.mousePresent) box.backColor = colors::White;
   }
@@ -294,7 +298,7 @@ void MonthView::drawToday(int todayCell, int todayDay) {
 
 void MonthView::setCellStop(int cell) {
   stopCell_ = cell;
-  for (int i = 1; i <= kCells && picture1_.contains(i); ++i) picture1_[i].tabStop = i == cell;
+  for (int i = 1; i <= kCells && dayCells_.contains(i); ++i) dayCells_[i].tabStop = i == cell;
 }
 
 // --- commands ---------------------------------------------------------------
@@ -324,15 +328,9 @@ void MonthView::placeSelection() {
   if (core::today(clock_).inMonth(state_.curYear, state_.curMonth)) return;
   if (state_.mousePresent) return;
   laterSelected_ = 0;
-  picture1_[18].backColor = colors::White;
-  picture1_[18].setFocus();
+  dayCells_[18].backColor = colors::White;
+  dayCells_[18].setFocus();
   redrawKeepingSelection();
-}
-
-void MonthView::redrawKeepingSelection() {
-  state_.keepSelection = true;
-  drawMonth();
-  state_.keepSelection = false;
 }
 
 void MonthView::moveSelection(int i, int key) {
@@ -357,9 +355,9 @@ void MonthView::moveSelection(int i, int key) {
   }
   if (target == 0) return;
   laterSelected_ = 0;
-  picture1_[i].backColor = colors::LightGrey;
-  picture1_[target].backColor = colors::White;
-  picture1_[target].setFocus();
+  dayCells_[i].backColor = colors::LightGrey;
+  dayCells_[target].backColor = colors::White;
+  dayCells_[target].setFocus();
   redrawKeepingSelection();
 }
 
@@ -425,12 +423,6 @@ void MonthView::quitProgram() {
   app_.quit();
 }
 
-std::optional<std::string> MonthView::terminateSave() {
-  auto line = core::signalSave(state_.notes, state_.notesPath);
-  app_.quit();
-  return line;
-}
-
 // --- midnight ---------------------------------------------------------------
 
 void MonthView::armMidnightTimer() {
@@ -446,7 +438,7 @@ void MonthView::armMidnightTimer() {
 void MonthView::onMidnightTimer() {
   core::Today t = core::today(clock_);
   if (t != drawnToday_) {
-    if (app_.topForm() != &form1_) {
+    if (app_.topForm() != &form_) {
       midnight_.setInterval(1000);  // wait until the month view is on top again
       return;
     }

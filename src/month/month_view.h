@@ -6,10 +6,12 @@
 #include <array>
 #include <functional>
 #include <string>
+#include <vector>
 
+#include "core/command_runner.h"
 #include "core/dates.h"
 #include "core/month_display.h"
-#include "core/startup.h"
+#include "core/printer.h"
 #include "core/state.h"
 #include "toolkit/app.h"
 #include "toolkit/command_button.h"
@@ -23,7 +25,14 @@ namespace daylo::month {
 inline constexpr std::string_view kWeekdayHeader =
     "      Sun      Mon       Tue       Wed       Thur      Fri       Sat";
 
-class MonthView final : public core::MainWindow, public core::MonthDisplay {
+// What "&Print" prints on and what "&Shell" runs; a button whose device is null
+// does nothing.
+struct Devices {
+  core::Printer* printer = nullptr;
+  core::CommandRunner* commandRunner = nullptr;
+};
+
+class MonthView final : public core::MonthDisplay {
  public:
   // What the commands hand over to other windows. Empty ones do nothing.
   struct Hooks {
@@ -32,22 +41,24 @@ class MonthView final : public core::MainWindow, public core::MonthDisplay {
     // 35, the shared cell's index + 7.
     std::function<void(int cell)> openNotepad;
     std::function<void()> openYearView;
-    std::function<void()> printMonthView;
-    std::function<void()> shellToSystem;
     std::function<void()> showMonthHelp;
+    // A stop signal while the shell runs: the save, at once; the program ends once
+    // the shell has ended.
+    std::function<void()> saveAtStopSignal;
   };
 
-  MonthView(tk::App& app, core::CalendarState& state, const core::Clock& clock);
+  MonthView(tk::App& app, core::CalendarState& state, const core::Clock& clock,
+            Devices devices = {});
 
   Hooks hooks;
 
-  // Start-up's steps on this window.
-  void clearScreen() override;
-  void setBlankDesktop() override;
-  void maximize() override;
-  void printTitle() override;
-  void printWeekdayHeader() override;
-  void createDayCells() override;
+  // Start-up's steps on this window (program::startUp).
+  void clearScreen();
+  void setBlankDesktop();  // fill character blank, background black
+  void maximize();
+  void printTitle();
+  void printWeekdayHeader();
+  void createDayCells();
   void drawMonth() override;
 
   // Commands.
@@ -57,23 +68,32 @@ class MonthView final : public core::MainWindow, public core::MonthDisplay {
   void redrawKeepingSelection() override;
   void moveSelection(int cell, int keyCode);
   void quitProgram();
-  // The save when the terminal goes away: no message box; returns the line for
-  // standard error when the save failed.
-  std::optional<std::string> terminateSave();
+  // PrintMonthView: the seven buttons hidden, Form1's image printed, the buttons
+  // shown again whatever happened. A printer that does not answer (error 25) gets
+  // the message box and nothing more; after any other result a new page and the end
+  // of the document are sent, their errors passed over.
+  void printMonthView();
+  // ShellToSystem: Form1 hidden and the terminal handed to the shell until it ends;
+  // then Form1 cleared, its title and header printed again and shown (the day cells
+  // keep their text; the terminal is repainted whole). A shell that cannot be
+  // started leaves the month view as it was and shows the error's text in a message
+  // box. A stop signal while the shell runs calls hooks.saveAtStopSignal at once.
+  void shellToSystem();
+  // The lines that PrintMonthView puts on the printer: Form1's image without the
+  // buttons, one line per row, trailing blanks left out.
+  std::vector<std::string> printedPage();
 
-  tk::Form& form1() { return form1_; }
-  tk::Frame& frame1() { return frame1_; }
-  tk::PictureBox& cell(int i) { return picture1_[i]; }
-  tk::CommandButton& button(int n);  // Command1 ... Command7
+  tk::Form& form() { return form_; }
+  tk::PictureBox& cell(int i) { return dayCells_[i]; }
+  // A button by the number in its name: 1 Quit, 2 Print, 3 Year, 4 Next, 5 Back,
+  // 6 Help, 7 Shell.
+  tk::CommandButton& button(int n);
 
   // The day cell holding day `day` of the month on display (a shared cell for the
   // 30th and 31st of a six-week month); 0 when there is none.
   int cellOfDay(int day) const;
   // The later day of a shared cell (30 or 31), 0 for any other cell.
   int laterDayOf(int cell) const;
-  // Without a mouse: the shared cell whose later day is the selection (Down on the
-  // cell chose it), 0 when the selection is an ordinary day.
-  int laterSelected() const { return laterSelected_; }
 
  private:
   void layOut();
@@ -83,35 +103,45 @@ class MonthView final : public core::MainWindow, public core::MonthDisplay {
   void selectLaterDay(int cell, bool later);
   void onCommonKey(int keyCode);  // F1, Esc, PgDn, PgUp
   void collectNotes();
-  void drawDayCell(int cell, int day);
+  // DrawMonth; `keepSelection` leaves the keyboard selection where it is, else it
+  // goes to today when today is drawn.
+  void draw(bool keepSelection);
+  void drawDayCell(int cell, int day, bool keepSelection);
   void drawSharedCell(int cell, int earlier, int later, int todayDay);
-  void drawToday(int todayCell, int todayDay);
+  void drawToday(int todayCell, int todayDay, bool keepSelection);
   void printNoteWords(tk::PictureBox& box, core::NoteView e);
   tk::Color dayColor(int day, int todayDay) const;
   void setCellStop(int cell);
+  // What `f` gives while the seven buttons are hidden; they are shown again, in
+  // the same order, whatever it did.
+  template <class F>
+  auto withoutButtons(F f);
   void armMidnightTimer();
   void onMidnightTimer();
 
   tk::App& app_;
   core::CalendarState& state_;
   const core::Clock& clock_;
+  Devices devices_;
 
-  tk::Form form1_;
-  tk::Frame frame1_;
-  tk::ControlArray<tk::PictureBox> picture1_{"Picture1"};
-  tk::CommandButton command1_{"Command1", "&Quit"};
-  tk::CommandButton command2_{"Command2", "&Print"};
-  tk::CommandButton command3_{"Command3", "&Year"};
-  tk::CommandButton command4_{"Command4", "&Next"};
-  tk::CommandButton command5_{"Command5", "&Back"};
-  tk::CommandButton command6_{"Command6", "&Help"};
-  tk::CommandButton command7_{"Command7", "&Shell"};
+  tk::Form form_;
+  tk::Frame gridFrame_;
+  tk::ControlArray<tk::PictureBox> dayCells_{"Picture1"};
+  tk::CommandButton quitButton_{"Command1", "&Quit"};
+  tk::CommandButton printButton_{"Command2", "&Print"};
+  tk::CommandButton yearButton_{"Command3", "&Year"};
+  tk::CommandButton nextButton_{"Command4", "&Next"};
+  tk::CommandButton backButton_{"Command5", "&Back"};
+  tk::CommandButton helpButton_{"Command6", "&Help"};
+  tk::CommandButton shellButton_{"Command7", "&Shell"};
   tk::Timer midnight_;
 
   core::MonthNotes dayNotes_{};          // by day of the month on display
   core::Today drawnToday_{};             // today as of the last drawing
   int stopCell_ = 18;                    // the day cell that is the grid's Tab stop
-  int laterSelected_ = 0;                // see laterSelected()
+  // Without a mouse: the shared cell whose later day is the selection (Down on the
+  // cell chose it), 0 when the selection is an ordinary day.
+  int laterSelected_ = 0;
   tk::Point pressedAt_{-1, -1};          // where the last press on a day cell was,
   int pressedCell_ = 0;                  // and on which
   bool drawnOnce_ = false;

@@ -1,48 +1,50 @@
-#include "month/print_and_shell.h"
+// The two month view commands that leave the calendar for a moment: "&Print" puts
+// the month view's image on the printer, "&Shell" runs the user's shell in the
+// terminal and comes back to the month view as it was.
+#include "month/month_view.h"
+#include "toolkit/printer.h"
 
 namespace daylo::month {
 
-namespace {
-
-// What `f` gives while the seven buttons are hidden (Command1 to Command7); they are
-// shown again, in the same order, whatever it did.
 template <class F>
-auto withoutButtons(MonthView& view, F f) {
-  for (int n = 1; n <= 7; ++n) view.button(n).setVisible(false);
+auto MonthView::withoutButtons(F f) {
+  for (int n = 1; n <= 7; ++n) button(n).setVisible(false);
   auto result = f();
-  for (int n = 1; n <= 7; ++n) view.button(n).setVisible(true);
+  for (int n = 1; n <= 7; ++n) button(n).setVisible(true);
   return result;
 }
 
-}  // namespace
-
-std::vector<std::string> printedPage(MonthView& view) {
-  return withoutButtons(view, [&] { return tk::formImage(view.form1()); });
+std::vector<std::string> MonthView::printedPage() {
+  return withoutButtons([&] { return tk::formImage(form_); });
 }
 
-void printMonthView(MonthView& view, tk::App& app, core::Printer& printer) {
-  core::Status printed = withoutButtons(view, [&] { return tk::printForm(printer, view.form1()); });
+void MonthView::printMonthView() {
+  core::Printer* printer = devices_.printer;
+  if (!printer) return;
+  core::Status printed = withoutButtons([&] { return tk::printForm(*printer, form_); });
   if (!printed && printed.error().number == core::kDeviceFault) {
-    app.messageBox(kPrinterNotResponding);
+    app_.messageBox(core::kPrinterNotResponding);
     return;
   }
   // Whatever else went wrong, the page is still ejected and the document ended.
-  (void)printer.newPage();
-  (void)printer.endDoc();
+  (void)printer->newPage();
+  (void)printer->endDoc();
 }
 
-void shellToSystem(MonthView& view, tk::App& app, core::CommandRunner& shell,
-                   const std::function<void()>& onStopSignal) {
-  tk::Form& form1 = view.form1();
-  form1.hide();
-  app.backend().suspend();
-  core::Status ran = shell.runInteractiveShell(onStopSignal);
-  app.backend().resume();  // repaints the whole terminal: the shell wrote over it
-  form1.cls();
-  view.printTitle();
-  view.printWeekdayHeader();
-  form1.show();
-  if (!ran) app.messageBox(ran.error().text());
+void MonthView::shellToSystem() {
+  core::CommandRunner* shell = devices_.commandRunner;
+  if (!shell) return;
+  form_.hide();
+  app_.backend().suspend();
+  core::Status ran = shell->runInteractiveShell([this] {
+    if (hooks.saveAtStopSignal) hooks.saveAtStopSignal();
+  });
+  app_.backend().resume();  // repaints the whole terminal: the shell wrote over it
+  form_.cls();
+  printTitle();
+  printWeekdayHeader();
+  form_.show();
+  if (!ran) app_.messageBox(ran.error().text());
 }
 
 }  // namespace daylo::month

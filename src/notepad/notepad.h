@@ -44,28 +44,31 @@ class Notepad {
   // OpenNotepad for the day in grid cell `cell` of the month on display (day =
   // cell - FirstWeekday + 1; an index past 35 is the later day of a shared cell):
   // its own note, then the yearly notes of its month and day (the last one wins),
-  // the long date as caption, Form2 shown with the focus in Text1.
+  // the long date as caption, Form2 shown with the focus in the note text.
   void openNotepad(int cell);
 
-  void cancel();     // Command1: hidden, the text dropped
-  void clear();      // Command2: the text kept for Undo, then emptied
-  void undo();       // Command3: the text cleared last back
-  void printNote();  // Command4
-  void ok();         // Command5: the note stored, replaced or deleted
+  void cancel();     // hidden, the text dropped
+  void clear();      // the text kept for Undo, then emptied
+  void undo();       // the text cleared last back
+  void printNote();
+  void ok();         // the note stored, replaced or deleted
 
   // Whether Form2 is open (shown, even behind other windows).
-  bool isOpen() const { return form2_.visible(); }
+  bool isOpen() const { return form_.visible(); }
   // When the program is made to end (the terminal went away, a stop signal): the
   // open notepad's text is stored as OK would store it, if it was edited since the
   // notepad opened and is not empty; never a deletion, no message. True when it
   // stored something.
   bool storeBeforeEnding();
 
-  tk::Form& form() { return form2_; }
-  tk::TextBox& text1() { return text1_; }
-  tk::Frame& frame(int n) { return n == 1 ? frame1_ : frame2_; }
-  tk::OptionButton& option(int n);  // Option5 ... Option8
-  tk::CommandButton& button(int n);  // Command1 ... Command7
+  tk::Form& form() { return form_; }
+  tk::TextBox& noteText() { return noteText_; }
+  // The controls by the number in their names: frame 1 "Only for current year?",
+  // 2 "Display Note?"; options 5 and 6 its Yes and No, 7 and 8 the other's;
+  // buttons 1 Cancel, 2 Clear, 3 Undo, 4 Print, 5 OK, 6 Help, 7 File.
+  tk::Frame& frame(int n) { return n == 1 ? onlyThisYearFrame_ : displayFrame_; }
+  tk::OptionButton& option(int n);
+  tk::CommandButton& button(int n);
 
   core::Serial notepadDate() const { return date_; }
   int notepadDay() const { return day_; }
@@ -77,7 +80,7 @@ class Notepad {
   void layOut();
   void wireEvents();
   void setOptions(core::NoteView e);  // the options of the note's flag
-  void onKey(int keyCode);     // F1 and Esc on Text1 and the buttons
+  void onKey(int keyCode);     // F1 and Esc on the note text and the buttons
   void closeAndRedraw(bool redraw);
 
   tk::App& app_;
@@ -85,26 +88,26 @@ class Notepad {
   core::MonthDisplay& month_;
   core::Printer* printer_;
 
-  tk::Form form2_;
-  tk::TextBox text1_{"Text1", true};
-  tk::Frame frame1_{"Frame1", "Only for current year?"};
-  tk::OptionButton option5_{"Option5", "Yes"};
-  tk::OptionButton option6_{"Option6", "No"};
-  tk::Frame frame2_{"Frame2", "Display Note?"};
-  tk::OptionButton option7_{"Option7", "Yes"};
-  tk::OptionButton option8_{"Option8", "No"};
-  tk::CommandButton command1_{"Command1", "&Cancel"};
-  tk::CommandButton command2_{"Command2", "C&Lear"};
-  tk::CommandButton command3_{"Command3", "&Undo"};
-  tk::CommandButton command4_{"Command4", "&Print"};
-  tk::CommandButton command5_{"Command5", "&OK"};
-  tk::CommandButton command6_{"Command6", "&Help"};
-  tk::CommandButton command7_{"Command7", "&File"};
+  tk::Form form_;
+  tk::TextBox noteText_{"Text1", true};
+  tk::Frame onlyThisYearFrame_{"Frame1", "Only for current year?"};
+  tk::OptionButton onlyThisYearYes_{"Option5", "Yes"};
+  tk::OptionButton onlyThisYearNo_{"Option6", "No"};
+  tk::Frame displayFrame_{"Frame2", "Display Note?"};
+  tk::OptionButton displayYes_{"Option7", "Yes"};
+  tk::OptionButton displayNo_{"Option8", "No"};
+  tk::CommandButton cancelButton_{"Command1", "&Cancel"};
+  tk::CommandButton clearButton_{"Command2", "C&Lear"};
+  tk::CommandButton undoButton_{"Command3", "&Undo"};
+  tk::CommandButton printButton_{"Command4", "&Print"};
+  tk::CommandButton okButton_{"Command5", "&OK"};
+  tk::CommandButton helpButton_{"Command6", "&Help"};
+  tk::CommandButton fileButton_{"Command7", "&File"};
 
   core::Serial date_ = 0;    // NotepadDate
   int day_ = 0;              // the notepad day
   std::string undoText_;     // UndoText
-  std::string openedWith_;   // Text1 as the last OpenNotepad left it
+  std::string openedWith_;   // the note text as the last OpenNotepad left it
 };
 
 }  // namespace daylo::notepad

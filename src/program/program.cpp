@@ -3,9 +3,7 @@
 #include <exception>
 
 #include "core/errors.h"
-#include "core/startup.h"
-#include "month/print_and_shell.h"
-#include "platform/disk_file_system.h"
+#include "program/startup.h"
 
 namespace daylo::program {
 
@@ -20,7 +18,9 @@ std::string shownReason(const char* what) {
 }  // namespace
 
 Program::Program(tk::App& app, Platform platform)
-    : app_(app), platform_(std::move(platform)), month_(app, state_, platform_.clock) {
+    : app_(app),
+      platform_(std::move(platform)),
+      month_(app, state_, platform_.clock, {platform_.printer, platform_.commandRunner}) {
   wireHooks();
 }
 
@@ -30,14 +30,9 @@ void Program::wireHooks() {
   // The month view's commands that open other windows are joined here.
   month_.hooks.showMonthHelp = [this] { helpWindows().showMonthHelp(); };
   month_.hooks.openYearView = [this] { yearView().openYearView(); };
-  if (core::Printer* printer = platform_.printer)
-    month_.hooks.printMonthView = [this, printer] { month::printMonthView(month_, app_, *printer); };
-  if (core::CommandRunner* shell = platform_.commandRunner)
-    month_.hooks.shellToSystem = [this, shell] {
-      // A stop signal while the shell runs saves at once; the program ends when the
-      // shell has ended (the save then has nothing left to write).
-      month::shellToSystem(month_, app_, *shell, [this] { (void)terminateSave(); });
-    };
+  // A stop signal while the shell runs saves at once; the program ends when the
+  // shell has ended (the save then has nothing left to write).
+  month_.hooks.saveAtStopSignal = [this] { (void)terminateSave(); };
   month_.hooks.openNotepad = [this](int cell) { notepad().openNotepad(cell); };
 }
 
@@ -55,19 +50,14 @@ notepad::Notepad& Program::notepad() {
   if (!notepad_) {
     notepad_ = std::make_unique<notepad::Notepad>(app_, state_, month_, platform_.printer);
     notepad_->hooks.showNotepadHelp = [this] { helpWindows().showNotepadHelp(); };
-    notepad_->hooks.openFileAccess = [this] { openFileAccess(notepad_->text1()); };
+    if (platform_.fileSystem)
+      notepad_->hooks.openFileAccess = [this] { openFileAccess(notepad_->noteText()); };
   }
   return *notepad_;
 }
 
 files::FileAccess& Program::fileAccess() {
-  if (!files_) {
-    if (!platform_.fileSystem) {
-      disk_ = std::make_unique<platform::DiskFileSystem>();
-      platform_.fileSystem = disk_.get();
-    }
-    files_ = std::make_unique<files::FileAccess>(app_, *platform_.fileSystem);
-  }
+  if (!files_) files_ = std::make_unique<files::FileAccess>(app_, *platform_.fileSystem);
   return *files_;
 }
 
@@ -78,9 +68,10 @@ void Program::holdNotesLock(core::NotesLock lock) { state_.notes.holdLock(std::m
 void Program::startUp() {
   std::function<int()> mouseReset = platform_.mouseReset;
   if (platform_.keyboardOnly) mouseReset = [] { return 0; };
-  core::startUp(state_, {platform_.clock, mouseReset, platform_.programPath, platform_.notesFile,
-                         platform_.makeNotesDirectory},
-                month_);
+  program::startUp(state_,
+                   {platform_.clock, mouseReset, platform_.programPath, platform_.notesPath,
+                    platform_.makeNotesDirectory},
+                   month_);
 }
 
 Ending Program::run() {
@@ -112,7 +103,9 @@ Ending Program::run() {
 
 std::optional<std::string> Program::terminateSave() {
   if (notepad_) notepad_->storeBeforeEnding();
-  return month_.terminateSave();
+  auto line = core::signalSave(state_.notes, state_.notesPath);
+  app_.quit();
+  return line;
 }
 
 }  // namespace daylo::program

@@ -27,14 +27,16 @@ struct Platform {
   const core::Clock& clock;
   std::function<int()> mouseReset;  // the mouse driver's reset: -1 with a mouse, 0 without
   std::string programPath;          // full path of the program file
-  std::string notesFile = {};       // the notes file named (absolute), or "" for CAL.DAT
+  // The notes file as main() claimed it (core::notesLocation), so that the file
+  // locked is the file read and written; "" for CAL.DAT beside the program.
+  std::string notesPath = {};
   bool keyboardOnly = false;        // keyboard mode whatever the mouse driver says
   // The printer and the command interpreter; "&Print" and "&Shell" do nothing
   // without them.
   core::Printer* printer = nullptr;
   core::CommandRunner* commandRunner = nullptr;
-  // The files the notepad's file window reads and writes; the machine's own when
-  // none is given.
+  // The files the notepad's file window reads and writes; its "&File" does nothing
+  // without them.
   const core::FileSystem* fileSystem = nullptr;
   // The first save makes the notes' directory (0700): the user's data directory.
   bool makeNotesDirectory = false;
@@ -84,7 +86,7 @@ class Program {
   help::HelpWindows& helpWindows();
   year::YearView& yearView();
   notepad::Notepad& notepad();
-  files::FileAccess& fileAccess();
+  files::FileAccess& fileAccess();  // only when the platform has a file system
 
   // The notepad's "&File": Form7 over the notepad, on the notepad's text.
   void openFileAccess(tk::TextBox& notepadText);
@@ -99,7 +101,6 @@ class Program {
   std::unique_ptr<help::HelpWindows> help_;
   std::unique_ptr<year::YearView> year_;
   std::unique_ptr<notepad::Notepad> notepad_;
-  std::unique_ptr<const core::FileSystem> disk_;  // the machine's, when none was given
   std::unique_ptr<files::FileAccess> files_;
 };
 

@@ -3,7 +3,6 @@
 #include <optional>
 
 #include "core/agenda.h"
-#include "month/print_and_shell.h"
 #include "toolkit/app.h"
 #include "toolkit/text.h"
 
@@ -63,7 +62,7 @@ std::string monthText(const Platform& platform, int year, int month) {
     calendar.monthView().drawMonth();
   }
   std::string text;
-  for (const std::string& line : month::printedPage(calendar.monthView())) text += line + "\n";
+  for (const std::string& line : calendar.monthView().printedPage()) text += line + "\n";
   return text;
 }
 

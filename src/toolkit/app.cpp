@@ -350,7 +350,7 @@ void App::turnWheel(const MouseEvent& m) {
 // --- message box -------------------------------------------------------------------
 
 void App::messageBox(std::string_view text) {
-  messageLog_.emplace_back(text);
+  backend_.messageShown(text);
   MessageBox box(*this, text);
   showModal(box.form());
   box.form().hide();  // still up when the program is ending

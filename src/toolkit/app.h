@@ -76,7 +76,6 @@ class App {
   // The modal message box: centred, no title, one OK button; returns when the
   // user has pressed it.
   void messageBox(std::string_view text);
-  const std::vector<std::string>& messageLog() const { return messageLog_; }
 
   // One pass of the loop: draw, wait at most `maxWait` for an event, handle it
   // and any due timers.
@@ -121,7 +120,6 @@ class App {
   Screen screen_;
   bool quitting_ = false;
   bool terminated_ = false;
-  std::vector<std::string> messageLog_;
 
   // Mouse state: the control pressed (the capture), and the last click for double
   // clicks. Their forms are kept so that they are forgotten without looking at

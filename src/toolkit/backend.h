@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <optional>
+#include <string_view>
 
 #include "toolkit/cell.h"
 #include "toolkit/event.h"
@@ -39,6 +40,10 @@ class Backend {
   // Hands the terminal to another program and takes it back (the shell command).
   virtual void suspend() = 0;
   virtual void resume() = 0;
+
+  // A message box opens with `text`. The terminal has nothing more to do than show
+  // the screen; a backend that keeps a record of what was said (the tests') keeps it.
+  virtual void messageShown(std::string_view /*text*/) {}
 };
 
 }  // namespace daylo::tk

@@ -148,16 +148,9 @@ class Control {
   void adopt(Control& child);
 
  protected:
-  // The pattern of every property setter that raises Change: stores `value` and
-  // raises Change only when it differs from what is there, so that chains of
-  // Change handlers follow by themselves and end. True when it changed.
-  template <class T, class U>
-  bool assignRaisingChange(T& field, U&& value) {
-    if (field == value) return false;
-    field = std::forward<U>(value);
-    raiseChange();
-    return true;
-  }
+  // Every property setter that raises Change raises it only when the value
+  // differs from what was there, so that chains of Change handlers follow by
+  // themselves and end.
   void raiseChange() {
     if (onChange) onChange();
   }

@@ -16,9 +16,9 @@ Form::Form(App& app, std::string name) : PrintableControl(std::move(name)), app_
 
 Form::~Form() { app_.unregisterForm(*this); }
 
-void Form::setWindowState(int s) {
+void Form::setWindowState(WindowState s) {
   windowState_ = s;
-  if (s == 2) {
+  if (s == WindowState::maximized) {
     left = top = 0;
     width = Screen::kWidth;
     height = Screen::kHeight;
@@ -51,7 +51,7 @@ void Form::setVisible(bool v) {
 
 Rect Form::clientRect() const {
   Rect r = screenRect();
-  if (borderStyle != 0) return r.inset(1);
+  if (borderStyle != BorderStyle::none) return r.inset(1);
   return r;
 }
 
@@ -145,8 +145,8 @@ char accessCharacter(const KeyEvent& k) {
 void Form::paint(Canvas& c) const {
   Rect r = screenRect();
   c.fill(r, U' ', foreColor, backColor);
-  if (borderStyle != 0) {
-    c.frame(r, foreColor, backColor, borderStyle == 2);
+  if (borderStyle != BorderStyle::none) {
+    c.frame(r, foreColor, backColor, borderStyle == BorderStyle::twin);
     c.caption(r, caption_, foreColor, backColor);
   }
   paintPrinted(c);

@@ -2,6 +2,7 @@
 // text, and the controls it contains.
 #pragma once
 
+#include "toolkit/border_style.h"
 #include "toolkit/printable_control.h"
 
 namespace daylo::tk {
@@ -9,17 +10,20 @@ namespace daylo::tk {
 // The character an Alt key presses as an access key, upper case; 0 when none.
 char accessCharacter(const KeyEvent& k);
 
+// Maximized: the form covers the whole screen, whatever its design position.
+enum class WindowState { normal = 0, maximized = 2 };
+
 class Form : public PrintableControl {
  public:
   Form(App& app, std::string name);
   ~Form() override;
 
-  int borderStyle = 0;  // 0 none; 1-3 a one-cell frame with the caption in its top line
+  BorderStyle borderStyle = BorderStyle::none;
   const std::string& caption() const { return caption_; }
   void setCaption(std::string c) { caption_ = std::move(c); }
 
-  int windowState() const { return windowState_; }
-  void setWindowState(int s);  // 2: the form covers the screen
+  WindowState windowState() const { return windowState_; }
+  void setWindowState(WindowState s);
 
   // Load runs onLoad once; Show loads, makes visible, brings to the front and
   // returns at once; Hide keeps everything printed.
@@ -62,7 +66,7 @@ class Form : public PrintableControl {
   App& app_;
   std::string caption_;
   bool loaded_ = false;
-  int windowState_ = 0;
+  WindowState windowState_ = WindowState::normal;
   Control* active_ = nullptr;
 };
 

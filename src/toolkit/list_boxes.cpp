@@ -40,7 +40,7 @@ const std::string& ListBox::list(int i) const {
 
 Rect ListBox::clientRect() const {
   Rect r = screenRect();
-  return borderStyle != 0 ? r.inset(1) : r;
+  return borderStyle != BorderStyle::none ? r.inset(1) : r;
 }
 
 int ListBox::visibleRows() const {
@@ -49,7 +49,7 @@ int ListBox::visibleRows() const {
 }
 
 bool ListBox::scrollBarShown() const {
-  return borderStyle != 0 && visibleRows() >= 2 && listCount() > visibleRows();
+  return borderStyle != BorderStyle::none && visibleRows() >= 2 && listCount() > visibleRows();
 }
 
 void ListBox::placeIndex(int i) {
@@ -92,7 +92,7 @@ void ListBox::setItems(std::vector<std::string> items) {
 void ListBox::paint(Canvas& c) const {
   Rect r = screenRect();
   c.fill(r, U' ', foreColor, backColor);
-  if (borderStyle != 0) c.frame(r, foreColor, backColor);
+  if (borderStyle != BorderStyle::none) c.frame(r, foreColor, backColor);
   Rect in = clientRect();
   bool focus = hasFocus();
   for (int row = 0; row < in.h; ++row) {
@@ -367,7 +367,7 @@ std::string_view DirListBox::matchText(int i) const {
 
 DriveListBox::DriveListBox(std::string name, const core::FileSystem& fs)
     : ListBox(std::move(name)), fs_(fs) {
-  borderStyle = 0;
+  borderStyle = BorderStyle::none;
 }
 
 DriveListBox::~DriveListBox() = default;

@@ -17,6 +17,7 @@
 
 #include "core/errors.h"
 #include "core/file_system.h"
+#include "toolkit/border_style.h"
 #include "toolkit/control.h"
 
 namespace daylo::tk {
@@ -27,7 +28,8 @@ class ListBox : public Control {
  public:
   explicit ListBox(std::string name) : Control(std::move(name)) {}
 
-  int borderStyle = 1;  // 0 none, 1 a one-cell frame (which holds the scroll bar)
+  // none or single (the frame holds the scroll bar)
+  BorderStyle borderStyle = BorderStyle::single;
   // A row wider than the list shows "…" and its end instead of its start (paths).
   bool keepEnds = false;
 
@@ -167,8 +169,6 @@ class DriveListBox : public ListBox {
 
   void openDropDown();
   bool droppedDown() const;
-  // The drop-down's list while it exists (for tests).
-  ListBox* dropDownList() const { return dropList_.get(); }
 
   void paint(Canvas& c) const override;
   bool handleKey(const KeyEvent& k) override;

@@ -16,7 +16,7 @@ MessageBox::MessageBox(App& app, std::string_view text)
   for (const auto& l : lines) textWidth = std::max(textWidth, displayWidth(l));
   int w = std::max(textWidth + 6, 20);
   int h = static_cast<int>(lines.size()) + 6;
-  form_.borderStyle = 1;
+  form_.borderStyle = BorderStyle::single;
   form_.width = w;
   form_.height = h;
   form_.left = (Screen::kWidth - w) / 2;

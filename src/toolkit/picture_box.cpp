@@ -18,14 +18,14 @@ void PictureBox::copyPropertiesFrom(const PictureBox& o) {
 
 Rect PictureBox::clientRect() const {
   Rect r = screenRect();
-  if (borderStyle != 0) return r.inset(1);
+  if (borderStyle != BorderStyle::none) return r.inset(1);
   return r;
 }
 
 void PictureBox::paint(Canvas& c) const {
   Rect r = screenRect();
   c.fill(r, U' ', foreColor, backColor);
-  if (borderStyle != 0) c.frame(r, foreColor, backColor);
+  if (borderStyle != BorderStyle::none) c.frame(r, foreColor, backColor);
   paintPrinted(c);
 }
 

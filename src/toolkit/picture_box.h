@@ -2,6 +2,7 @@
 // forms), optionally bordered. It can take the focus.
 #pragma once
 
+#include "toolkit/border_style.h"
 #include "toolkit/printable_control.h"
 
 namespace daylo::tk {
@@ -10,7 +11,8 @@ class PictureBox : public PrintableControl {
  public:
   explicit PictureBox(std::string name) : PrintableControl(std::move(name)) {}
 
-  int borderStyle = 0;  // 0 none, 1 a one-cell frame
+  // none or single
+  BorderStyle borderStyle = BorderStyle::none;
 
   // Copies what a new control-array element takes from the first one: position,
   // size, colours and settings (not the printed text); the copy starts invisible.

@@ -93,7 +93,7 @@ void TextBox::selectWordAt(std::size_t p) {
 
 TextBox::Area TextBox::area() const {
   Rect r = screenRect();
-  if (borderStyle != 0) r = r.inset(1);
+  if (borderStyle != BorderStyle::none) r = r.inset(1);
   r.w = std::max(r.w, 0);
   r.h = std::max(r.h, 0);
   Area a{r, {}};
@@ -425,7 +425,7 @@ void TextBox::paint(Canvas& c) const {
   Rect r = screenRect();
   Color fg = enabled ? foreColor : colors::DarkGrey;
   c.fill(r, U' ', fg, backColor);
-  if (borderStyle != 0) c.frame(r, fg, backColor);
+  if (borderStyle != BorderStyle::none) c.frame(r, fg, backColor);
   layout();
   Area a = area();
   Canvas tc = c.clipped(a.text);

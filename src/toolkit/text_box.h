@@ -26,6 +26,7 @@
 #include <string>
 #include <string_view>
 
+#include "toolkit/border_style.h"
 #include "toolkit/control.h"
 #include "toolkit/text_buffer.h"
 #include "toolkit/text_layout.h"
@@ -39,7 +40,8 @@ class TextBox : public Control {
   bool multiLine() const { return multiLine_; }
   bool scrollBar = false;  // vertical scroll bar in the right column (multi-line)
   bool locked = false;     // read-only: caret, selection and copy still work
-  int borderStyle = 0;     // 1: a one-cell frame around the text
+  // none or single
+  BorderStyle borderStyle = BorderStyle::none;
   // The most bytes the user may make the text (0: no limit). Typing or a paste that
   // would make it longer is refused whole and raises onTooLong; the program's own
   // setText and setSelText are not limited.

@@ -37,31 +37,33 @@ int zoomMonth(int firstMonth, int x, int y) {
 HalfYearForm::HalfYearForm(App& app, std::string name, int firstMonth)
     : firstMonth_(firstMonth),
       form_(app, std::move(name)),
-      command1_("Command1", firstMonth == 1 ? "&Display July-Dec" : "&Display Jan-June") {
+      switchButton_("Command1", firstMonth == 1 ? "&Display July-Dec" : "&Display Jan-June") {
   layOut();
 }
 
 void HalfYearForm::layOut() {
   // The window's design; it is shown maximised, which covers the screen.
-  form_.borderStyle = 2;
-  for (CommandButton* b : {&command6_, &command4_, &command1_, &command3_, &command5_, &command2_})
+  form_.borderStyle = BorderStyle::twin;
+  for (CommandButton* b : {&minusTenButton_, &prevButton_, &switchButton_, &nextButton_,
+                           &plusTenButton_, &exitButton_})
     form_.adopt(*b);
   // Black on grey; the buttons in one row below the calendars, left to right.
   const bool first = firstMonth_ == 1;
   const DesignRow design[] = {
       {form_, 2, first ? 15 : 8, 23, first ? 65 : 70, 0},
-      {command6_, 20, 9, 3, 6, 5},
-      {command4_, 20, 16, 3, 6, 4},
-      {command1_, 20, 28, 3, 20, 0},
-      {command3_, 20, 54, 3, 6, 3},
-      {command5_, 20, 61, 3, 6, 2},
-      {command2_, 20, 71, 3, 6, 1},
+      {minusTenButton_, 20, 9, 3, 6, 5},
+      {prevButton_, 20, 16, 3, 6, 4},
+      {switchButton_, 20, 28, 3, 20, 0},
+      {nextButton_, 20, 54, 3, 6, 3},
+      {plusTenButton_, 20, 61, 3, 6, 2},
+      {exitButton_, 20, 71, 3, 6, 1},
   };
   applyDesign(design);
 }
 
 CommandButton& HalfYearForm::button(int n) {
-  CommandButton* all[] = {&command1_, &command2_, &command3_, &command4_, &command5_, &command6_};
+  CommandButton* all[] = {&switchButton_,  &exitButton_,    &nextButton_,
+                          &prevButton_,    &plusTenButton_, &minusTenButton_};
   return *all[n - 1];
 }
 

@@ -14,14 +14,23 @@ namespace daylo::year {
 
 class HalfYearForm {
  public:
-  // `firstMonth` is 1 for Form3 and 7 for Form4; it also decides Command1's caption.
+  // `firstMonth` is 1 for Form3 and 7 for Form4; it also decides the caption of the button
+  // that switches halves.
   HalfYearForm(tk::App& app, std::string name, int firstMonth);
   HalfYearForm(const HalfYearForm&) = delete;
   HalfYearForm& operator=(const HalfYearForm&) = delete;
 
   tk::Form& form() { return form_; }
   int firstMonth() const { return firstMonth_; }
-  tk::CommandButton& button(int n);  // Command1 ... Command6
+  // A button by the number in its name: 1 the other half, 2 Exit, 3 Next, 4 Prev,
+  // 5 +10, 6 -10.
+  tk::CommandButton& button(int n);
+  tk::CommandButton& switchButton() { return switchButton_; }
+  tk::CommandButton& exitButton() { return exitButton_; }
+  tk::CommandButton& nextButton() { return nextButton_; }
+  tk::CommandButton& prevButton() { return prevButton_; }
+  tk::CommandButton& plusTenButton() { return plusTenButton_; }
+  tk::CommandButton& minusTenButton() { return minusTenButton_; }
 
   // Prints the six calendars of `year` at their anchors and sets the caption to
   // the year; what was printed before stays (the caller clears the window first).
@@ -36,12 +45,12 @@ class HalfYearForm {
 
   int firstMonth_;
   tk::Form form_;
-  tk::CommandButton command1_;
-  tk::CommandButton command2_{"Command2", "&Exit"};
-  tk::CommandButton command3_{"Command3", "&Next"};
-  tk::CommandButton command4_{"Command4", "&Prev"};
-  tk::CommandButton command5_{"Command5", "&+10"};
-  tk::CommandButton command6_{"Command6", "&-10"};
+  tk::CommandButton switchButton_;
+  tk::CommandButton exitButton_{"Command2", "&Exit"};
+  tk::CommandButton nextButton_{"Command3", "&Next"};
+  tk::CommandButton prevButton_{"Command4", "&Prev"};
+  tk::CommandButton plusTenButton_{"Command5", "&+10"};
+  tk::CommandButton minusTenButton_{"Command6", "&-10"};
 };
 
 // The zoom rule on its own: column 1 left of x 27, 2 up to x 53, 3 from 54; the

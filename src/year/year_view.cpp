@@ -8,21 +8,21 @@ using namespace daylo::tk;
 
 YearView::YearView(App& app, core::CalendarState& state, const core::Clock& clock,
                    core::MonthDisplay& month)
-    : state_(state), clock_(clock), month_(month), form3_(app, "Form3", 1),
-      form4_(app, "Form4", 7) {
-  wireEvents(form3_);
-  wireEvents(form4_);
+    : state_(state), clock_(clock), month_(month), firstHalf_(app, "Form3", 1),
+      secondHalf_(app, "Form4", 7) {
+  wireEvents(firstHalf_);
+  wireEvents(secondHalf_);
 }
 
 YearView::~YearView() = default;
 
 void YearView::wireEvents(HalfYearForm& w) {
-  w.button(1).onClick = [this, &w] { switchHalf(w); };
-  w.button(2).onClick = [this, &w] { leaveYearView(w); };
-  w.button(3).onClick = [this] { stepYear(+1); };
-  w.button(4).onClick = [this] { stepYear(-1); };
-  w.button(5).onClick = [this] { stepYear(+10); };
-  w.button(6).onClick = [this] { stepYear(-10); };
+  w.switchButton().onClick = [this, &w] { switchHalf(w); };
+  w.exitButton().onClick = [this, &w] { leaveYearView(w); };
+  w.nextButton().onClick = [this] { stepYear(+1); };
+  w.prevButton().onClick = [this] { stepYear(-1); };
+  w.plusTenButton().onClick = [this] { stepYear(+10); };
+  w.minusTenButton().onClick = [this] { stepYear(-10); };
   for (int n = 1; n <= 6; ++n)
     w.button(n).onKeyDown = [this, &w](int& code, int) {
       if (code == keys::Esc) leaveYearView(w);
@@ -34,17 +34,17 @@ void YearView::wireEvents(HalfYearForm& w) {
 
 void YearView::openYearView() {
   yearViewChanged_ = false;
-  form3_.form().setWindowState(2);
-  form4_.form().setWindowState(2);
+  firstHalf_.form().setWindowState(WindowState::maximized);
+  secondHalf_.form().setWindowState(WindowState::maximized);
   drawHalfYears();
-  form3_.form().show();
+  firstHalf_.form().show();
 }
 
 void YearView::drawHalfYears() {
-  form3_.form().cls();
-  form4_.form().cls();
-  form3_.printCalendars(state_.curYear, state_.monthLength);
-  form4_.printCalendars(state_.curYear, state_.monthLength);
+  firstHalf_.form().cls();
+  secondHalf_.form().cls();
+  firstHalf_.printCalendars(state_.curYear, state_.monthLength);
+  secondHalf_.printCalendars(state_.curYear, state_.monthLength);
 }
 
 void YearView::stepYear(int step) {
@@ -56,7 +56,7 @@ void YearView::stepYear(int step) {
 }
 
 void YearView::switchHalf(HalfYearForm& from) {
-  HalfYearForm& other = &from == &form3_ ? form4_ : form3_;
+  HalfYearForm& other = &from == &firstHalf_ ? secondHalf_ : firstHalf_;
   other.form().show();
   from.form().hide();
 }
@@ -73,7 +73,7 @@ bool YearView::todaysMonthShown() const {
 }
 
 void YearView::leaveYearView(HalfYearForm& from) {
-  if (&from == &form3_) form3_.form().hide();
+  if (&from == &firstHalf_) firstHalf_.form().hide();
   if (yearViewChanged_ && state_.mousePresent) {
     state_.curMonth = 1;
     month_.drawMonth();  // a January: the holidays of the new year come with it
@@ -86,7 +86,7 @@ void YearView::leaveYearView(HalfYearForm& from) {
     month_.drawMonth();
     month_.placeSelection();
   }
-  if (&from == &form4_) form4_.form().hide();
+  if (&from == &secondHalf_) secondHalf_.form().hide();
 }
 
 }  // namespace daylo::year

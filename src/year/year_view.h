@@ -29,7 +29,8 @@ class YearView {
   // are redrawn. A step that would leave 1753-2078 stops at the limit; at the limit
   // nothing changes, YearViewChanged included.
   void stepYear(int step);
-  // Command1: the other half is shown, this one hidden.
+  // "&Display July-Dec" / "&Display Jan-June": the other half is shown, this one
+  // hidden.
   void switchHalf(HalfYearForm& from);
   // MouseDown on the client area (x, y in its cells): that month of CurYear in the
   // month view, this window hidden.
@@ -39,8 +40,8 @@ class YearView {
   void leaveYearView(HalfYearForm& from);
 
   bool yearViewChanged() const { return yearViewChanged_; }
-  HalfYearForm& form3() { return form3_; }
-  HalfYearForm& form4() { return form4_; }
+  HalfYearForm& firstHalf() { return firstHalf_; }
+  HalfYearForm& secondHalf() { return secondHalf_; }
 
  private:
   void wireEvents(HalfYearForm& w);
@@ -49,8 +50,8 @@ class YearView {
   core::CalendarState& state_;
   const core::Clock& clock_;
   core::MonthDisplay& month_;
-  HalfYearForm form3_;
-  HalfYearForm form4_;
+  HalfYearForm firstHalf_;
+  HalfYearForm secondHalf_;
   bool yearViewChanged_ = false;
 };
 

@@ -23,10 +23,14 @@
 
 #include "child_process.h"
 #include "core/notes.h"
+#include "support/note_entries.h"
 
 namespace daylo::core::test {
 
 namespace fs = std::filesystem;
+using daylo::test::entries;
+using daylo::test::NoteEntry;
+using daylo::test::noteMatchesDay;
 
 inline constexpr uid_t kNobody = 65534;
 
@@ -50,7 +54,7 @@ inline void writeLargeCalDat(const fs::path& p, std::uint64_t size) {
 
 inline std::vector<std::string> records(const NoteStore& s) {
   std::vector<std::string> r;
-  for (const auto& e : s.entries()) r.push_back(e.record);
+  for (const auto& e : entries(s)) r.push_back(e.record);
   return r;
 }
 

@@ -179,7 +179,7 @@ TEST_F(NotesTest, LoadEdgeCases) {
 TEST_F(NotesTest, LoadedDatesComeFromTheKey) {
   NoteStore s = loaded("35250*Dentist 3pm" + kEE + "9999*Old" + kEE + "E3688@First" + kEE);
   ASSERT_EQ(s.count(), 3);
-  const auto& e = s.entries();
+  const auto& e = entries(s);
   EXPECT_EQ(std::vector<int>({e[0].year, e[0].month, e[0].day}), std::vector<int>({1996, 7, 4}));
   EXPECT_EQ(std::vector<int>({e[1].year, e[1].month, e[1].day}), std::vector<int>({1927, 5, 17}));
   EXPECT_EQ(std::vector<int>({e[2].year, e[2].month, e[2].day}), std::vector<int>({1753, 1, 1}));
@@ -401,7 +401,7 @@ TEST_F(NotesTest, EveryFlagAndMultiLineTextsRoundTripByteForByte) {
   for (const auto& c : cases) {
     auto i = again.find(c.day);
     ASSERT_TRUE(i) << c.text;
-    const NoteEntry& e = again.entries()[static_cast<size_t>(*i)];
+    const NoteEntry& e = entries(again)[static_cast<size_t>(*i)];
     EXPECT_EQ(e.flag(), c.flag);
     EXPECT_EQ(e.text(), c.text);
   }
@@ -431,7 +431,7 @@ TEST_F(NotesTest, ReplaceDeleteAndNothing) {
   EXPECT_TRUE(d.redrawGrid() && d.closeNotepad());
   EXPECT_EQ(s.count(), 2);
   EXPECT_EQ(records(s), (std::vector<std::string>{"00200^Changed", "00300*Note 300"}));
-  EXPECT_EQ(s.entries()[1].day, *dayOf(300));
+  EXPECT_EQ(entries(s)[1].day, *dayOf(300));
   EXPECT_EQ(s.find(200), 0);
   EXPECT_EQ(s.find(300), 1);
   EXPECT_FALSE(s.find(100));
@@ -479,7 +479,7 @@ TEST_F(NotesTest, ANoteOnEveryDayOfTheRangeIsFoundAfterSaveAndLoad) {
   for (Serial d = kFirstSerial; d <= kLastSerial; ++d) {
     auto i = again.find(d);
     ASSERT_EQ(i, d - kFirstSerial) << d;
-    const NoteEntry& e = again.entries()[static_cast<size_t>(*i)];
+    const NoteEntry& e = entries(again)[static_cast<size_t>(*i)];
     ASSERT_EQ(e.text(), std::to_string(d)) << d;
     ASSERT_EQ(e.flag(), flags[(d - kFirstSerial) % 4]) << d;
     ASSERT_EQ(e.year, *yearOf(d)) << d;
@@ -501,7 +501,7 @@ TEST_F(NotesTest, ByteEEInAStoredTextNeverSplitsTheNote) {
   NoteStore again;
   again.load(cal_);
   ASSERT_EQ(again.count(), 1);
-  EXPECT_EQ(again.entries()[0].text(), "one\xCE\xB5two \xEF\xBF\xBD three");
+  EXPECT_EQ(entries(again)[0].text(), "one\xCE\xB5two \xEF\xBF\xBD three");
   EXPECT_EQ(o.messages, std::vector<std::string>{unkeptCharactersMessage({0xE001})});
   EXPECT_FALSE(s.store(k4July1996, '*', "clean", cal_).textReplaced);
 }

@@ -39,7 +39,7 @@ struct WindowFixture {
     notepad.setText("Note:");
     form2.show();
     h.backend.onIdle = [this] {
-      if (h.app.messageLog().size() > answered) {
+      if (h.backend.messages().size() > answered) {
         ++answered;
         h.backend.pushKey(keys::Enter, 0, "\r");
       }
@@ -51,13 +51,13 @@ struct WindowFixture {
   }
   // Highlights `name` in File1 as a click on it does (File1 Click follows).
   void highlight(const std::string& name) {
-    for (int i = 0; i < window.file1().listCount(); ++i)
-      if (window.file1().list(i) == name) window.file1().setListIndex(i);
-    ASSERT_EQ(window.file1().fileName(), name);
+    for (int i = 0; i < window.fileList().listCount(); ++i)
+      if (window.fileList().list(i) == name) window.fileList().setListIndex(i);
+    ASSERT_EQ(window.fileList().fileName(), name);
   }
-  std::vector<std::string> messages() const { return h.app.messageLog(); }
+  std::vector<std::string> messages() const { return h.backend.messages(); }
   std::string lastMessage() const {
-    return h.app.messageLog().empty() ? "" : h.app.messageLog().back();
+    return h.backend.messages().empty() ? "" : h.backend.messages().back();
   }
   bool shown() { return window.form().visible(); }
   void clickOn(const Control& c) {
@@ -100,11 +100,11 @@ TEST(FileAccess, LaidOutWithItsHelpLinesInTheWorkingDirectory) {
   EXPECT_EQ(f.h.text(43, 23, 22), "│Add file to Notepad │");
   EXPECT_EQ(f.h.text(65, 21, 13), "│   Exit    │");
   // The directory list has the focus; no file is highlighted, the preview is empty.
-  EXPECT_TRUE(f.window.dir1().hasFocus());
-  EXPECT_EQ(f.window.file1().listIndex(), -1);
-  EXPECT_EQ(f.window.text1().text(), "");
-  EXPECT_FALSE(f.window.text2().visible());
-  EXPECT_EQ(f.window.dir1().path(), "/docs");
+  EXPECT_TRUE(f.window.dirList().hasFocus());
+  EXPECT_EQ(f.window.fileList().listIndex(), -1);
+  EXPECT_EQ(f.window.preview().text(), "");
+  EXPECT_FALSE(f.window.saveName().visible());
+  EXPECT_EQ(f.window.dirList().path(), "/docs");
 }
 
 TEST(FileAccess, PreviewShowsTheFirst500BytesAndAddAppendsTheWholeFile) {
@@ -117,11 +117,11 @@ TEST(FileAccess, PreviewShowsTheFirst500BytesAndAddAppendsTheWholeFile) {
   // Right to the file list, Down: the Click after the move previews the file now
   // highlighted.
   f.h.key(keys::Right);
-  ASSERT_TRUE(f.window.file1().hasFocus());
+  ASSERT_TRUE(f.window.fileList().hasFocus());
   f.h.key(keys::Down);
-  EXPECT_EQ(f.window.text1().text(), text.substr(0, 500));
+  EXPECT_EQ(f.window.preview().text(), text.substr(0, 500));
   EXPECT_EQ(f.h.text(44, 9, 7), "line 0 ");
-  f.clickOn(f.window.command2());
+  f.clickOn(f.window.addButton());
   EXPECT_EQ(f.notepad.text(), "Note:" + text);
   EXPECT_FALSE(f.shown());
   EXPECT_TRUE(f.messages().empty());
@@ -173,7 +173,7 @@ TEST(FileAccess, SizesAtTheLimit) {
     f.tree.file("/docs/big", bytes(c.size));
     f.open();
     f.highlight("big");
-    EXPECT_EQ(f.window.text1().text(), c.preview.empty() ? bytes(500) : "/docs/big" + c.preview) << c.size;
+    EXPECT_EQ(f.window.preview().text(), c.preview.empty() ? bytes(500) : "/docs/big" + c.preview) << c.size;
     for (Trigger how : {Trigger::Button, Trigger::DoubleClick, Trigger::Enter}) {
       f.notepad.setText("");
       f.window.open(f.notepad);
@@ -195,9 +195,9 @@ TEST(FileAccess, TheEndOfFileByteMakesAFileNoText) {
   f.tree.file("/docs/eof", "ab\x1A" "cd");
   f.tree.file("/docs/late", bytes(600) + "\x1A");
   f.open();
-  f.window.text1().setText("before");
+  f.window.preview().setText("before");
   f.highlight("eof");
-  EXPECT_EQ(f.window.text1().text(), "");
+  EXPECT_EQ(f.window.preview().text(), "");
   f.window.addFileToNotepad(Trigger::Enter);
   f.window.addFileToNotepad(Trigger::Button);
   f.window.addFileToNotepad(Trigger::DoubleClick);
@@ -208,7 +208,7 @@ TEST(FileAccess, TheEndOfFileByteMakesAFileNoText) {
                 "/docs/eof is not a text file.  It is not being added to Notepad."}));
   // Past the 500 bytes of the preview it shows; Add still refuses.
   f.highlight("late");
-  EXPECT_EQ(f.window.text1().text(), bytes(500));
+  EXPECT_EQ(f.window.preview().text(), bytes(500));
   f.window.addFileToNotepad(Trigger::Button);
   EXPECT_EQ(f.lastMessage(), "/docs/late is not text. It is not being loaded into Notepad.");
   EXPECT_EQ(f.notepad.text(), "Note:");
@@ -220,9 +220,9 @@ TEST(FileAccess, AnEmptyFileInTheThreeWays) {
   f.tree.file("/docs/empty", "");
   f.open();
   f.highlight("empty");
-  f.clickOn(f.window.command2());
+  f.clickOn(f.window.addButton());
   // The double click on the highlighted row.
-  Rect r = f.window.file1().clientRect();
+  Rect r = f.window.fileList().clientRect();
   f.h.click(r.x + 1, r.y);
   f.h.click(r.x + 1, r.y);
   EXPECT_EQ(f.messages(), (std::vector<std::string>(2, "/docs/empty has nothing in it. It is not being loaded into Notepad.")));
@@ -230,8 +230,8 @@ TEST(FileAccess, AnEmptyFileInTheThreeWays) {
   // Enter in the file list: nothing added, the window closes, the notepad's text
   // has the focus.
   f.h.elapse(Millis{1000});
-  f.window.command1().setFocus();
-  f.window.file1().setFocus();
+  f.window.saveButton().setFocus();
+  f.window.fileList().setFocus();
   f.h.key(keys::Enter);
   EXPECT_FALSE(f.shown());
   EXPECT_EQ(f.notepad.text(), "Note:");
@@ -248,7 +248,7 @@ TEST(FileAccess, ExcludedExtensionsArePreviewedAsSuchButStillAdded) {
     f.highlight(name);
     std::string ext = std::string(name).substr(std::string(name).size() - 3);
     for (char& ch : ext) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-    EXPECT_EQ(f.window.text1().text(),
+    EXPECT_EQ(f.window.preview().text(),
               std::string("/docs/") + name + " is an ." + ext + " file.  Inappropriate for Notepad.");
     f.window.addFileToNotepad(Trigger::Button);
     EXPECT_EQ(f.notepad.text(), "Note:MZ") << name;
@@ -262,7 +262,7 @@ TEST(FileAccess, InTheRootDirectoryOneSeparator) {
   f.highlight("r.txt");
   EXPECT_EQ(f.window.selectedFile(), "/r.txt");
   f.window.openSavePrompt();
-  EXPECT_EQ(f.window.text2().text(), "/NOTES.TXT");
+  EXPECT_EQ(f.window.saveName().text(), "/NOTES.TXT");
 }
 
 TEST(FileAccess, TheSavePromptBlocksAdding) {
@@ -270,15 +270,15 @@ TEST(FileAccess, TheSavePromptBlocksAdding) {
   f.tree.file("/docs/a.txt", "AAA");
   f.open();
   f.highlight("a.txt");
-  f.clickOn(f.window.command1());
+  f.clickOn(f.window.saveButton());
   ASSERT_TRUE(f.window.savePromptUp());
-  EXPECT_FALSE(f.window.text1().visible());
-  EXPECT_TRUE(f.window.text2().hasFocus());
+  EXPECT_FALSE(f.window.preview().visible());
+  EXPECT_TRUE(f.window.saveName().hasFocus());
   EXPECT_EQ(f.h.text(44, 6, 33), "Type filename to Save As...then  ");
   EXPECT_EQ(f.h.text(44, 7, 33), "press ENTER.                     ");
-  f.clickOn(f.window.command2());
+  f.clickOn(f.window.addButton());
   f.window.addFileToNotepad(Trigger::DoubleClick);
-  f.window.file1().setFocus();
+  f.window.fileList().setFocus();
   f.h.key(keys::Enter);
   EXPECT_EQ(f.notepad.text(), "Note:");
   EXPECT_TRUE(f.messages().empty());
@@ -294,27 +294,27 @@ TEST(FileAccess, SaveWritesTheTextAndOneLineEndAndSaysSoFor2000Ms) {
   f.tree.dir("/docs/Letters");
   f.open();
   f.notepad.setText("Dear Sir\r\nYours");
-  f.window.dir1().setPath("/docs/Letters");
+  f.window.dirList().setPath("/docs/Letters");
   // Enter on the button opens the prompt as a click does; the proposed name keeps
   // the directory as it is spelled.
-  f.window.command1().setFocus();
+  f.window.saveButton().setFocus();
   f.h.key(keys::Enter);
   ASSERT_TRUE(f.window.savePromptUp());
-  EXPECT_EQ(f.window.text2().text(), "/docs/Letters/NOTES.TXT");
+  EXPECT_EQ(f.window.saveName().text(), "/docs/Letters/NOTES.TXT");
   f.h.key(keys::Enter);
   EXPECT_EQ(f.tree.read("/docs/Letters/NOTES.TXT"), "Dear Sir\r\nYours\r\n");
   EXPECT_FALSE(f.window.savePromptUp());
-  EXPECT_TRUE(f.window.text1().visible());
-  EXPECT_TRUE(f.window.command3().hasFocus());
-  EXPECT_EQ(f.window.label1().caption(), "SAVED...");
+  EXPECT_TRUE(f.window.preview().visible());
+  EXPECT_TRUE(f.window.exitButton().hasFocus());
+  EXPECT_EQ(f.window.previewCaption().caption(), "SAVED...");
   EXPECT_EQ(f.notepad.text(), "Dear Sir\r\nYours");
   // The file written is in the list.
-  EXPECT_EQ(f.window.file1().list(0), "NOTES.TXT");
+  EXPECT_EQ(f.window.fileList().list(0), "NOTES.TXT");
   f.h.elapse(Millis{1999});
-  EXPECT_EQ(f.window.label1().caption(), "SAVED...");
+  EXPECT_EQ(f.window.previewCaption().caption(), "SAVED...");
   f.h.elapse(Millis{1});
-  EXPECT_EQ(f.window.label1().caption(), "Sample Contents of Selected File");
-  EXPECT_FALSE(f.window.timer1().running());
+  EXPECT_EQ(f.window.previewCaption().caption(), "Sample Contents of Selected File");
+  EXPECT_FALSE(f.window.savedNoticeTimer().running());
   // Saved again: the same file.
   f.window.openSavePrompt();
   f.h.key(keys::Enter);
@@ -322,7 +322,7 @@ TEST(FileAccess, SaveWritesTheTextAndOneLineEndAndSaysSoFor2000Ms) {
   EXPECT_TRUE(f.messages().empty());
   // A name typed without a directory goes into the one shown.
   f.window.openSavePrompt();
-  f.window.text2().setText("out.txt");
+  f.window.saveName().setText("out.txt");
   f.h.key(keys::Enter);
   EXPECT_EQ(f.tree.read("/docs/Letters/out.txt"), "Dear Sir\r\nYours\r\n");
 }
@@ -334,18 +334,18 @@ TEST(FileAccess, ThePromptOpenedDuringTheNoticeKeepsItsCaption) {
   f.open();
   f.window.openSavePrompt();
   f.h.key(keys::Enter);
-  ASSERT_EQ(f.window.label1().caption(), "SAVED...");
+  ASSERT_EQ(f.window.previewCaption().caption(), "SAVED...");
   f.h.elapse(Millis{500});
   f.window.openSavePrompt();
   f.h.elapse(Millis{2000});
-  EXPECT_EQ(f.window.label1().caption(), "Type filename to Save As...then press ENTER.");
+  EXPECT_EQ(f.window.previewCaption().caption(), "Type filename to Save As...then press ENTER.");
   EXPECT_EQ(f.h.text(44, 6, 33), "Type filename to Save As...then  ");
-  EXPECT_FALSE(f.window.timer1().running());
+  EXPECT_FALSE(f.window.savedNoticeTimer().running());
   // Saved from there, the notice comes and goes as ever.
   f.h.key(keys::Enter);
-  EXPECT_EQ(f.window.label1().caption(), "SAVED...");
+  EXPECT_EQ(f.window.previewCaption().caption(), "SAVED...");
   f.h.elapse(Millis{2000});
-  EXPECT_EQ(f.window.label1().caption(), "Sample Contents of Selected File");
+  EXPECT_EQ(f.window.previewCaption().caption(), "Sample Contents of Selected File");
 }
 
 TEST(FileAccess, SaveRefusals) {
@@ -357,7 +357,7 @@ TEST(FileAccess, SaveRefusals) {
   f.window.openSavePrompt();
   f.h.key(keys::Enter);
   EXPECT_EQ(f.lastMessage(), "There is nothing in the Notepad.");
-  EXPECT_EQ(f.window.text2().text(), "/docs/NOTES.TXT");
+  EXPECT_EQ(f.window.saveName().text(), "/docs/NOTES.TXT");
   EXPECT_FALSE(f.tree.exists("/docs/NOTES.TXT"));
   f.notepad.setText("text");
   struct Case {
@@ -370,7 +370,7 @@ TEST(FileAccess, SaveRefusals) {
       {"/nowhere/x.txt", "Path not found"},
   };
   for (const auto& c : cases) {
-    f.window.text2().setText(c.name);
+    f.window.saveName().setText(c.name);
     f.h.key(keys::Enter);
     EXPECT_EQ(f.lastMessage(), c.message) << c.name;
     EXPECT_TRUE(f.window.savePromptUp()) << c.name;
@@ -386,10 +386,10 @@ TEST(FileAccess, AfterAnAddTheNotepadTakesTheTyping) {
     std::function<void(WindowFixture&)> add;
   } cases[] = {
       {"Alt+A", [](WindowFixture& f) { f.h.key('A', shift::Alt); }},
-      {"a click on the button", [](WindowFixture& f) { f.clickOn(f.window.command2()); }},
+      {"a click on the button", [](WindowFixture& f) { f.clickOn(f.window.addButton()); }},
       {"Enter in File1",
        [](WindowFixture& f) {
-         f.window.file1().setFocus();
+         f.window.fileList().setFocus();
          f.h.key(keys::Enter);
        }},
       {"a double click", [](WindowFixture& f) { f.window.addFileToNotepad(Trigger::DoubleClick); }},
@@ -449,12 +449,12 @@ TEST(FileAccess, SaveRefusesALinkPlantedInASharedDirectory) {
   fs::create_symlink(f.tree.host("/docs/theirs.txt"), f.tree.host("/docs/tmp/NOTES.TXT"));
   ASSERT_EQ(::lchown(f.tree.host("/docs/tmp/NOTES.TXT").c_str(), 4242, 4242), 0);
   f.open();
-  f.window.dir1().setPath("/docs/tmp");
+  f.window.dirList().setPath("/docs/tmp");
   f.window.openSavePrompt();
   f.h.key(keys::Enter);
   EXPECT_EQ(f.lastMessage(), "Permission denied");
   EXPECT_TRUE(f.window.savePromptUp());
-  EXPECT_NE(f.window.label1().caption(), "SAVED...");
+  EXPECT_NE(f.window.previewCaption().caption(), "SAVED...");
   EXPECT_EQ(f.tree.read("/docs/theirs.txt"), "A third user's file");
   EXPECT_TRUE(fs::is_symlink(f.tree.host("/docs/tmp/NOTES.TXT")));
 }
@@ -462,7 +462,7 @@ TEST(FileAccess, SaveRefusesALinkPlantedInASharedDirectory) {
 TEST(FileAccess, SaveRefusesADevice) {
   test::Harness h;
   h.backend.onIdle = [&] {
-    if (h.app.messageLog().size() == 1) h.backend.pushKey(keys::Enter, 0, "\r");
+    if (h.backend.messages().size() == 1) h.backend.pushKey(keys::Enter, 0, "\r");
   };
   DiskFileSystem disk;
   Form form2{h.app, "Form2"};
@@ -473,10 +473,10 @@ TEST(FileAccess, SaveRefusesADevice) {
   FileAccess window{h.app, disk};
   window.open(notepad);
   window.openSavePrompt();
-  window.text2().setText("/dev/null");
+  window.saveName().setText("/dev/null");
   window.saveNotepadToFile();
-  ASSERT_EQ(h.app.messageLog().size(), 1u);
-  EXPECT_EQ(h.app.messageLog()[0], "Not a regular file");
+  ASSERT_EQ(h.backend.messages().size(), 1u);
+  EXPECT_EQ(h.backend.messages()[0], "Not a regular file");
 }
 
 TEST(FileAccess, SaveIntoADirectoryWithoutWritePermission) {
@@ -485,7 +485,7 @@ TEST(FileAccess, SaveIntoADirectoryWithoutWritePermission) {
         WindowFixture f;
         f.tree.dir("/docs/ro", fs::perms(0555));
         f.open();
-        f.window.dir1().setPath("/docs/ro");
+        f.window.dirList().setPath("/docs/ro");
         f.window.openSavePrompt();
         f.h.key(keys::Enter);
         return f.lastMessage() + "|" + (f.window.savePromptUp() ? "up" : "down");
@@ -498,9 +498,9 @@ TEST(FileAccess, AFifoInTheListIsNeitherPreviewedNorAdded) {
   WindowFixture f;
   f.tree.fifo("/docs/pipe");
   f.open();
-  f.window.text1().setText("previous");
+  f.window.preview().setText("previous");
   f.highlight("pipe");
-  EXPECT_EQ(f.window.text1().text(), "previous");
+  EXPECT_EQ(f.window.preview().text(), "previous");
   f.window.addFileToNotepad(Trigger::Button);
   f.window.addFileToNotepad(Trigger::DoubleClick);
   f.window.addFileToNotepad(Trigger::Enter);
@@ -520,23 +520,23 @@ TEST(FileAccess, AChangeOfDirectoryEmptiesThePreview) {
   f.tree.file("/docs/sub/b.txt", "BBB");
   f.open();
   f.highlight("a.txt");
-  EXPECT_EQ(f.window.text1().text(), "AAA");
+  EXPECT_EQ(f.window.preview().text(), "AAA");
   // Enter on "sub" in the directory list.
-  f.window.dir1().setFocus();
+  f.window.dirList().setFocus();
   f.h.type("s");
   f.h.key(keys::Enter);
-  EXPECT_EQ(f.window.file1().path(), "/docs/sub");
-  EXPECT_EQ(f.window.file1().listIndex(), -1);
-  EXPECT_EQ(f.window.text1().text(), "");
+  EXPECT_EQ(f.window.fileList().path(), "/docs/sub");
+  EXPECT_EQ(f.window.fileList().listIndex(), -1);
+  EXPECT_EQ(f.window.preview().text(), "");
   f.highlight("b.txt");
-  EXPECT_EQ(f.window.text1().text(), "BBB");
+  EXPECT_EQ(f.window.preview().text(), "BBB");
   // The drive: Drive1 Change sets Dir1's path, Dir1 Change File1's.
-  f.window.drive1().setFocus();
+  f.window.driveList().setFocus();
   f.h.key(keys::Down);
-  EXPECT_EQ(f.window.drive1().drive(), "/mnt");
-  EXPECT_EQ(f.window.dir1().path(), "/mnt");
-  EXPECT_EQ(f.window.file1().path(), "/mnt");
-  EXPECT_EQ(f.window.text1().text(), "");
+  EXPECT_EQ(f.window.driveList().drive(), "/mnt");
+  EXPECT_EQ(f.window.dirList().path(), "/mnt");
+  EXPECT_EQ(f.window.fileList().path(), "/mnt");
+  EXPECT_EQ(f.window.preview().text(), "");
 }
 
 // The prompt's box is 32 columns inside its frame: a long directory scrolls out at
@@ -546,17 +546,17 @@ TEST(FileAccess, TheProposedNameShowsItsEnd) {
   WindowFixture f;
   f.tree.dir(deep);
   f.open();
-  f.window.dir1().setPath(deep);
+  f.window.dirList().setPath(deep);
   f.window.openSavePrompt();
   const std::string name = deep + "/NOTES.TXT";
-  ASSERT_EQ(f.window.text2().text(), name);
-  EXPECT_EQ(f.window.text2().selStart(), name.size());
+  ASSERT_EQ(f.window.saveName().text(), name);
+  EXPECT_EQ(f.window.saveName().selStart(), name.size());
   EXPECT_EQ(f.h.text(44, 9, 32), name.substr(name.size() - 31) + " ");
-  EXPECT_EQ(f.window.text2().cursor(), (Point{75, 9}));
+  EXPECT_EQ(f.window.saveName().cursor(), (Point{75, 9}));
   // Following another directory, too.
-  f.window.dir1().setPath("/docs");
+  f.window.dirList().setPath("/docs");
   EXPECT_EQ(f.h.text(44, 9, 32), "/docs/NOTES.TXT                 ");
-  f.window.dir1().setPath(deep);
+  f.window.dirList().setPath(deep);
   EXPECT_EQ(f.h.text(44, 9, 32), name.substr(name.size() - 31) + " ");
 }
 
@@ -566,14 +566,14 @@ TEST(FileAccess, TheProposedNameFollowsTheDirectoryUntilEdited) {
   f.tree.dir("/docs/B");
   f.open();
   f.window.openSavePrompt();
-  f.window.dir1().setPath("/docs/A");
-  EXPECT_EQ(f.window.text2().text(), "/docs/A/NOTES.TXT");
-  f.window.text2().setFocus();
+  f.window.dirList().setPath("/docs/A");
+  EXPECT_EQ(f.window.saveName().text(), "/docs/A/NOTES.TXT");
+  f.window.saveName().setFocus();
   f.h.type("X");
-  std::string typed = f.window.text2().text();
+  std::string typed = f.window.saveName().text();
   EXPECT_NE(typed, "/docs/A/NOTES.TXT");
-  f.window.dir1().setPath("/docs/B");
-  EXPECT_EQ(f.window.text2().text(), typed);
+  f.window.dirList().setPath("/docs/B");
+  EXPECT_EQ(f.window.saveName().text(), typed);
 }
 
 TEST(FileAccess, ADirectoryThatCannotBeReadKeepsTheListsWhereTheyWere) {
@@ -583,10 +583,10 @@ TEST(FileAccess, ADirectoryThatCannotBeReadKeepsTheListsWhereTheyWere) {
         f.tree.dir("/docs/locked", fs::perms::none);
         f.tree.file("/docs/a.txt", "A");
         f.open();
-        f.window.dir1().setFocus();
+        f.window.dirList().setFocus();
         f.h.type("l");
         f.h.key(keys::Enter);
-        return f.lastMessage() + "|" + f.window.dir1().path() + "|" + f.window.file1().path();
+        return f.lastMessage() + "|" + f.window.dirList().path() + "|" + f.window.fileList().path();
       },
       true);
   EXPECT_EQ(got, "Permission denied|/docs|/docs");
@@ -594,11 +594,11 @@ TEST(FileAccess, ADirectoryThatCannotBeReadKeepsTheListsWhereTheyWere) {
   f.tree.dir("/docs/gone");
   f.open();
   fs::remove(f.tree.host("/docs/gone"));
-  f.window.dir1().setFocus();
+  f.window.dirList().setFocus();
   f.h.type("g");
   f.h.key(keys::Enter);
   EXPECT_EQ(f.lastMessage(), "Path not found");
-  EXPECT_EQ(f.window.dir1().path(), "/docs");
+  EXPECT_EQ(f.window.dirList().path(), "/docs");
 }
 
 // A drive whose root cannot be listed: the system's text, and the drive list goes
@@ -606,16 +606,16 @@ TEST(FileAccess, ADirectoryThatCannotBeReadKeepsTheListsWhereTheyWere) {
 TEST(FileAccess, ADriveThatCannotBeReadLeavesTheDriveListOnTheLastGoodOne) {
   WindowFixture f("/docs", {"/", "/gone"});
   f.open();
-  f.window.drive1().setFocus();
+  f.window.driveList().setFocus();
   f.h.key(keys::Down);
   EXPECT_EQ(f.lastMessage(), "Path not found");
-  EXPECT_EQ(f.window.dir1().path(), "/docs");
-  EXPECT_EQ(f.window.drive1().drive(), "/");
+  EXPECT_EQ(f.window.dirList().path(), "/docs");
+  EXPECT_EQ(f.window.driveList().drive(), "/");
   EXPECT_EQ(f.h.text(2, 6, 5), "/    ");
   // Down again tries it again.
   f.h.key(keys::Down);
   EXPECT_EQ(f.messages().size(), 2u);
-  EXPECT_EQ(f.window.drive1().drive(), "/");
+  EXPECT_EQ(f.window.driveList().drive(), "/");
 }
 
 TEST(FileAccess, KeysThatLeaveAndMoveTheFocus) {
@@ -624,16 +624,16 @@ TEST(FileAccess, KeysThatLeaveAndMoveTheFocus) {
     Control& (*control)(FileAccess&);
     int code;
   } leaves[] = {
-      {"Esc in Drive1", [](FileAccess& w) -> Control& { return w.drive1(); }, keys::Esc},
-      {"Esc in Dir1", [](FileAccess& w) -> Control& { return w.dir1(); }, keys::Esc},
-      {"Esc in File1", [](FileAccess& w) -> Control& { return w.file1(); }, keys::Esc},
-      {"Esc on Command1", [](FileAccess& w) -> Control& { return w.command1(); }, keys::Esc},
-      {"Esc on Command2", [](FileAccess& w) -> Control& { return w.command2(); }, keys::Esc},
-      {"Esc in Text1", [](FileAccess& w) -> Control& { return w.text1(); }, keys::Esc},
-      {"Esc on Exit", [](FileAccess& w) -> Control& { return w.command3(); }, keys::Esc},
-      {"Enter on Exit", [](FileAccess& w) -> Control& { return w.command3(); }, keys::Enter},
-      {"a letter on Exit", [](FileAccess& w) -> Control& { return w.command3(); }, 'Q'},
-      {"Left on Exit", [](FileAccess& w) -> Control& { return w.command3(); }, keys::Left},
+      {"Esc in Drive1", [](FileAccess& w) -> Control& { return w.driveList(); }, keys::Esc},
+      {"Esc in Dir1", [](FileAccess& w) -> Control& { return w.dirList(); }, keys::Esc},
+      {"Esc in File1", [](FileAccess& w) -> Control& { return w.fileList(); }, keys::Esc},
+      {"Esc on Command1", [](FileAccess& w) -> Control& { return w.saveButton(); }, keys::Esc},
+      {"Esc on Command2", [](FileAccess& w) -> Control& { return w.addButton(); }, keys::Esc},
+      {"Esc in Text1", [](FileAccess& w) -> Control& { return w.preview(); }, keys::Esc},
+      {"Esc on Exit", [](FileAccess& w) -> Control& { return w.exitButton(); }, keys::Esc},
+      {"Enter on Exit", [](FileAccess& w) -> Control& { return w.exitButton(); }, keys::Enter},
+      {"a letter on Exit", [](FileAccess& w) -> Control& { return w.exitButton(); }, 'Q'},
+      {"Left on Exit", [](FileAccess& w) -> Control& { return w.exitButton(); }, keys::Left},
   };
   for (const auto& c : leaves) {
     WindowFixture f;
@@ -646,34 +646,34 @@ TEST(FileAccess, KeysThatLeaveAndMoveTheFocus) {
   WindowFixture f;
   f.tree.file("/docs/a.txt", "A");
   f.open();
-  f.window.drive1().setFocus();
+  f.window.driveList().setFocus();
   f.h.key(keys::Right);
-  EXPECT_TRUE(f.window.dir1().hasFocus());
+  EXPECT_TRUE(f.window.dirList().hasFocus());
   f.h.key(keys::Left);
-  EXPECT_TRUE(f.window.file1().hasFocus());
+  EXPECT_TRUE(f.window.fileList().hasFocus());
   f.h.key(keys::Right);
-  EXPECT_TRUE(f.window.dir1().hasFocus());
+  EXPECT_TRUE(f.window.dirList().hasFocus());
   // Tab follows the tab order: Dir1, File1, Drive1, the three buttons, Text1.
   std::vector<const Control*> order;
   for (int i = 0; i < 8; ++i) {
     order.push_back(f.h.app.focusedControl());
     f.h.key(keys::Tab);
   }
-  EXPECT_EQ(order, (std::vector<const Control*>{&f.window.dir1(), &f.window.file1(), &f.window.drive1(),
-                                                &f.window.command1(), &f.window.command2(),
-                                                &f.window.command3(), &f.window.text1(),
-                                                &f.window.dir1()}));
+  EXPECT_EQ(order, (std::vector<const Control*>{&f.window.dirList(), &f.window.fileList(), &f.window.driveList(),
+                                                &f.window.saveButton(), &f.window.addButton(),
+                                                &f.window.exitButton(), &f.window.preview(),
+                                                &f.window.dirList()}));
   // Shown again, the window is not loaded again: the help lines are printed once.
   f.window.hide();
   f.open();
   EXPECT_EQ(f.window.form().currentY(), 6);
   // While the save prompt is up, no key does anything in File1; Esc in Text2 leaves.
   f.window.openSavePrompt();
-  f.window.file1().setFocus();
+  f.window.fileList().setFocus();
   f.h.key(keys::Right);
   f.h.key(keys::Esc);
-  EXPECT_TRUE(f.window.file1().hasFocus());
-  f.window.text2().setFocus();
+  EXPECT_TRUE(f.window.fileList().hasFocus());
+  f.window.saveName().setFocus();
   f.h.key(keys::Esc);
   EXPECT_FALSE(f.shown()) << "Esc in Text2";
 }

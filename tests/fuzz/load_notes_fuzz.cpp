@@ -11,8 +11,12 @@
 
 #include "core/notes.h"
 #include "fuzz_checks.h"
+#include "support/note_entries.h"
 
 using namespace daylo::core;
+using daylo::test::entries;
+using daylo::test::NoteEntry;
+using daylo::test::noteMatchesDay;
 
 namespace {
 
@@ -27,7 +31,7 @@ void checkIndex(const NoteStore& s, Serial day) {
   MonthNotes want{};
   int yearly = -1;
   for (int n = 0; n < s.count(); ++n) {
-    const NoteEntry e = s.entries()[static_cast<std::size_t>(n)];
+    const NoteEntry e = entries(s)[static_cast<std::size_t>(n)];
     if (e.yearly() && e.month == month && e.day == mday) yearly = n;
     if (e.month != month || e.day < 1 || !noteMatchesDay(e, year, month, e.day)) continue;
     want[static_cast<std::size_t>(e.day)].lastMatch = n;
@@ -42,7 +46,7 @@ void checkIndex(const NoteStore& s, Serial day) {
 
 std::size_t recordsWritten(const NoteStore& s) {
   std::size_t n = 0;
-  for (const auto& e : s.entries()) n += e.record.size() > kKeyLength + 1;
+  for (const auto& e : entries(s)) n += e.record.size() > kKeyLength + 1;
   return n;
 }
 
@@ -61,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check(static_cast<std::size_t>(second.count()) == recordsWritten(first),
         "a saved file lost or gained records");
   for (int i = 0; i < second.count(); ++i) {
-    const NoteEntry& e = second.entries()[static_cast<std::size_t>(i)];
+    const NoteEntry& e = entries(second)[static_cast<std::size_t>(i)];
     Serial s = keySerial(e.record);
     if (!inRange(s)) {
       check(e.year == 0 && e.month == 0 && e.day == 0, "a key outside the range got a date");
@@ -92,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   third.parse(second.serialize());
   auto found = third.find(day);
   check(found.has_value(), "a stored note was not found after save and load");
-  const NoteEntry& e = third.entries()[static_cast<std::size_t>(*found)];
+  const NoteEntry& e = entries(third)[static_cast<std::size_t>(*found)];
   check(e.flag() == flag, "a stored note lost its flag");
   check(e.text() == withoutRecordEnd(bytes), "a stored note came back changed");
   check(e.text().find(kRecordEnd) == std::string_view::npos, "a stored text kept a byte 0xEE");

@@ -77,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::uint8_t shape = in.byte();
   TextBox box("Text1", (shape & 1) != 0);
   box.scrollBar = (shape & 2) != 0;
-  box.borderStyle = (shape & 4) != 0 ? 1 : 0;
+  box.borderStyle = (shape & 4) != 0 ? BorderStyle::single : BorderStyle::none;
   box.left = 1;
   box.top = 1;
   box.width = 1 + in.byte() % 30;
@@ -153,8 +153,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(!insideCharacter(t, box.anchor()), "the selection starts inside a character");
     check(box.selStart() + box.selLength() <= t.size(), "the selection runs past the text");
     if (box.multiLine()) {
-      int columns = box.width - (box.borderStyle != 0 ? 2 : 0) -
-                    (box.scrollBar && box.width - (box.borderStyle != 0 ? 2 : 0) >= 2 ? 1 : 0);
+      int columns = box.width - (box.borderStyle != BorderStyle::none ? 2 : 0) -
+                    (box.scrollBar && box.width - (box.borderStyle != BorderStyle::none ? 2 : 0) >= 2 ? 1 : 0);
       WrappedText fresh(std::max(columns, 1), 8);
       fresh.layout(t);
       check(fresh.rowCount() == box.rowCount(), "the rows differ from a fresh layout");

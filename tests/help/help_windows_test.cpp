@@ -34,7 +34,7 @@ std::string rightTrimmed(std::string s) {
 struct HelpFixture {
   HelpFixture() {
     below.backColor = tk::colors::LightGrey;
-    below.setWindowState(2);
+    below.setWindowState(tk::WindowState::maximized);
     button.left = 10;
     button.top = 10;
     button.width = 8;
@@ -62,10 +62,10 @@ struct Window {
 };
 
 const Window kWindows[] = {
-    {"month", "month_help.txt", &help::HelpWindows::showMonthHelp, &help::HelpWindows::form5, 0, 0,
-     69, 21, "Exit"},
-    {"notepad", "notepad_help.txt", &help::HelpWindows::showNotepadHelp, &help::HelpWindows::form6,
-     1, 1, 69, 21, "EXIT"},
+    {"month", "month_help.txt", &help::HelpWindows::showMonthHelp,
+     &help::HelpWindows::monthHelp, 0, 0, 69, 21, "Exit"},
+    {"notepad", "notepad_help.txt", &help::HelpWindows::showNotepadHelp,
+     &help::HelpWindows::notepadHelp, 1, 1, 69, 21, "EXIT"},
 };
 
 TEST(HelpWindows, EachTextIsShownLineByLineFromTheTopLeftCorner) {

@@ -15,7 +15,7 @@
 
 #include "core/dates.h"
 #include "core/notes.h"
-#include "core/startup.h"
+#include "program/startup.h"
 #include "core/state.h"
 #include "harness.h"
 #include "month/month_view.h"
@@ -97,16 +97,19 @@ inline std::string show(const std::vector<CellLine>& lines) {
 
 struct MonthFixture {
   // `calDat`: bytes of CAL.DAT beside the program; `path`: the program file
-  // ("" for "<temp dir>/daylo").
+  // ("" for "<temp dir>/daylo"); `devices`: the printer and the shell of "&Print"
+  // and "&Shell".
   explicit MonthFixture(year_month_day today, bool mouse = false,
-                        std::optional<std::string> calDatBytes = {}, std::string path = {})
-      : MonthFixture(local_days{today}, mouse, std::move(calDatBytes), std::move(path)) {}
+                        std::optional<std::string> calDatBytes = {}, std::string path = {},
+                        month::Devices devices = {})
+      : MonthFixture(local_days{today}, mouse, std::move(calDatBytes), std::move(path), devices) {}
   explicit MonthFixture(local_seconds now, bool mouse = false,
-                        std::optional<std::string> calDatBytes = {}, std::string path = {})
-      : clock(now), h(mouse), view(h.app, state, clock) {
+                        std::optional<std::string> calDatBytes = {}, std::string path = {},
+                        month::Devices devices = {})
+      : clock(now), h(mouse), view(h.app, state, clock, devices) {
     if (calDatBytes) writeFile(dir.path + "/CAL.DAT", *calDatBytes);
     programPath = path.empty() ? dir.path + "/daylo" : path;
-    core::startUp(state, {clock, [mouse] { return mouse ? -1 : 0; }, programPath}, view);
+    program::startUp(state, {clock, [mouse] { return mouse ? -1 : 0; }, programPath}, view);
     h.app.compose();
   }
 

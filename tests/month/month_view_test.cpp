@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -182,7 +183,7 @@ TEST(MonthScreen, QuitAndEscEndTheProgramAndWriteTheNotes) {
     c.act(f);
     EXPECT_TRUE(f.h.app.quitting()) << c.name;
     EXPECT_EQ(readFile(f.dir.path + "/CAL.DAT"), bytes + added + core::kRecordEnd) << c.name;
-    EXPECT_TRUE(f.h.app.messageLog().empty()) << c.name;
+    EXPECT_TRUE(f.h.backend.messages().empty()) << c.name;
   }
 }
 
@@ -256,7 +257,7 @@ TEST(MonthScreen, QuitWithoutAChangeWritesNothing) {
     f.h.key(keys::PgDn);
     f.h.key(keys::Esc);
     EXPECT_TRUE(f.h.app.quitting()) << c.name;
-    EXPECT_TRUE(f.h.app.messageLog().empty()) << c.name;
+    EXPECT_TRUE(f.h.backend.messages().empty()) << c.name;
     EXPECT_EQ(std::filesystem::exists(f.state.notesPath), c.after.has_value()) << c.name;
     EXPECT_EQ(c.after ? readFile(f.state.notesPath) : "", c.after.value_or("")) << c.name;
   }
@@ -267,15 +268,15 @@ TEST(MonthScreen, QuitReportsAFailedSaveAndStillEnds) {
   f.state.notes.store(*core::dateFromParts(2001, 3, 10), '*', "Plumber", f.state.notesPath);
   std::string boxText;
   f.h.backend.onIdle = [&] {
-    if (f.h.app.topForm() == &f.view.form1()) return;
+    if (f.h.app.topForm() == &f.view.form()) return;
     const tk::Screen& s = f.h.app.compose();
     for (int y = 0; y < 25; ++y) boxText += s.rowText(y) + "\n";
     f.h.backend.pushKey(keys::Enter, 0, "\r");
   };
   f.h.key(keys::Esc);
   EXPECT_TRUE(f.h.app.quitting());
-  ASSERT_EQ(f.h.app.messageLog().size(), 1u);
-  EXPECT_EQ(f.h.app.messageLog()[0], "Path not found");
+  ASSERT_EQ(f.h.backend.messages().size(), 1u);
+  EXPECT_EQ(f.h.backend.messages()[0], "Path not found");
   EXPECT_NE(boxText.find("Path not found"), std::string::npos) << boxText;
 }
 
@@ -605,9 +606,7 @@ TEST(MonthGrid, RedrawThatKeepsTheSelectionLeavesTheWhiteCell) {
   EXPECT_EQ(f.whiteCells(), std::vector<int>{20});
   EXPECT_EQ(f.focusedCell(), 20);
   EXPECT_EQ(f.cellLines(13), labelled(12, 12, {}, 12));  // still today, no longer selected
-  f.state.keepSelection = true;
-  f.view.drawMonth();
-  f.state.keepSelection = false;
+  f.view.redrawKeepingSelection();
   f.h.app.compose();
   EXPECT_EQ(f.whiteCells(), std::vector<int>{20});
   EXPECT_EQ(f.focusedCell(), 20);
@@ -640,7 +639,7 @@ TEST(MonthGrid, MidnightMarksTheNewDayAndKeepsTheSelection) {
 TEST(MonthGrid, MidnightWaitsWhileAnotherWindowIsOnTop) {
   MonthFixture f(at(1996y / July / 12d, 23, 59, 0), true);
   tk::Form other(f.h.app, "Other");
-  other.borderStyle = 2;
+  other.borderStyle = tk::BorderStyle::twin;
   other.left = 74;
   other.top = 0;
   other.width = 6;
@@ -843,11 +842,24 @@ TEST(MonthKeys, KeysStillWorkWhenTheFocusedCellWasHidden) {
 }
 
 TEST(MonthKeys, ButtonsHandOverToTheirWindows) {
-  MonthFixture f(2001y / June / 15d, true);
   std::vector<std::string> calls;
+  // A printer that notes the end of a document, a shell that notes its run.
+  struct Devices final : core::Printer, core::CommandRunner {
+    explicit Devices(std::vector<std::string>& c) : calls(c) {}
+    core::Status print(std::string_view, bool) override { return {}; }
+    core::Status newPage() override { return {}; }
+    core::Status endDoc() override {
+      calls.push_back("print");
+      return {};
+    }
+    core::Status runInteractiveShell(const std::function<void()>&) override {
+      calls.push_back("shell");
+      return {};
+    }
+    std::vector<std::string>& calls;
+  } devices(calls);
+  MonthFixture f(2001y / June / 15d, true, {}, {}, {&devices, &devices});
   f.view.hooks.openYearView = [&] { calls.push_back("year"); };
-  f.view.hooks.printMonthView = [&] { calls.push_back("print"); };
-  f.view.hooks.shellToSystem = [&] { calls.push_back("shell"); };
   f.view.hooks.showMonthHelp = [&] { calls.push_back("help"); };
   f.h.click(74, 9);   // Year
   f.h.click(74, 13);  // Print
@@ -910,7 +922,7 @@ TEST(MonthKeys, TheEndsOfTheRangeAreNotLeft) {
       EXPECT_EQ(grid(), before);
       EXPECT_EQ(f.whiteCells(), white);
       EXPECT_NE(f.title().find(c.title), std::string::npos);
-      EXPECT_TRUE(f.h.app.messageLog().empty());
+      EXPECT_TRUE(f.h.backend.messages().empty());
       // The other direction still works.
       f.h.key(c.key == keys::PgDn ? keys::PgUp : keys::PgDn);
       EXPECT_EQ(f.title().find(c.title), std::string::npos);

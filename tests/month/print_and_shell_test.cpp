@@ -1,7 +1,5 @@
 // "&Print" and "&Shell" of the month view on the headless screen: what reaches the
 // printer and when the message comes, and the month view as it was after the shell.
-#include "month/print_and_shell.h"
-
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -11,38 +9,16 @@
 
 #include "month/month_fixture.h"
 #include "support/headless_printer.h"
+#include "toolkit/printer.h"
 
 namespace daylo::test {
 namespace {
 
 using namespace std::chrono;
 
-// A month view with a note and a holiday, and the two commands joined to a printer
-// and a shell of the test's own.
-struct CommandsFixture : MonthFixture {
-  CommandsFixture()
-      : MonthFixture(2001y / July / 4d, false, calDat({record(2001, 7, 20, '@', "Dentist at ten")})) {
-    view.hooks.printMonthView = [this] { month::printMonthView(view, h.app, printer); };
-    view.hooks.shellToSystem = [this] { month::shellToSystem(view, h.app, shell, [this] { ++stopSaves; }); };
-    // A message box that waits is closed with Enter, as the user would.
-    h.backend.onIdle = [this] {
-      if (h.app.messageLog().size() > answered) {
-        ++answered;
-        h.backend.pushKey(tk::keys::Enter, 0, "\r");
-      }
-    };
-  }
-  std::size_t answered = 0;
-
-  // The button's access key, as the user presses it.
-  void press(char letter) { h.key(letter, tk::shift::Alt); }
-
-  std::vector<bool> buttonsVisible() {
-    std::vector<bool> out;
-    for (int n = 1; n <= 7; ++n) out.push_back(view.button(n).visible());
-    return out;
-  }
-
+// The printer and the shell of the test's own, there before the month view that
+// is given them.
+struct TestDevices {
   struct Shell final : core::CommandRunner {
     std::function<core::Status()> run;
     core::Status runInteractiveShell(const std::function<void()>& onStopSignal) override {
@@ -54,7 +30,34 @@ struct CommandsFixture : MonthFixture {
 
   tk::HeadlessPrinter printer;
   Shell shell;
+};
+
+// A month view with a note and a holiday, and the two commands joined to a printer
+// and a shell of the test's own.
+struct CommandsFixture : TestDevices, MonthFixture {
+  CommandsFixture()
+      : MonthFixture(2001y / July / 4d, false, calDat({record(2001, 7, 20, '@', "Dentist at ten")}),
+                     {}, {&printer, &shell}) {
+    view.hooks.saveAtStopSignal = [this] { ++stopSaves; };
+    // A message box that waits is closed with Enter, as the user would.
+    h.backend.onIdle = [this] {
+      if (h.backend.messages().size() > answered) {
+        ++answered;
+        h.backend.pushKey(tk::keys::Enter, 0, "\r");
+      }
+    };
+  }
+  std::size_t answered = 0;
   int stopSaves = 0;
+
+  // The button's access key, as the user presses it.
+  void press(char letter) { h.key(letter, tk::shift::Alt); }
+
+  std::vector<bool> buttonsVisible() {
+    std::vector<bool> out;
+    for (int n = 1; n <= 7; ++n) out.push_back(view.button(n).visible());
+    return out;
+  }
 };
 
 const std::vector<bool> kAllVisible(7, true);
@@ -83,7 +86,7 @@ TEST(PrintMonthView, TheWindowWithoutItsButtonsThenAFormFeedInOneDocument) {
   // The image is the window's as the screen shows it, the buttons left out.
   for (int n = 1; n <= 7; ++n) f.view.button(n).setVisible(false);
   std::string want;
-  for (const std::string& line : tk::formImage(f.view.form1())) want += line + "\r\n";
+  for (const std::string& line : tk::formImage(f.view.form())) want += line + "\r\n";
   for (int n = 1; n <= 7; ++n) f.view.button(n).setVisible(true);
   want += "\f";
   EXPECT_EQ(f.printer.output, want);
@@ -93,7 +96,7 @@ TEST(PrintMonthView, TheWindowWithoutItsButtonsThenAFormFeedInOneDocument) {
     EXPECT_EQ(want.find(caption), std::string::npos) << caption;
   EXPECT_EQ(f.printer.pages, 1);
   EXPECT_EQ(f.printer.documents, 1);
-  EXPECT_TRUE(f.h.app.messageLog().empty());
+  EXPECT_TRUE(f.h.backend.messages().empty());
   EXPECT_EQ(f.buttonsVisible(), kAllVisible);
   EXPECT_TRUE(f.h.screen() == before) << differences(f.h.screen(), before);
   EXPECT_TRUE(f.view.button(2).hasFocus());
@@ -120,7 +123,7 @@ TEST(PrintMonthView, OnlyAPrinterThatDoesNotAnswerGetsTheMessage) {
     f.press('P');
     std::vector<std::string> messages;
     if (c.message) messages.push_back("The printer is not responding.  Is it connected and turned on?");
-    EXPECT_EQ(f.h.app.messageLog(), messages) << c.what;
+    EXPECT_EQ(f.h.backend.messages(), messages) << c.what;
     EXPECT_EQ(f.printer.calls, c.calls) << c.what;
     EXPECT_EQ(f.buttonsVisible(), kAllVisible) << c.what;
     EXPECT_TRUE(f.view.button(2).hasFocus()) << c.what;
@@ -135,9 +138,9 @@ TEST(ShellToSystem, TheTerminalIsTheShellsThenTheMonthViewIsBackAsItWas) {
   tk::Screen before = f.h.screen();
   bool hiddenAndSuspended = false;
   f.shell.run = [&] {
-    hiddenAndSuspended = !f.view.form1().visible() && f.h.backend.suspends() == 1 &&
+    hiddenAndSuspended = !f.view.form().visible() && f.h.backend.suspends() == 1 &&
                          f.h.backend.resumes() == 0;
-    f.view.form1().print("written while the shell ran");  // Cls must take this away
+    f.view.form().print("written while the shell ran");  // Cls must take this away
     f.shell.onStop();  // a stop signal meanwhile: the caller's save, at once
     return core::Status{};
   };
@@ -145,7 +148,7 @@ TEST(ShellToSystem, TheTerminalIsTheShellsThenTheMonthViewIsBackAsItWas) {
   EXPECT_TRUE(hiddenAndSuspended);
   EXPECT_EQ(f.stopSaves, 1);
   EXPECT_EQ(f.h.backend.resumes(), 1);
-  EXPECT_TRUE(f.h.app.messageLog().empty());
+  EXPECT_TRUE(f.h.backend.messages().empty());
   EXPECT_TRUE(f.h.screen() == before) << differences(f.h.screen(), before);
   EXPECT_TRUE(f.view.button(7).hasFocus());
   EXPECT_FALSE(f.h.app.quitting());
@@ -157,7 +160,7 @@ TEST(ShellToSystem, AShellThatCannotStartIsAMessageAndTheMonthViewStays) {
   tk::Screen before = f.h.screen();
   f.shell.run = [] { return core::Status{core::errorFromErrno(ENOENT)}; };
   f.press('S');
-  EXPECT_EQ(f.h.app.messageLog(), std::vector<std::string>{"File not found"});
+  EXPECT_EQ(f.h.backend.messages(), std::vector<std::string>{"File not found"});
   EXPECT_FALSE(f.h.app.quitting());
   EXPECT_EQ(f.h.backend.resumes(), 1);
   EXPECT_TRUE(f.h.screen() == before) << differences(f.h.screen(), before);

@@ -17,6 +17,7 @@
 #include "program/program.h"
 #include "support/fixed_clock.h"
 #include "support/headless_printer.h"
+#include "support/note_entries.h"
 
 namespace daylo::test {
 
@@ -54,7 +55,7 @@ struct NotepadFixture {
     h.run();
   }
   notepad::Notepad& np() { return notepad; }
-  std::string text() { return notepad.text1().text(); }
+  std::string text() { return notepad.noteText().text(); }
   // "Only for current year?" and "Display Note?" as Y/N, e.g. "YN".
   std::string options() {
     std::string out;
@@ -66,7 +67,7 @@ struct NotepadFixture {
   bool shown() { return notepad.form().visible(); }
   std::vector<std::string> records() {
     std::vector<std::string> out;
-    for (const auto& e : state.notes.entries()) out.push_back(e.record);
+    for (const auto& e : entries(state.notes)) out.push_back(e.record);
     return out;
   }
   void click(tk::CommandButton& b) {

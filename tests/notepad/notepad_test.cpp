@@ -33,7 +33,7 @@ TEST(NotepadLayout, TheWindowAsDesignedWithItsLowerBorderBelowTheScreen) {
   EXPECT_EQ(f.h.text(13, 24, 57), "│ └─────┘└─────┘└─────┘ └────────┘ └─────┘└──────┘└────┘│");
   EXPECT_EQ(f.h.cell(14, 3).bg, tk::colors::LightGrey);
   EXPECT_EQ(f.h.cell(14, 19).fg, tk::colors::Black);
-  EXPECT_EQ(f.h.app.focusedControl(), &f.np().text1());
+  EXPECT_EQ(f.h.app.focusedControl(), &f.np().noteText());
 }
 
 // --- opening a day ------------------------------------------------------------
@@ -154,9 +154,9 @@ TEST(NotepadButtons, ClearAndUndoGiveTheTextBoxTheFocus) {
   NotepadFixture f(calDat({kLunch}));
   f.open(4);
   f.click(f.np().button(2));  // "C&Lear"
-  EXPECT_EQ(f.h.app.focusedControl(), &f.np().text1());
+  EXPECT_EQ(f.h.app.focusedControl(), &f.np().noteText());
   f.click(f.np().button(3));  // "&Undo"
-  EXPECT_EQ(f.h.app.focusedControl(), &f.np().text1());
+  EXPECT_EQ(f.h.app.focusedControl(), &f.np().noteText());
   EXPECT_EQ(f.text(), "Lunch");
 }
 
@@ -165,7 +165,7 @@ TEST(NotepadButtons, UndoPutsTheCaretAtTheEndOfTheText) {
   f.open(4);
   f.np().clear();
   f.click(f.np().button(3));  // "&Undo"
-  EXPECT_EQ(f.np().text1().selStart(), 5u);
+  EXPECT_EQ(f.np().noteText().selStart(), 5u);
   f.typeText("!");
   EXPECT_EQ(f.text(), "Lunch!");
 }
@@ -177,10 +177,10 @@ TEST(NotepadButtons, UndoPutsTheCaretAtTheEndOfTheText) {
 TEST(NotepadOk, CharactersTheStoreCannotKeepAreNamed) {
   NotepadFixture f;
   f.open(4);
-  f.np().text1().setText("Git \xEE\x82\xA0 main \xEE\x82\xB0 \xEE\x82\xB0 and \xEE");
+  f.np().noteText().setText("Git \xEE\x82\xA0 main \xEE\x82\xB0 \xEE\x82\xB0 and \xEE");
   f.h.backend.pushKey(tk::keys::Enter);  // the message box's OK
   f.np().ok();
-  EXPECT_EQ(f.h.app.messageLog(),
+  EXPECT_EQ(f.h.backend.messages(),
             std::vector<std::string>{"CAL.DAT cannot keep the characters U+E000 to U+EFFF: U+E0A0, "
                                      "U+E0B0 were replaced by U+FFFD."});
   EXPECT_EQ(f.records(), std::vector<std::string>{record(
@@ -199,7 +199,7 @@ TEST(NotepadOk, NotesTooLargeToLoadAreNeverStored) {
   f.typeText("one more");
   f.h.backend.pushKey(tk::keys::Enter);  // the message box's OK
   f.np().ok();
-  EXPECT_EQ(f.h.app.messageLog(), std::vector<std::string>{"With this note CAL.DAT would be larger "
+  EXPECT_EQ(f.h.backend.messages(), std::vector<std::string>{"With this note CAL.DAT would be larger "
                                                           "than 256 MiB, more than can be loaded at "
                                                           "the next start. The note is not being stored."});
   EXPECT_TRUE(f.shown());
@@ -207,12 +207,12 @@ TEST(NotepadOk, NotesTooLargeToLoadAreNeverStored) {
   EXPECT_EQ(f.state.notes.count(), 1);
   EXPECT_EQ(f.month.redraws(), 0);
 
-  EXPECT_EQ(f.np().text1().maxLength, core::kMaxNoteText);
-  f.np().text1().maxLength = 10;  // the same refusal, without a paste of 256 MiB
+  EXPECT_EQ(f.np().noteText().maxLength, core::kMaxNoteText);
+  f.np().noteText().maxLength = 10;  // the same refusal, without a paste of 256 MiB
   f.h.backend.pushPaste(" and more");
   f.h.backend.pushKey(tk::keys::Enter);  // the message box's OK
   f.h.run();
-  EXPECT_EQ(f.h.app.messageLog().back(),
+  EXPECT_EQ(f.h.backend.messages().back(),
             "The note would be larger than 256 MiB, more than CAL.DAT can hold. The text is not "
             "being inserted.");
   EXPECT_EQ(f.text(), "one more");
@@ -237,7 +237,7 @@ TEST(NotepadOk, EveryOutcomeOfTheStore) {
   for (const Case& c : cases) {
     NotepadFixture f(calDat(c.before));
     f.open(4);
-    f.np().text1().setText(c.typed);
+    f.np().noteText().setText(c.typed);
     f.np().option(c.flagFrom == '*' || c.flagFrom == ' ' ? 5 : 6).setValue(true);
     f.np().option(c.flagFrom == '*' || c.flagFrom == '@' ? 7 : 8).setValue(true);
     EXPECT_EQ(f.np().flag(), c.flagFrom);
@@ -246,7 +246,7 @@ TEST(NotepadOk, EveryOutcomeOfTheStore) {
     EXPECT_FALSE(f.shown()) << c.what;
     EXPECT_EQ(f.text(), "") << c.what;
     EXPECT_EQ(f.month.redraws(), c.redraws) << c.what;
-    EXPECT_TRUE(f.h.app.messageLog().empty()) << c.what;
+    EXPECT_TRUE(f.h.backend.messages().empty()) << c.what;
   }
 }
 
@@ -254,7 +254,7 @@ TEST(NotepadOk, WithoutAMouseTheRedrawKeepsTheSelection) {
   for (bool mouse : {true, false}) {
     NotepadFixture f({}, mouse);
     f.open(4);
-    f.np().text1().setText("Lunch");
+    f.np().noteText().setText("Lunch");
     f.np().ok();
     EXPECT_EQ(f.month.draws, mouse ? 1 : 0);
     EXPECT_EQ(f.month.keptDraws, mouse ? 0 : 1);
@@ -274,15 +274,15 @@ TEST(NotepadOk, AFailedStore) {
     f.state.notes.parse(calDat({kLunch}));
     if (!canSave) f.state.notesPath = f.dir.path + "/missing/CAL.DAT";
     f.open(4);
-    f.np().text1().setText("Supper");  // a change the emergency save has to write
+    f.np().noteText().setText("Supper");  // a change the emergency save has to write
     f.np().ok();
     f.open(5);
-    f.np().text1().setText("Typed with care");
+    f.np().noteText().setText("Typed with care");
     std::vector<std::string> messages = {"Out of memory Error.   We will save your work up to this point to disk."};
     if (!canSave) messages.push_back("Path not found Problem opening CAL.DAT.");
     for (size_t i = 0; i < messages.size(); ++i) f.h.backend.pushKey(tk::keys::Enter);  // each box's OK
     f.np().ok();
-    EXPECT_EQ(f.h.app.messageLog(), messages);
+    EXPECT_EQ(f.h.backend.messages(), messages);
     EXPECT_FALSE(f.h.backend.pending());
     EXPECT_FALSE(f.h.app.quitting());
     EXPECT_EQ(f.records(), std::vector<std::string>{record(1996, 7, 4, '*', "Supper")});
@@ -331,7 +331,7 @@ TEST(NotepadPrint, PrinterErrors) {
     f.open(4);
     f.h.backend.pushKey(tk::keys::Enter);  // the message box's OK, when there is one
     f.np().printNote();
-    EXPECT_EQ(f.h.app.messageLog(), c.messages) << c.what;
+    EXPECT_EQ(f.h.backend.messages(), c.messages) << c.what;
     EXPECT_EQ(f.h.backend.pending(), c.messages.empty()) << c.what;
     EXPECT_FALSE(f.h.app.quitting()) << c.what;
     EXPECT_EQ(f.printer.calls, c.calls) << c.what;
@@ -351,7 +351,7 @@ TEST(NotepadPrint, WithoutAPrinterNothingHappens) {
   state.firstWeekday = 2;
   np.openNotepad(5);
   np.printNote();
-  EXPECT_TRUE(h.app.messageLog().empty());
+  EXPECT_TRUE(h.backend.messages().empty());
   EXPECT_TRUE(np.isOpen());
 }
 
@@ -364,7 +364,7 @@ TEST(NotepadKeys, EscAndF1OnTheTextBoxAndTheButtonsNotOnTheOptions) {
     bool keysWork;
   };
   const Place places[] = {
-      {"Text1", [](notepad::Notepad& n) -> tk::Control& { return n.text1(); }, true},
+      {"Text1", [](notepad::Notepad& n) -> tk::Control& { return n.noteText(); }, true},
       {"Command1", [](notepad::Notepad& n) -> tk::Control& { return n.button(1); }, true},
       {"Command4", [](notepad::Notepad& n) -> tk::Control& { return n.button(4); }, true},
       {"Command7", [](notepad::Notepad& n) -> tk::Control& { return n.button(7); }, true},

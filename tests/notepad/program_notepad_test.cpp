@@ -54,7 +54,7 @@ TEST(ProgramNotepad, InKeyboardModeNoKeyLeavesTheNotepadButOkCancelAndEsc) {
   for (int key : {tk::keys::PgDn, tk::keys::PgUp, tk::keys::Up, tk::keys::Left}) f.h.key(key);
   EXPECT_TRUE(f.notepadOnTop());
   EXPECT_EQ(f.state().curMonth, 3);
-  f.np().text1().setFocus();
+  f.np().noteText().setFocus();
   f.h.key(Esc);
   EXPECT_FALSE(f.np().isOpen());
   EXPECT_EQ(f.whiteCells(), std::vector<int>{19});
@@ -71,10 +71,10 @@ TEST(ProgramNotepad, MouseClickOpensAnotherDayClickedWhileOpenRetargetsIt) {
   f.h.click(cellX(22) + 2, cellY(22) + 2);  // the 18th, no note: the text stays
   ASSERT_TRUE(f.notepadOnTop());
   EXPECT_EQ(f.caption(), "Sunday March 18, 2001");
-  EXPECT_EQ(f.np().text1().text(), "Written on the 11th");
-  EXPECT_EQ(f.h.app.focusedControl(), &f.np().text1());
+  EXPECT_EQ(f.np().noteText().text(), "Written on the 11th");
+  EXPECT_EQ(f.h.app.focusedControl(), &f.np().noteText());
   f.h.click(cellX(8) + 2, cellY(8));  // the 4th has its note
-  EXPECT_EQ(f.np().text1().text(), "Dinner");
+  EXPECT_EQ(f.np().noteText().text(), "Dinner");
   f.clickOn(f.np().button(1));  // "&Cancel"
   EXPECT_FALSE(f.np().isOpen());
   EXPECT_EQ(f.whiteCells(), std::vector<int>{});
@@ -90,7 +90,7 @@ TEST(ProgramNotepad, OkRedrawsTheMonthAndADeletionClearsTheCell) {
   EXPECT_FALSE(f.np().isOpen());
   EXPECT_EQ(f.cellRow(15, 1), "          ");
   EXPECT_EQ(f.h.cell(cellX(15) + 3, cellY(15)).fg, tk::colors::Black);
-  EXPECT_TRUE(f.state().notes.entries().empty());
+  EXPECT_TRUE(entries(f.state().notes).empty());
 }
 
 // March 2025 starts on Saturday: cell 29 reads 23/30, cell 30 24/31.
@@ -112,7 +112,7 @@ TEST(ProgramNotepad, TheLaterDayOfASharedCell) {
     EXPECT_EQ(f.caption(), "Sunday March 30, 2025");
     f.h.type("Late note");
     f.h.key('O', tk::shift::Alt);
-    EXPECT_EQ(f.state().notes.entries().front().record, record(2025, 3, 30, '*', "Late note"));
+    EXPECT_EQ(entries(f.state().notes).front().record, record(2025, 3, 30, '*', "Late note"));
     EXPECT_EQ(f.cellRow(29, 0), " 23/30    ");
     EXPECT_EQ(f.h.cell(cellX(29) + 4, cellY(29)).fg, mouse ? tk::colors::LightCyan : tk::colors::White);
     if (!mouse) {
@@ -121,7 +121,7 @@ TEST(ProgramNotepad, TheLaterDayOfASharedCell) {
       EXPECT_EQ(f.h.cell(cellX(29) + 4, cellY(29)).fg, tk::colors::LightCyan);
       f.h.key(tk::keys::Down);
       f.h.key(Enter);  // the note is found again
-      EXPECT_EQ(f.np().text1().text(), "Late note");
+      EXPECT_EQ(f.np().noteText().text(), "Late note");
     }
   }
 }
@@ -133,14 +133,14 @@ TEST(ProgramNotepad, HelpOverTheNotepadAndBack) {
     f.h.type("kept");
     if (fromButton) f.h.key('H', tk::shift::Alt);
     else f.h.key(tk::keys::F1);
-    ASSERT_EQ(f.h.app.topForm(), &f.program.helpWindows().form6());
+    ASSERT_EQ(f.h.app.topForm(), &f.program.helpWindows().notepadHelp());
     std::string_view first = help::notepadHelpLines().front();
     EXPECT_EQ(f.h.text(1, 1, static_cast<int>(first.size())), first);
     f.h.key(Esc);
     ASSERT_TRUE(f.notepadOnTop());
-    EXPECT_EQ(f.np().text1().text(), "kept");
+    EXPECT_EQ(f.np().noteText().text(), "kept");
     EXPECT_EQ(f.h.app.focusedControl(),
-              fromButton ? static_cast<tk::Control*>(&f.np().button(6)) : &f.np().text1());
+              fromButton ? static_cast<tk::Control*>(&f.np().button(6)) : &f.np().noteText());
   }
 }
 
@@ -184,7 +184,7 @@ TEST(ProgramNotepad, TheEndOfTheProgramWhileTheNotepadIsOpen) {
     f.h.app.run();
     EXPECT_TRUE(f.h.app.quitting()) << c.what;
     EXPECT_EQ(f.saved(), c.saved) << c.what;
-    EXPECT_TRUE(f.h.app.messageLog().empty()) << c.what;
+    EXPECT_TRUE(f.h.backend.messages().empty()) << c.what;
   }
 }
 
@@ -200,16 +200,16 @@ TEST(ProgramNotepad, AfterAltAInTheFileWindowTypingGoesIntoTheNote) {
   f.h.click(cellX(19) + 2, cellY(19) + 1);  // the 15th
   ASSERT_TRUE(f.notepadOnTop());
   f.h.key('F', tk::shift::Alt);
-  f.program.fileAccess().file1().setListIndex(0);  // the file highlighted
+  f.program.fileAccess().fileList().setListIndex(0);  // the file highlighted
   ASSERT_EQ(f.program.fileAccess().selectedFile(), "/docs/a.txt");
   f.h.key('A', tk::shift::Alt);
   EXPECT_TRUE(f.notepadOnTop());
-  EXPECT_TRUE(f.np().text1().hasFocus());
+  EXPECT_TRUE(f.np().noteText().hasFocus());
   f.h.type("!");
   f.h.key(Enter);
   f.h.type("Second line");
   EXPECT_FALSE(f.program.fileAccess().form().visible());
-  std::string text = f.np().text1().text();
+  std::string text = f.np().noteText().text();
   EXPECT_EQ(text.size(), std::string("Added!\r\nSecond line").size()) << text;
   EXPECT_NE(text.find("Second line"), std::string::npos) << text;
   EXPECT_EQ(text.find("Added"), text.rfind("Added")) << "added twice: " << text;

@@ -63,7 +63,7 @@ TEST(Program, ATerminateSavesWithoutAMessageBox) {
   program::Ending end = f.calendar.run();
   EXPECT_EQ(end.status, 0);
   EXPECT_EQ(f.saved(), f.changed);
-  EXPECT_TRUE(f.h.app.messageLog().empty());
+  EXPECT_TRUE(f.h.backend.messages().empty());
 }
 
 // A stop signal while the shell runs saves at once, the shell still running; the
@@ -154,8 +154,8 @@ TEST(Program, TheNotepadsFileWindowWorksOnTheFileSystemItIsGiven) {
   calendar.openFileAccess(text);
   files::FileAccess& window = calendar.fileAccess();
   ASSERT_TRUE(window.form().visible());
-  EXPECT_EQ(window.file1().path(), "/home/me");
-  window.file1().setListIndex(0);
+  EXPECT_EQ(window.fileList().path(), "/home/me");
+  window.fileList().setListIndex(0);
   window.addFileToNotepad(files::FileAccess::Trigger::Button);
   EXPECT_EQ(text.text(), "milk");
   EXPECT_FALSE(window.form().visible());

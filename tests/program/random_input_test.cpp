@@ -337,7 +337,7 @@ class RandomInput {
     o.month = p.state().curMonth;
     o.year = p.state().curYear;
     const tk::Form* top = session_->app.topForm();
-    o.monthOnTop = top == &p.monthView().form1();
+    o.monthOnTop = top == &p.monthView().form();
     ++onTop_[top ? top->name() : "none"];
     // On top, the screen tells which cells are white; under another window, the
     // cells' own colours do.

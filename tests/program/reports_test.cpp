@@ -9,7 +9,6 @@
 
 #include "core/agenda.h"
 #include "month/month_fixture.h"
-#include "month/print_and_shell.h"
 
 namespace daylo::test {
 namespace {
@@ -97,7 +96,7 @@ TEST(MonthText, IsTheMonthViewsPrintedPage) {
   shown.startUp();
   h.app.compose();
   const std::string march = program::monthText(platform, 0, 0);
-  EXPECT_EQ(march, joined(month::printedPage(shown.monthView())));
+  EXPECT_EQ(march, joined(shown.monthView().printedPage()));
   EXPECT_EQ(march, program::monthText(platform, 2025, 3));
   EXPECT_EQ(march.substr(0, march.find('\n')), "                              March  2025");
   EXPECT_NE(march.find("Pi"), std::string::npos);
@@ -106,7 +105,7 @@ TEST(MonthText, IsTheMonthViewsPrintedPage) {
   EXPECT_EQ(march.find('\r'), std::string::npos);
 
   h.key(keys::PgDn);
-  EXPECT_EQ(program::monthText(platform, 2025, 4), joined(month::printedPage(shown.monthView())));
+  EXPECT_EQ(program::monthText(platform, 2025, 4), joined(shown.monthView().printedPage()));
   // The notes are only read.
   EXPECT_FALSE(shown.state().notes.changed());
 }

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "terminal/key_decoder.h"
 #include "toolkit/backend.h"
@@ -44,12 +45,15 @@ class HeadlessBackend final : public Backend {
   bool closed() const override { return closed_; }
   void suspend() override { ++suspends_; }
   void resume() override { ++resumes_; }
+  void messageShown(std::string_view text) override { messages_.emplace_back(text); }
 
   const Screen& shown() const { return shown_; }
   std::optional<Point> cursor() const { return cursor_; }
   int presents() const { return presents_; }
   int suspends() const { return suspends_; }
   int resumes() const { return resumes_; }
+  // The text of every message box shown, in order.
+  const std::vector<std::string>& messages() const { return messages_; }
 
  private:
   bool mouse_;
@@ -60,6 +64,7 @@ class HeadlessBackend final : public Backend {
   Millis now_{0};
   bool closed_ = false;
   int presents_ = 0, suspends_ = 0, resumes_ = 0;
+  std::vector<std::string> messages_;
 };
 
 }  // namespace daylo::tk

@@ -37,7 +37,7 @@ int main(int argc, char** argv) {
     files::FileAccess form7(app, disk);
 
     tk::Form notepad(app, "Form2");
-    notepad.borderStyle = 3;
+    notepad.borderStyle = tk::BorderStyle::fixedSingle;
     notepad.setCaption("Notepad probe");
     notepad.left = 13;
     notepad.top = 2;

@@ -64,11 +64,11 @@ int main() {
   Form form(app, "Form1");
   form.backColor = colors::Blue;
   form.foreColor = colors::Yellow;
-  form.setWindowState(2);
+  form.setWindowState(WindowState::maximized);
   TextBox text1("Text1", true), text2("Text2");
   text1.scrollBar = true;
   text1.left = 2, text1.top = 2, text1.width = 40, text1.height = 8;
-  text2.borderStyle = 1;
+  text2.borderStyle = BorderStyle::single;
   text2.left = 2, text2.top = 11, text2.width = 30, text2.height = 3;
   text2.tabIndex = 1;
   Status status(text1, text2);

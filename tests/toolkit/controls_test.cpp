@@ -120,7 +120,7 @@ struct ArrayFixture : FormFixture {
     place(first, 2, 3, 10, 2);
     first.backColor = colors::Cyan;
     first.foreColor = colors::Yellow;
-    first.borderStyle = 0;
+    first.borderStyle = BorderStyle::none;
     first.tabStop = false;
     first.print("one");
   }

@@ -235,10 +235,10 @@ TEST(Keys, KeysGoToTheFormWhenNoControlCanHaveTheFocus) {
 // A bordered form at (4, 2) with a bordered picture box at (10, 5) in it.
 struct MouseFixture : FormFixture {
   MouseFixture() {
-    form.borderStyle = 2;
+    form.borderStyle = BorderStyle::twin;
     place(form, 4, 2, 40, 15);
     place(pic, 5, 2, 12, 5);  // screen (10, 5), its inside (11, 6)
-    pic.borderStyle = 1;
+    pic.borderStyle = BorderStyle::single;
     form.adopt(pic);
     place(other, 25, 2, 6, 2);
     form.adopt(other);

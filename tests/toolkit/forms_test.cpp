@@ -18,7 +18,7 @@ using test::place;
 struct Window {
   Window(App& app, const std::string& name, int left, int top) : form(app, name) {
     place(form, left, top, 30, 8);
-    form.borderStyle = 1;
+    form.borderStyle = BorderStyle::single;
     place(first, 1, 1, 10, 1);
     place(second, 1, 3, 10, 1);
     second.tabIndex = 1;

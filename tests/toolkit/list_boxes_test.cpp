@@ -306,8 +306,8 @@ TEST(DirListBox, ADirectoryThatCannotBeOpenedLeavesTheListOnTheLastGoodPath) {
   // Without an error handler the toolkit says it in a message box.
   f.dir1.onError = nullptr;
   f.h.key(keys::Enter);
-  ASSERT_EQ(f.h.app.messageLog().size(), 1u);
-  EXPECT_EQ(f.h.app.messageLog()[0], "Path not found");
+  ASSERT_EQ(f.h.backend.messages().size(), 1u);
+  EXPECT_EQ(f.h.backend.messages()[0], "Path not found");
 }
 
 TEST(DirListBox, AnUnreadableDirectoryGivesTheSystemsText) {

@@ -100,7 +100,7 @@ TEST(MessageBox, WaitsInsideTheHandlerUntilClosed) {
     EXPECT_EQ(f.h.app.topForm(), &f.form) << c.what;
     EXPECT_TRUE(f.button.hasFocus()) << c.what;
     EXPECT_EQ(findBox(f.h.screen()), Rect{}) << c.what;
-    EXPECT_EQ(f.h.app.messageLog(), std::vector<std::string>{"Disk full"}) << c.what;
+    EXPECT_EQ(f.h.backend.messages(), std::vector<std::string>{"Disk full"}) << c.what;
   }
 }
 
@@ -134,7 +134,7 @@ TEST(MessageBox, KeysAndClicksOutsideTheBoxDoNotReachTheFormBelow) {
   };
   f.open();
   EXPECT_EQ(f.log, "before waiting after ");
-  EXPECT_EQ(f.h.app.messageLog().size(), 1u);
+  EXPECT_EQ(f.h.backend.messages().size(), 1u);
 }
 
 TEST(MessageBox, TimersRunWhileItWaits) {
@@ -219,7 +219,7 @@ TEST(MessageBox, ALongPathWrapsInsideTheScreen) {
     shown += row.substr(lead);
   }
   EXPECT_EQ(shown, "Path not found" + path);
-  EXPECT_EQ(f.h.app.messageLog().back(), text);
+  EXPECT_EQ(f.h.backend.messages().back(), text);
 }
 
 }  // namespace

@@ -242,7 +242,7 @@ TEST(Print, ResizingKeepsWhatFitsAndCutsWideCharactersWhole) {
 
 TEST(Print, ControlsInsideAFrameArePlacedAndClippedInsideIt) {
   FormFixture f;
-  f.form.borderStyle = 2;
+  f.form.borderStyle = BorderStyle::twin;
   test::place(f.form, 5, 3, 40, 15);
   Frame frame("Frame1");
   test::place(frame, 2, 1, 12, 6);
@@ -266,16 +266,16 @@ TEST(Print, ControlsInsideAFrameArePlacedAndClippedInsideIt) {
 }
 
 struct BorderCase {
-  int borderStyle;
+  BorderStyle borderStyle;
   std::string caption;
   int printX, printY;  // where the first printed character lands
 };
 
 const BorderCase kBorderCases[] = {
-    {0, "Title", 10, 5},
-    {2, "Title", 11, 6},
-    {3, "Title", 11, 6},
-    {2, "", 11, 6},
+    {BorderStyle::none, "Title", 10, 5},
+    {BorderStyle::twin, "Title", 11, 6},
+    {BorderStyle::fixedSingle, "Title", 11, 6},
+    {BorderStyle::twin, "", 11, 6},
 };
 
 TEST(Print, FormBorderAndCentredCaption) {
@@ -285,8 +285,9 @@ TEST(Print, FormBorderAndCentredCaption) {
     f.form.borderStyle = c.borderStyle;
     f.form.setCaption(c.caption);
     f.form.print("P");
-    std::string what = "BorderStyle " + std::to_string(c.borderStyle) + " \"" + c.caption + "\"";
-    if (c.borderStyle == 0) {
+    std::string what = "BorderStyle " + std::to_string(static_cast<int>(c.borderStyle)) + " \"" +
+                       c.caption + "\"";
+    if (c.borderStyle == BorderStyle::none) {
       EXPECT_EQ(f.h.text(10, 5, 30), "P" + std::string(29, ' ')) << what;
       EXPECT_EQ(f.h.cell(9, 5).ch, box::Shade) << what;
     } else {
@@ -294,7 +295,7 @@ TEST(Print, FormBorderAndCentredCaption) {
       std::string top = f.h.text(10, 5, 30);
       EXPECT_EQ(test::chText(f.h.cell(10, 5).ch) + test::chText(f.h.cell(39, 5).ch) +
                     test::chText(f.h.cell(10, 12).ch) + test::chText(f.h.cell(39, 12).ch),
-                c.borderStyle == 2 ? "╔╗╚╝" : "┌┐└┘")
+                c.borderStyle == BorderStyle::twin ? "╔╗╚╝" : "┌┐└┘")
           << what;
       if (!c.caption.empty()) {
         size_t at = top.find(" Title ");
@@ -314,7 +315,7 @@ TEST(Print, FormBorderAndCentredCaption) {
 
 TEST(Print, ControlsArePlacedInsideTheFormsBorder) {
   FormFixture f;
-  f.form.borderStyle = 2;
+  f.form.borderStyle = BorderStyle::twin;
   test::place(f.form, 4, 2, 30, 10);
   PictureBox pic("Picture1");
   test::place(pic, 0, 0, 3, 1);
@@ -324,7 +325,7 @@ TEST(Print, ControlsArePlacedInsideTheFormsBorder) {
   // A bordered picture box prints inside its own border.
   PictureBox framed("Picture2");
   test::place(framed, 0, 2, 6, 3);
-  framed.borderStyle = 1;
+  framed.borderStyle = BorderStyle::single;
   f.form.adopt(framed);
   framed.print("wxyz12");
   EXPECT_EQ(f.h.text(5, 5, 6), "┌────┐");
@@ -333,12 +334,12 @@ TEST(Print, ControlsArePlacedInsideTheFormsBorder) {
   EXPECT_EQ(framed.currentY(), 1);
 }
 
-TEST(Print, WindowStateTwoCoversTheScreen) {
+TEST(Print, MaximizedCoversTheScreen) {
   FormFixture f;
   test::place(f.form, 10, 5, 20, 5);
   EXPECT_EQ(f.h.cell(0, 0).ch, box::Shade);
-  f.form.setWindowState(2);
-  EXPECT_EQ(f.form.windowState(), 2);
+  f.form.setWindowState(WindowState::maximized);
+  EXPECT_EQ(f.form.windowState(), WindowState::maximized);
   for (int y = 0; y < Screen::kHeight; ++y)
     EXPECT_EQ(f.h.row(y), std::string(80, ' ')) << "row " << y;
   f.form.print("top left");

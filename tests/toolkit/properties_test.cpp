@@ -22,7 +22,11 @@ class Field : public Control {
  public:
   using Control::Control;
   const std::string& text() const { return text_; }
-  void setText(std::string t) { assignRaisingChange(text_, std::move(t)); }
+  void setText(std::string t) {
+    if (t == text_) return;
+    text_ = std::move(t);
+    raiseChange();
+  }
   void copyPropertiesFrom(const Field& o) {
     place(*this, o.left, o.top, o.width, o.height);
     visible_ = false;
@@ -142,7 +146,7 @@ TEST(Properties, CaptionAndVisibleThroughSetters) {
   EXPECT_EQ(clicks, 1);
   frame.setCaption("Days");
   EXPECT_EQ(f.h.text(0, 4, 12), "┌── Days ──┐");
-  f.form.borderStyle = 2;
+  f.form.borderStyle = BorderStyle::twin;
   f.form.setCaption("Title");
   EXPECT_NE(f.h.row(0).find(" Title "), std::string::npos);
   button.setVisible(false);

@@ -375,7 +375,7 @@ TEST(TextBox, TheCaretIsTheTerminalCursorAndFollowsWideCharactersAndTabs) {
   EXPECT_EQ(f.box.cursor(), (Point{10, 0}));
   f.keys("{Enter}");
   EXPECT_EQ(f.box.cursor(), (Point{0, 1}));
-  f.form.borderStyle = 1;
+  f.form.borderStyle = BorderStyle::single;
   f.h.run();
   EXPECT_EQ(f.box.cursor(), (Point{1, 2}));
 }
@@ -402,7 +402,7 @@ TEST(TextBox, AOneLineBoxScrollsSidewaysToTheCaret) {
 
 TEST(TextBox, ABorderFramesTheText) {
   BoxFixture f(false, 10, 3);
-  f.box.borderStyle = 1;
+  f.box.borderStyle = BorderStyle::single;
   f.box.setText("name");
   EXPECT_EQ(f.h.text(0, 0, 3), "\u250C\u2500\u2500");
   EXPECT_EQ(f.h.text(0, 1, 6), "\u2502name ");

@@ -256,7 +256,7 @@ TEST(TextOnScreen, RandomBytesNeverPutAControlCharacterOrAHalfCharacterOnTheScre
     button.setCaption(s);
     frame.setCaption(s);
     f.form.setCaption(s);
-    f.form.borderStyle = round % 3;
+    f.form.borderStyle = static_cast<BorderStyle>(round % 3);
     ASSERT_NO_FATAL_FAILURE(expectScreenClean(f.h.screen(), hexBytes(s)));
   }
 }

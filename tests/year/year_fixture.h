@@ -29,8 +29,8 @@ struct YearFixture {
   core::CalendarState& state() { return program.state(); }
   month::MonthView& month() { return program.monthView(); }
   year::YearView& year() { return program.yearView(); }
-  year::HalfYearForm& form3() { return year().form3(); }
-  year::HalfYearForm& form4() { return year().form4(); }
+  year::HalfYearForm& form3() { return year().firstHalf(); }
+  year::HalfYearForm& form4() { return year().secondHalf(); }
 
   // The month view showing month m of year y, as if the user had gone there.
   void showMonth(int y, int m) {

@@ -96,7 +96,7 @@ TEST(YearViewDrawing, OpenShowsTheMonthViewsYearEachTime) {
     f.clickOn(f.form3().button(1));
     expectShows(f, f.form4(), y);
     f.clickOn(f.form4().button(2));  // "&Exit"
-    ASSERT_EQ(f.h.app.topForm(), &f.month().form1());
+    ASSERT_EQ(f.h.app.topForm(), &f.month().form());
   }
   // December to January in the month view, then the year view: the new year.
   f.showMonth(1995, 12);
@@ -184,10 +184,10 @@ TEST(YearViewWindows, LayoutFocusAndTabOrder) {
     if (w == &f.form4()) f.clickOn(f.form3().button(1));
     ASSERT_EQ(f.shownHalf(), w);
     tk::Form& form = w->form();
-    EXPECT_EQ(form.windowState(), 2);
+    EXPECT_EQ(form.windowState(), tk::WindowState::maximized);
     EXPECT_EQ(form.screenRect(), (tk::Rect{0, 0, 80, 25}));
     EXPECT_EQ(form.clientRect(), (tk::Rect{1, 1, 78, 23}));
-    EXPECT_EQ(form.borderStyle, 2);
+    EXPECT_EQ(form.borderStyle, tk::BorderStyle::twin);
     // The buttons on row 20 of the client area (screen rows 21-23).
     struct Button {
       int n, left, width;
@@ -231,7 +231,7 @@ TEST(YearViewWindows, AccessKeysSwitchStepAndLeave) {
   ASSERT_EQ(f.shownHalf(), &f.form3());
   EXPECT_FALSE(f.form4().form().visible());
   f.h.key('E', tk::shift::Alt);
-  EXPECT_EQ(f.h.app.topForm(), &f.month().form1());
+  EXPECT_EQ(f.h.app.topForm(), &f.month().form());
   EXPECT_EQ(f.title(), "January  1996");
 }
 
@@ -317,7 +317,7 @@ TEST(YearViewZoom, TheColumnAndRowRules) {
     f.clickClient(c.x, c.y);
     EXPECT_EQ(f.state().curMonth, c.month) << what;
     EXPECT_EQ(f.state().curYear, 2005) << what;
-    EXPECT_EQ(f.h.app.topForm(), &f.month().form1()) << what;
+    EXPECT_EQ(f.h.app.topForm(), &f.month().form()) << what;
     EXPECT_FALSE(w.form().visible()) << what;
     EXPECT_TRUE(f.year().yearViewChanged()) << what;  // not touched
     EXPECT_EQ(f.state().holidays.computedYear(), 2005) << what;
@@ -329,7 +329,7 @@ TEST(YearViewZoom, AnyMouseButtonButNotOnAButtonOrTheFrame) {
   f.openYearView();
   f.clickClient(40, 5, 2);  // the right button picks a month too
   EXPECT_EQ(f.state().curMonth, 2);
-  EXPECT_EQ(f.h.app.topForm(), &f.month().form1());
+  EXPECT_EQ(f.h.app.topForm(), &f.month().form());
 
   f.openYearView();
   f.clickClient(9, 20);  // the frame of "&-10": the button's click, no zoom
@@ -400,7 +400,7 @@ TEST(YearViewLeave, AfterAChangeOfYear) {
     f.clickOn(w.button(3));
     if (c.esc) f.h.key(tk::keys::Esc);  // on the focused button
     else f.clickOn(w.button(2));
-    EXPECT_EQ(f.h.app.topForm(), &f.month().form1()) << what;
+    EXPECT_EQ(f.h.app.topForm(), &f.month().form()) << what;
     EXPECT_FALSE(f.form3().form().visible() || f.form4().form().visible()) << what;
     EXPECT_EQ(f.title(), c.title) << what;
     EXPECT_EQ(f.state().holidays.computedYear(), 1996) << what;
@@ -485,7 +485,7 @@ TEST(YearViewLeave, EscOnEveryButtonOfBothWindows) {
       HalfYearForm& w = *f.shownHalf();
       ASSERT_TRUE(w.button(n).setFocus());
       f.h.key(tk::keys::Esc);
-      EXPECT_EQ(f.h.app.topForm(), &f.month().form1()) << form4 << " " << n;
+      EXPECT_EQ(f.h.app.topForm(), &f.month().form()) << form4 << " " << n;
       EXPECT_FALSE(w.form().visible()) << form4 << " " << n;
       // Other keys do nothing there.
       f.openYearView();
