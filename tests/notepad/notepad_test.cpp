@@ -422,7 +422,7 @@ TEST(NotepadKeys, StrayHighBytesAreNeitherTextNorCommands) {
     EXPECT_TRUE(f.shown()) << c.text;
     EXPECT_EQ(f.text(), c.text);
     EXPECT_TRUE(f.records().empty()) << c.text;
-    EXPECT_EQ(f.h.app.focusedControl(), &f.np().text1()) << c.text;
+    EXPECT_EQ(f.h.app.focusedControl(), &f.np().noteText()) << c.text;
   }
 }
 
