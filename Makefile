@@ -43,7 +43,7 @@ clang:
 # copied into tests/fuzz/corpus/ (commit it with its fix).
 fuzz-build:
 	CXX=clang++ cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDAYLO_WERROR=$(WERROR) -DDAYLO_TESTS=OFF -DDAYLO_FUZZ=ON >/dev/null
-	cmake --build build/fuzz -j $(JOBS) --target load_notes_fuzz key_decoder_fuzz text_box_fuzz
+	cmake --build build/fuzz -j $(JOBS) --target load_notes_fuzz key_decoder_fuzz text_box_fuzz import_ics_fuzz
 
 fuzz-check: fuzz-build
 	tests/fuzz/run.sh build/fuzz --check

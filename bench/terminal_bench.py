@@ -182,6 +182,21 @@ class Daylo(Program):
         return [program]
 
 
+class DayloVdir(Daylo):
+    """DAYLO with its notes mirrored in a vdir that nothing changed since (the goal: a
+    first screen at most 1.5 times DAYLO's without one). The vdir is made once per
+    size, by mirror_notes, and every run starts on it and quits without a change."""
+    name = "daylo+vdir"
+    # The clock is fixed, the files' times are not: libfaketime would shift the
+    # mtimes stat gives by each run's own offset, and every file would look changed.
+    extra_env = {"NO_FAKE_STAT": "1"}
+
+    def prepare(self, run_dir, files):
+        if files.get("vdir") is None:
+            return "not run: a vdir is mirrored for the 10k notes only"
+        return super().prepare(run_dir, files) + ["--vdir", files["vdir"]]
+
+
 class Calcurse(Program):
     name = "calcurse"
     next_key = b"m"
@@ -357,6 +372,7 @@ def run_once(program, files, work, timeout):
                "HOME": run_dir, "PATH": "/usr/bin:/bin",
                "LD_PRELOAD": files["faketime"], "FAKETIME": "@" + TODAY,
                "FAKETIME_DONT_RESET": "1"}
+        env.update(getattr(program, "extra_env", {}))
         caldat = os.path.join(run_dir, "CAL.DAT")
         before = os.stat(caldat) if os.path.exists(caldat) else None
         s = Session(argv, env)
@@ -424,7 +440,7 @@ def print_size(size, file_bytes, results, runs):
             print(f"{name:9}{res['failed'][0] if res['failed'] else 'not run'}")
             continue
         m = {k: median(ok, k) for k in ok[0]}
-        daylo = name == "daylo"
+        daylo = name.startswith("daylo")
         own_x = f"{m['own'] / file_bytes:.1f}x" if daylo and file_bytes else ""
         saved = ""
         if daylo:
@@ -449,8 +465,8 @@ def print_size(size, file_bytes, results, runs):
 
 # --- the goals ---------------------------------------------------------------------
 
-def cpp_result(cpp_dir, name):
-    """Real time in ms of a Google Benchmark result `name` in the JSON files of cpp_dir."""
+def cpp_benchmark(cpp_dir, name):
+    """The Google Benchmark result `name` (that worked) in the JSON files of cpp_dir."""
     if not cpp_dir or not os.path.isdir(cpp_dir):
         return None
     for f in sorted(os.listdir(cpp_dir)):
@@ -465,9 +481,23 @@ def cpp_result(cpp_dir, name):
             # The name may carry suffixes such as "/real_time".
             named = b.get("name") == name or b.get("name", "").startswith(name + "/")
             if named and not b.get("error_occurred"):
-                scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[b.get("time_unit", "ns")]
-                return b["real_time"] * scale
+                return b
     return None
+
+
+def cpp_result(cpp_dir, name):
+    """Real time in ms of a Google Benchmark result `name` in the JSON files of cpp_dir."""
+    b = cpp_benchmark(cpp_dir, name)
+    if b is None:
+        return None
+    scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[b.get("time_unit", "ns")]
+    return b["real_time"] * scale
+
+
+def cpp_counter(cpp_dir, name, counter):
+    """A user counter of the Google Benchmark result `name` in the JSON files of cpp_dir."""
+    b = cpp_benchmark(cpp_dir, name)
+    return b.get(counter) if b else None
 
 
 def print_goals(all_results, cpp_dir):
@@ -501,6 +531,13 @@ def print_goals(all_results, cpp_dir):
     for size in all_results:
         line(f"next month, {size}", size, vs_floor(size, "next_ms"), times, "<= 1.3x floor",
              lambda r: r <= 1.3)
+    if "10k" in all_results:
+        d, v = m("10k", "daylo", "first_ms"), m("10k", "daylo+vdir", "first_ms")
+        line("first screen, 10k, vdir unchanged", "10k", v / d if d and v else None,
+             lambda r: f"{r:.2f}x no vdir", "<= 1.5x without the vdir", lambda r: r <= 1.5)
+    if cpp_dir:
+        line("vdir save after one change", None, cpp_counter(cpp_dir, "BM_VdirSaveOneChanged/10k", "items_touched"),
+             lambda n: f"{n:.0f} item(s)", "touches 1 item (vdir_bench)", lambda n: n == 1)
     if "100k" in all_results:
         limit = 2 * all_results["100k"]["file_bytes"] + MIB
         line("own private memory, 100k", "100k", m("100k", "daylo", "own"), mib,
@@ -555,7 +592,8 @@ def main():
     daylo = os.path.join(build, "daylo")
     floor = os.path.join(build, "bench", "month_floor")
     maker = os.path.join(build, "bench", "make_note_file")
-    for p in (daylo, floor, maker):
+    mirror = os.path.join(build, "bench", "mirror_notes")
+    for p in (daylo, floor, maker, mirror):
         if not os.access(p, os.X_OK):
             sys.exit(f"terminal_bench.py: {p} is missing: build with -DDAYLO_BENCH=ON")
     faketime = next((p for p in FAKETIME_LIBS if os.path.exists(p)), None)
@@ -565,7 +603,7 @@ def main():
     for s in sizes:
         if s not in SIZES:
             sys.exit(f"terminal_bench.py: unknown size {s} (one of {','.join(SIZES)})")
-    programs = [Floor(floor), Daylo(daylo)]
+    programs = [Floor(floor), Daylo(daylo), DayloVdir(daylo)]
     calcurse = shutil.which("calcurse")
     if args.no_calcurse:
         pass
@@ -579,7 +617,7 @@ def main():
     all_results = {}
     try:
         for size in sizes:
-            files = make_files(maker, size, work, faketime)
+            files = make_files(maker, mirror, size, work, faketime)
             runs = args.runs or DEFAULT_RUNS[size]
             results = {p.name: {"ok": [], "failed": []} for p in programs}
             if size == sizes[0]:
@@ -612,14 +650,18 @@ def main():
         shutil.rmtree(work, ignore_errors=True)
 
 
-def make_files(maker, size, work, faketime):
-    """The size's CAL.DAT and calcurse's file of the same notes, and what a run needs."""
+def make_files(maker, mirror, size, work, faketime):
+    """The size's CAL.DAT and calcurse's file of the same notes, and what a run needs;
+    for 10k notes also a vdir they are mirrored in."""
     d = os.path.join(work, "files-" + size)
     os.mkdir(d)
     caldat, apts = os.path.join(d, "CAL.DAT"), os.path.join(d, "apts")
     subprocess.run([maker, size, caldat, apts], check=True)
     files = {"caldat": caldat, "apts": apts, "apts_reason": None, "size": os.path.getsize(caldat),
-             "faketime": faketime}
+             "faketime": faketime, "vdir": None}
+    if size == "10k":
+        files["vdir"] = os.path.join(d, "vdir")
+        subprocess.run([mirror, caldat, files["vdir"]], check=True)
     with open(apts, "rb") as f:
         count = sum(1 for _ in f)
     if size == "damaged":

@@ -52,5 +52,8 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)  # daylo_VERSION_ARCH.deb
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Printing opens libcups when it is asked for; without it the rest works.
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "libcups2")
+# So does an iCalendar import open libical (the export needs nothing): apt installs
+# what a package recommends unless told not to.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libical3")
 set(CPACK_OUTPUT_FILE_PREFIX ${CMAKE_BINARY_DIR})
 include(CPack)

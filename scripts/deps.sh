@@ -8,7 +8,9 @@
 # otherwise it names the packages and stops.
 set -euo pipefail
 
-build_pkgs=(g++ cmake make pkg-config libncurses-dev ncurses-base)
+# libical-dev: the headers of libical, which reads and writes iCalendar (the library
+# itself, libical3, comes with it and is loaded when a calendar is imported).
+build_pkgs=(g++ cmake make pkg-config libncurses-dev ncurses-base libical-dev)
 # What `make deb` builds the Debian package with (CPack's DEB generator): file tells it
 # the program from the other files, dpkg-shlibdeps (dpkg-dev) computes the
 # dependencies, gzip packs the manual page and the changelog. The tests check the
@@ -20,9 +22,12 @@ deb_pkgs=(dpkg-dev file gzip)
 # from which tests make the collation file names are sorted by and a non-UTF-8 locale.
 # groff-base: renders the manual page in its test. lintian: checks the Debian package.
 # ncurses-term: the descriptions of the terminal types the terminal tests try (putty
-# and others beyond ncurses-base).
+# and others beyond ncurses-base). python3-icalendar and radicale: an independent
+# parser and a CalDAV server that the iCalendar export is held against; vdirsyncer
+# syncs the notes' vdir of two program directories through that server.
 test_pkgs=(libgtest-dev python3 tmux faketime procps clang libclang-rt-14-dev libbenchmark-dev util-linux ncurses-bin locales
-           ncurses-term cups-daemon cups-client libcups2-dev groff-base lintian "${deb_pkgs[@]}")
+           ncurses-term cups-daemon cups-client libcups2-dev groff-base lintian "${deb_pkgs[@]}" python3-icalendar
+           radicale vdirsyncer)
 # calcurse is the other terminal calendar the benchmarks compare with; pyte reads the
 # screens they write.
 bench_pkgs=(calcurse python3-pyte)

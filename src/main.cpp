@@ -3,6 +3,9 @@
 // event loop; or prints a month or the coming days and ends.
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <optional>
 #include <string>
 
 #include "core/mouse_driver.h"
@@ -13,11 +16,14 @@
 #include "platform/disk_file_system.h"
 #include "platform/system_clock.h"
 #include "platform/user_shell.h"
+#include "program/calendar_commands.h"
 #include "program/command_line.h"
 #include "program/program.h"
 #include "program/reports.h"
 #include "terminal/terminal_backend.h"
 #include "toolkit/app.h"
+#include "vdir/ical_items.h"
+#include "vdir/mirror.h"
 
 namespace {
 
@@ -32,7 +38,7 @@ constexpr core::NotesPlace kNotesPlace =
 int main(int argc, char** argv) {
   // Everything that can end the program before it starts is said before the terminal
   // is touched, so that it shows as a plain line.
-  const program::CommandLine cl = program::parseCommandLine(argc, argv);
+  const program::CommandLine cl = program::parseCommandLine(argc, argv, std::getenv("DAYLO_VDIR"));
   const std::string programPath = core::currentProgramPath();
   const core::NotesLocation notes =
       core::notesLocation(kNotesPlace, programPath, cl.notesFile, core::currentUserDirs());
@@ -53,6 +59,8 @@ int main(int argc, char** argv) {
       return program::kExitFailure;
     case program::CommandLine::Action::Month:
     case program::CommandLine::Action::Agenda:
+    case program::CommandLine::Action::ExportIcs:
+    case program::CommandLine::Action::ImportIcs:
     case program::CommandLine::Action::Run:
       break;
   }
@@ -62,23 +70,42 @@ int main(int argc, char** argv) {
     return program::kExitFailure;
   }
   platform::SystemClock clock;
-  // The month and the coming days read the notes as they are, without the lock.
-  if (cl.action == program::CommandLine::Action::Month)
-    return program::printToStandardOutput(
-        program::monthText({clock, {}, programPath, notes.path}, cl.year, cl.month));
-  if (cl.action == program::CommandLine::Action::Agenda) {
-    core::NoteStore store;
-    store.load(notes.path);
+  // The month and the coming days read the notes as they are, without the lock;
+  // notes that cannot be read are said, and nothing is printed.
+  if (cl.action == program::CommandLine::Action::Month || cl.action == program::CommandLine::Action::Agenda) {
+    const program::Platform platform{clock, {}, programPath, notes.path};
+    const bool named = !cl.notesFile.empty();
     auto today = static_cast<core::Serial>(std::floor(core::currentDateTime(clock)));
-    return program::printToStandardOutput(program::agendaText(store, today, cl.days));
+    program::Report report = cl.action == program::CommandLine::Action::Month
+                                 ? program::monthReport(platform, named, cl.year, cl.month)
+                                 : program::agendaReport(platform, named, today, cl.days);
+    if (!report.problem.empty()) {
+      std::fputs(report.problem.c_str(), stderr);
+      return program::kExitFailure;
+    }
+    return program::printToStandardOutput(report.text);
   }
+  // The notes out to an iCalendar file, or one into them (the import under the lock).
+  if (cl.action == program::CommandLine::Action::ExportIcs || cl.action == program::CommandLine::Action::ImportIcs)
+    return program::runCalendarCommand(cl, notes);
 
   // A second copy on the same notes, a file far too big to be notes, or a --notes
   // that names no file for notes ends here.
-  core::NotesClaim claim = core::claimNotes(notes.path, !cl.notesFile.empty(), notes.makeDirectory);
+  core::NotesClaim claim = core::claimNotes(notes.path, !cl.notesFile.empty());
   if (!claim.problem.empty()) {
     std::fputs(claim.problem.c_str(), stderr);
     return program::kExitFailure;
+  }
+  // The vdir: made when missing, refused when it is no directory or may not be
+  // written, locked against a second copy.
+  vdir::IcalItems icalItems([] { return std::time(nullptr); });
+  std::optional<vdir::Mirror> mirror;
+  if (!cl.vdir.empty()) {
+    mirror.emplace(cl.vdir, icalItems);
+    if (std::string problem = mirror->claim(); !problem.empty()) {
+      std::fputs(problem.c_str(), stderr);
+      return program::kExitFailure;
+    }
   }
 
   program::Ending ending;
@@ -98,10 +125,12 @@ int main(int argc, char** argv) {
     platform::DiskFileSystem disk;
     program::Program calendar(app, {clock, [&] { return driver.reset(); }, programPath,
                                     notes.path, cl.keyboard, &printer, &shell, &disk,
-                                    notes.makeDirectory});
+                                    notes.makeDirectory, mirror ? &*mirror : nullptr});
     calendar.holdNotesLock(std::move(claim.lock));
     ending = calendar.run();
   }  // the terminal is restored here, before anything is printed
   if (!ending.message.empty()) std::fputs(ending.message.c_str(), stderr);
+  // The vdir's items that were left unread, named once the screen is the shell's again.
+  if (mirror) std::fputs(mirror->report().c_str(), stderr);
   return ending.status;
 }

@@ -3,14 +3,16 @@
     toolkit/         toolkit/ and core/
     terminal/        terminal/, toolkit/ and core/
     platform/        platform/, toolkit/ and core/
+    ical/            ical/ and core/: the notes as iCalendar, nothing of the screen
+    vdir/            vdir/, ical/ and core/: the notes mirrored in a vdir
     program/         any folder but terminal/ and platform/
     main.cpp         anything of src/
     any other folder its own files, toolkit/ and core/: a window meets the others
                      through core's small interfaces, never through their headers,
                      and reaches the terminal and the platform only through those
                      interfaces
-Only src/terminal/ includes a curses or terminfo header, and nothing in src/
-includes the tests' files (the test doubles in tests/support/).
+Only src/terminal/ includes a curses or terminfo header, only src/ical/ libical's,
+and nothing in src/ includes the tests' files (the test doubles in tests/support/).
 
     python3 check_includes.py SRC_DIR
 """
@@ -22,12 +24,15 @@ import sys
 from check_report import report
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.M)
+LIBICAL = re.compile(r"^libical/")
 CURSES = re.compile(r"^(n?curses(w)?/|n?curses\.h$|term\.h$|termcap\.h$|panel\.h$|menu\.h$|form\.h$)")
 SRC_FOLDERS_BELOW = {
     "core": {"core"},
     "toolkit": {"toolkit", "core"},
     "terminal": {"terminal", "toolkit", "core"},
     "platform": {"platform", "toolkit", "core"},
+    "ical": {"ical", "core"},
+    "vdir": {"vdir", "ical", "core"},
 }
 
 
@@ -60,6 +65,8 @@ def problems(src):
                 if kind == "<":
                     if CURSES.match(inc) and folder != "terminal":
                         out.append(f"{rel}: includes <{inc}>: only src/terminal/ knows the terminal")
+                    if LIBICAL.match(inc) and folder != "ical":
+                        out.append(f"{rel}: includes <{inc}>: only src/ical/ knows libical")
                     continue
                 target = inc.split("/")[0] if "/" in inc else folder
                 if not allowed(folder, target, folders):

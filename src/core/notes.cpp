@@ -916,6 +916,45 @@ Status NoteStore::saveChanges(const std::string& path) {
   return save(path);
 }
 
+Status NoteStore::saveMirrored(const std::string& path) {
+  if (mirror_) mirror_->beforeSave(*this);
+  Status s = saveChanges(path);
+  if (mirror_) mirror_->afterSave(*this, s.ok());
+  return s;
+}
+
+// ---- records from elsewhere ----
+
+namespace {
+
+// Whether the file would hold the record (more than key and flag).
+bool written(std::string_view record) { return record.size() > kKeyLength + 1; }
+
+}  // namespace
+
+void NoteStore::setRecord(int i, std::string_view record) {
+  auto entry = static_cast<std::uint32_t>(i);
+  std::string_view old = this->record(entry);
+  if (old == record) return;
+  if (written(old) || written(record)) changed_ = true;
+  reserveRecord(record.size());
+  replace(entry, std::string(record));
+}
+
+void NoteStore::eraseEntry(int i) {
+  auto entry = static_cast<std::uint32_t>(i);
+  if (written(record(entry))) changed_ = true;
+  reserveRecord(0);
+  erase(entry);
+}
+
+void NoteStore::appendRecord(std::string_view record) {
+  if (count_ >= kMaxEntries) throw std::bad_alloc();
+  reserveRecord(record.size());
+  append(std::string(record));
+  if (written(record)) changed_ = true;
+}
+
 // ---- the table ----
 
 std::optional<int> NoteStore::find(Serial s) const {
@@ -1059,7 +1098,7 @@ StoreOutcome NoteStore::store(Serial s, char flag, std::string_view text,
 
   // The note could not be stored: keep what is already there on disk.
   out.messages.push_back(std::string(st.error().text()) + kSaveWarning);
-  Status saved = saveChanges(path);
+  Status saved = saveMirrored(path);
   if (saved) {
     out.action = StoreAction::Failed;
   } else {
@@ -1084,13 +1123,13 @@ bool StoreOutcome::clearText() const {
 // ---- quitting ----
 
 std::optional<std::string> quitSave(NoteStore& store, const std::string& path) {
-  Status s = store.saveChanges(path);
+  Status s = store.saveMirrored(path);
   if (s) return std::nullopt;
   return std::string(s.error().text());
 }
 
 std::optional<std::string> signalSave(NoteStore& store, const std::string& path) {
-  Status s = store.saveChanges(path);
+  Status s = store.saveMirrored(path);
   if (s) return std::nullopt;
   // The line goes to a terminal: no control character of the path may reach it.
   return "daylo: the notes could not be saved to " + printable(path) + ": " +

@@ -22,6 +22,7 @@
 #include "core/dates.h"
 #include "core/errors.h"
 #include "core/notes_file.h"
+#include "core/notes_mirror.h"
 
 namespace daylo::core {
 
@@ -142,6 +143,9 @@ class NoteStore {
   // reported. A file over kMaxNotesFileSize is not read at all (start-up refuses
   // it before this).
   void load(const std::string& path);
+  // Why the file that the last load found could not be read (too large, a read
+  // error); ok when it was read or there was none.
+  Status readStatus() const { return unread_; }
   // SaveNotes of all entries: records of more than 6 characters, each followed by
   // 0xEE, written with writeWholeFile. On failure the error is returned. After a
   // load that found the file but could not read it, the save fails with that
@@ -164,6 +168,27 @@ class NoteStore {
   Status saveChanges(const std::string& path);
   // True when the table no longer serialises to what was loaded or last saved.
   bool changed() const { return changed_; }
+  // Why the file that the last load found could not be read (then nothing may be
+  // written over it); ok when it was read or was not there.
+  Status loadError() const { return unread_; }
+
+  // The copy of the notes that every save of saveMirrored keeps in step (none by
+  // default); the store does not own it.
+  void mirrorTo(NotesMirror* mirror) { mirror_ = mirror; }
+  NotesMirror* mirror() const { return mirror_; }
+  // saveChanges with the mirror told before and after it: the save of quitting,
+  // of a signal and of the emergency.
+  Status saveMirrored(const std::string& path);
+
+  // Entry i (0-based, below count(), a record the file holds: more than key and
+  // flag) becomes `record` (a key of five characters, a flag and a text, of any
+  // day), keeping its place; entry i is removed; a record is added after the last
+  // entry. For what takes notes in from elsewhere; each marks the table changed
+  // when what the file would get changes. They throw std::bad_alloc when memory
+  // runs out.
+  void setRecord(int i, std::string_view record);
+  void eraseEntry(int i);
+  void appendRecord(std::string_view record);
 
   // The same as load and save, on the file's bytes (parse counts as a load).
   void parse(std::string_view bytes);
@@ -321,6 +346,7 @@ class NoteStore {
   // The days whose note this run stored since the last load or save, each with the
   // record the note had then (none: the day had no note).
   std::map<Serial, std::optional<std::string>> touched_;
+  NotesMirror* mirror_ = nullptr;
 };
 
 // QuitProgram's save (saveChanges): the message box text (the error's text alone),

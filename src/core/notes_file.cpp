@@ -13,6 +13,7 @@
 #include <csignal>
 #include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 
 namespace daylo::core {
@@ -231,26 +232,49 @@ Result<std::string> finalTarget(std::string path) {
 
 namespace {
 
+// Where the notes file `target` is, as one text that is the same however its path
+// was written (relative or whole, through a linked directory, with "." or doubled
+// slashes) and whether its directories are there yet: the real path of its nearest
+// directory that is there, then the names below it that are not.
+std::string placeOf(const std::string& target) {
+  std::string dir = directoryOf(target);
+  std::string below = baseNameOf(target);
+  for (;;) {
+    if (char* real = ::realpath(dir.c_str(), nullptr)) {
+      std::string place = real;
+      std::free(real);
+      if (place != "/") place += '/';
+      // The names that are not there yet, without empty or "." ones.
+      std::size_t from = 0;
+      while (from <= below.size()) {
+        std::size_t to = std::min(below.find('/', from), below.size());
+        std::string_view name(below.data() + from, to - from);
+        if (!name.empty() && name != ".") place.append(name).push_back('/');
+        from = to + 1;
+      }
+      if (place.size() > 1) place.pop_back();
+      return place;
+    }
+    if (dir == "/" || dir == ".") return target;  // not even the root: the path as it is
+    below = baseNameOf(dir) + "/" + below;
+    dir = directoryOf(dir);
+  }
+}
+
 // A name in the abstract socket namespace that stands for the notes file `target`
 // while the file itself cannot be locked (there is none yet, or this user may not
 // read it): bound for the whole run, let go by the kernel however the process ends,
-// and no file is made for it. It is made of the device and inode of the file's
-// directory and a hash of the file's name, so that each file of a directory has a
-// name of its own. With `wholePath` (a directory that may not be there yet) it is
-// made of the root directory and a hash of the whole path instead, the same before
-// the directory is made and after. The descriptor, or -1 with errno set
+// and no file is made for it. It is made of a hash of the file's place (placeOf), so
+// that each file has a name of its own, the same for every copy on that file, before
+// its directory is made and after. The descriptor, or -1 with errno set
 // (EADDRINUSE: taken).
-int bindStandIn(const std::string& target, bool wholePath) {
-  struct stat dir {};
-  if (::stat(wholePath ? "/" : directoryOf(target).c_str(), &dir) != 0) return -1;
+int bindStandIn(const std::string& target) {
   std::uint64_t hash = 14695981039346656037ull;  // FNV-1a
-  for (unsigned char c : wholePath ? target : baseNameOf(target)) hash = (hash ^ c) * 1099511628211ull;
+  for (unsigned char c : placeOf(target)) hash = (hash ^ c) * 1099511628211ull;
   sockaddr_un address {};
   address.sun_family = AF_UNIX;
   // sun_path[0] stays 0: the abstract namespace.
-  int length = std::snprintf(address.sun_path + 1, sizeof address.sun_path - 1, "daylo-notes/%llx/%llx/%016llx",
-                             static_cast<unsigned long long>(dir.st_dev),
-                             static_cast<unsigned long long>(dir.st_ino),
+  int length = std::snprintf(address.sun_path + 1, sizeof address.sun_path - 1, "daylo-notes/%016llx",
                              static_cast<unsigned long long>(hash));
   int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return -1;
@@ -291,7 +315,7 @@ void NotesLock::moveTo(int fd) {
   fd_ = fd;
 }
 
-Result<NotesLock> NotesLock::take(const std::string& path, bool directoryMayBeMade) {
+Result<NotesLock> NotesLock::take(const std::string& path) {
   // flock, never fcntl or lockf locks: those go at any close of the file, and the
   // loader and the saves open and close it.
   for (int attempt = 0; attempt < 100; ++attempt) {
@@ -308,7 +332,7 @@ Result<NotesLock> NotesLock::take(const std::string& path, bool directoryMayBeMa
     if (fd < 0) {
       bool absent = !there || (regular && errno == ENOENT);
       if (regular && !absent && errno != EACCES) return lastError();
-      int standIn = bindStandIn(*target, directoryMayBeMade);
+      int standIn = bindStandIn(*target);
       if (standIn < 0) return errno == EADDRINUSE ? Error{kFileAlreadyOpen} : lastError(true);
       NotesLock lock(-1, standIn);
       // A file that came meanwhile is locked itself.
@@ -412,14 +436,10 @@ Status removeLeftoverTemporaries(const std::string& path) {
   return s;
 }
 
-NotesClaim claimNotes(const std::string& path, bool named, bool directoryMayBeMade) {
-  NotesClaim claim;
+std::string notesProblem(const std::string& path, bool named) {
   const std::string shown = printable(path);
   Result<std::string> target = finalTarget(path);
-  if (!target) {
-    claim.problem = "daylo: the notes file " + shown + " cannot be used: " + std::string(target.error().text()) + "\n";
-    return claim;
-  }
+  if (!target) return "daylo: the notes file " + shown + " cannot be used: " + std::string(target.error().text()) + "\n";
   // A file the user named holds notes only when it is a regular file, or a name
   // where one can be made: a directory, a device or a FIFO would lose every note at
   // the first save (and a FIFO is never opened, which would wake a writer waiting
@@ -427,23 +447,33 @@ NotesClaim claimNotes(const std::string& path, bool named, bool directoryMayBeMa
   struct stat st {};
   bool there = ::stat(target->c_str(), &st) == 0;
   bool missing = !there && (errno == ENOENT || errno == ENOTDIR);
-  if (named && there && !S_ISREG(st.st_mode)) {
-    claim.problem = "daylo: the notes file " + shown +
-                    (S_ISDIR(st.st_mode) ? " is a directory\n" : " is not a regular file\n");
-    return claim;
-  }
+  if (named && there && !S_ISREG(st.st_mode))
+    return "daylo: the notes file " + shown + (S_ISDIR(st.st_mode) ? " is a directory\n" : " is not a regular file\n");
   struct stat dir {};
-  if (named && missing && (::stat(directoryOf(*target).c_str(), &dir) != 0 || !S_ISDIR(dir.st_mode))) {
-    claim.problem = "daylo: the notes file " + shown + " cannot be made: " +
-                    std::string(errorFromErrno(ENOENT, true).text()) + "\n";
-    return claim;
+  if (named && missing && (::stat(directoryOf(*target).c_str(), &dir) != 0 || !S_ISDIR(dir.st_mode)))
+    return "daylo: the notes file " + shown + " cannot be made: " + std::string(errorFromErrno(ENOENT, true).text()) + "\n";
+  if (there && S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_size) > kMaxNotesFileSize)
+    return "daylo: " + shown + " is too large to be a notes file (" + std::to_string(st.st_size) +
+           " bytes, at most 256 MiB); it is left as it is\n";
+  return {};
+}
+
+NotesClaim claimNotes(const std::string& path, bool named) {
+  NotesClaim claim;
+  claim.problem = notesProblem(path, named);
+  if (!claim.problem.empty()) return claim;
+  const std::string shown = printable(path);
+  // A new file the user named must be one this user can make: in a directory of
+  // another user's, the run's notes would be lost at quit.
+  if (Result<std::string> target = finalTarget(path); named && target) {
+    struct stat st {};
+    if (::stat(target->c_str(), &st) != 0 && errno == ENOENT &&
+        ::faccessat(AT_FDCWD, directoryOf(*target).c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
+      claim.problem = "daylo: the notes file " + shown + " cannot be made: " + std::string(lastError(true).text()) + "\n";
+      return claim;
+    }
   }
-  if (there && S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_size) > kMaxNotesFileSize) {
-    claim.problem = "daylo: " + shown + " is too large to be a notes file (" +
-                    std::to_string(st.st_size) + " bytes, at most 256 MiB); it is left as it is\n";
-    return claim;
-  }
-  Result<NotesLock> lock = NotesLock::take(path, directoryMayBeMade);
+  Result<NotesLock> lock = NotesLock::take(path);
   if (!lock) {
     claim.problem = lock.error().number == kFileAlreadyOpen
                         ? "daylo: the notes in " + shown + " are in use by another copy of DAYLO\n"

@@ -16,9 +16,10 @@ inline constexpr std::uint64_t kMaxNotesFileSize = std::uint64_t{256} << 20;
 
 // An advisory lock (flock) on the notes, held for the whole run. It lies on the
 // notes file's final target; while there is no file yet (or one this user may not
-// read, or no regular file) a name bound in the abstract socket namespace, made of the file's directory
-// and name, stands for it, so that no file is made just to be locked and two copies
-// on two new files of one directory both run. The descriptors are close-on-exec: a
+// read, or no regular file) a name bound in the abstract socket namespace, made of
+// where the file is, stands for it, so that no file is made just to be locked, two
+// copies on two new files of one directory both run, and two on one new file never
+// do, however each was given its path. The descriptors are close-on-exec: a
 // shell or a print job never inherits them.
 class NotesLock {
  public:
@@ -31,10 +32,9 @@ class NotesLock {
 
   // Takes the lock for the notes at `path`. Error 55 "File already open" when
   // another process holds it. Only a regular file is opened (a FIFO or a device in
-  // its place is not: the stand-in name is bound for it). With `directoryMayBeMade`
-  // (the user's data directory, made at the first save) the stand-in is made of the
-  // file's whole path, which needs no directory to be there yet.
-  static Result<NotesLock> take(const std::string& path, bool directoryMayBeMade = false);
+  // its place is not: the stand-in name is bound for it). The file's directory
+  // need not be there yet (the user's data directory is made at the first save).
+  static Result<NotesLock> take(const std::string& path);
 
   bool held() const { return fd_ >= 0 || standIn_ >= 0; }
 
@@ -102,10 +102,14 @@ Status removeLeftoverTemporaries(const std::string& path);
 // the whole run, the size check, and the leftovers of killed saves removed. A file
 // the user `named` (--notes) must be a regular file or a name where one can be made
 // (its directory there); anything else is refused unopened.
+// The checks of claimNotes without the lock, for a reader that takes none: empty
+// when the notes at `path` may be read, else the line for standard error.
+std::string notesProblem(const std::string& path, bool named = false);
+
 struct NotesClaim {
   NotesLock lock;
   std::string problem;  // empty when the program may run; else the line for standard error
 };
-NotesClaim claimNotes(const std::string& path, bool named = false, bool directoryMayBeMade = false);
+NotesClaim claimNotes(const std::string& path, bool named = false);
 
 }  // namespace daylo::core

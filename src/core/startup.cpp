@@ -89,6 +89,9 @@ void loadNotes(CalendarState& s, const std::string& programPath, const std::stri
   s.notesPath = notesPathOf(programPath, notesPath);
   s.notes.load(s.notesPath);
   s.notes.makeDirectoryAtSave(makeDirectory);
+  // What changed in a mirror of the notes since the last run comes in before the
+  // first drawing.
+  if (NotesMirror* mirror = s.notes.mirror()) mirror->takeIn(s.notes);
 }
 
 }  // namespace daylo::core

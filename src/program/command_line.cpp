@@ -18,7 +18,7 @@ namespace {
 
 // Long options only; their values lie above every character, so that getopt's
 // answer tells a long option from an unknown short one.
-enum : int { kKeyboard = 256, kNotes, kHelp, kVersion, kMonth, kAgenda };
+enum : int { kKeyboard = 256, kNotes, kHelp, kVersion, kMonth, kAgenda, kExportIcs, kImportIcs, kVdir };
 
 const option kOptions[] = {
     {"keyboard", no_argument, nullptr, kKeyboard},
@@ -27,6 +27,9 @@ const option kOptions[] = {
     {"agenda", optional_argument, nullptr, kAgenda},
     {"help", no_argument, nullptr, kHelp},
     {"version", no_argument, nullptr, kVersion},
+    {"export-ics", required_argument, nullptr, kExportIcs},
+    {"import-ics", required_argument, nullptr, kImportIcs},
+    {"vdir", required_argument, nullptr, kVdir},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -52,6 +55,23 @@ std::string currentDirectory() {
     if (errno != ERANGE) return {};
     buf.resize(buf.size() * 2);
   }
+}
+
+// A name made absolute from the directory the program was started in; nothing
+// (with errno set) when that directory is unknown.
+std::optional<std::string> absolute(const std::string& name) {
+  if (name.empty() || name[0] == '/') return name;
+  std::string dir = currentDirectory();
+  if (dir.empty()) return std::nullopt;
+  return (dir == "/" ? "" : dir) + "/" + name;
+}
+
+CommandLine unknownDirectory(const std::string& what) {
+  core::Error why = core::errorFromErrno(errno);
+  CommandLine c;
+  c.action = CommandLine::Action::Fail;
+  c.error = what + " cannot be found again: the current directory is unknown (" + std::string(why.text()) + ")";
+  return c;
 }
 
 // A whole number of 1 to `digits` decimal digits, nothing else.
@@ -89,7 +109,7 @@ std::optional<std::string> readMonth(std::string_view text, CommandLine& c) {
 
 }  // namespace
 
-CommandLine parseCommandLine(int argc, char* const argv[]) {
+CommandLine parseCommandLine(int argc, char* const argv[], const char* vdirFromEnvironment) {
   CommandLine c;
   bool help = false, version = false;
   std::string notes;
@@ -97,6 +117,8 @@ CommandLine parseCommandLine(int argc, char* const argv[]) {
   // --month and --agenda: what goes to standard output instead of the calendar.
   CommandLine::Action report = CommandLine::Action::Run;
   bool reportAgenda = false;
+  int icsOption = 0;  // --export-ics or --import-ics
+  std::optional<std::string> vdir;
   opterr = 0;  // the messages are ours, with the bytes made printable
   optind = 0;  // a fresh scan (GNU), also when called again
   // The usual start has no arguments: the option scanner (and its code) is left alone.
@@ -115,6 +137,10 @@ CommandLine parseCommandLine(int argc, char* const argv[]) {
         break;
       case kVersion:
         version = true;
+        break;
+      case kVdir:
+        vdir = optarg;
+        if (vdir->empty()) return badUse("option '--vdir' needs a directory name");
         break;
       case kMonth:
         report = CommandLine::Action::Month;
@@ -135,8 +161,16 @@ CommandLine parseCommandLine(int argc, char* const argv[]) {
           c.days = *days;
         }
         break;
+      case kExportIcs:
+      case kImportIcs:
+        if (icsOption != 0 && icsOption != opt)
+          return badUse("options '--export-ics' and '--import-ics' exclude each other");
+        icsOption = opt;
+        c.icsFile = optarg;
+        if (c.icsFile.empty()) return badUse("option '" + longName(opt) + "' needs a file name");
+        break;
       case ':':
-        return badUse("option '" + longName(optopt) + "' needs a file name");
+        return badUse("option '" + longName(optopt) + "' needs a " + (optopt == kVdir ? "directory" : "file") + " name");
       default:  // '?'
         if (optopt >= kKeyboard) return badUse("option '" + longName(optopt) + "' takes no value");
         if (optopt > 0) {
@@ -152,6 +186,12 @@ CommandLine parseCommandLine(int argc, char* const argv[]) {
     if (report == CommandLine::Action::Month) return badUse("options '--month' and '--agenda' exclude each other");
     report = CommandLine::Action::Agenda;
   }
+  if (icsOption != 0) {
+    if (report != CommandLine::Action::Run)
+      return badUse("options '" + longName(icsOption) + "' and '" +
+                    (report == CommandLine::Action::Month ? "--month" : "--agenda") + "' exclude each other");
+    report = icsOption == kExportIcs ? CommandLine::Action::ExportIcs : CommandLine::Action::ImportIcs;
+  }
   if (help) {
     c.action = CommandLine::Action::Help;
     return c;
@@ -160,17 +200,16 @@ CommandLine parseCommandLine(int argc, char* const argv[]) {
     c.action = CommandLine::Action::Version;
     return c;
   }
-  if (!notes.empty() && notes[0] != '/') {
-    std::string dir = currentDirectory();
-    if (dir.empty()) {
-      core::Error why = core::errorFromErrno(errno);
-      c.action = CommandLine::Action::Fail;
-      c.error = "the notes file " + core::printable(notes) +
-                " cannot be found again: the current directory is unknown (" +
-                std::string(why.text()) + ")";
-      return c;
-    }
-    notes = (dir == "/" ? "" : dir) + "/" + notes;
+  std::optional<std::string> notesPath = absolute(notes);
+  if (!notesPath) return unknownDirectory("the notes file " + core::printable(notes));
+  notes = std::move(*notesPath);
+  // The option before the environment; an empty variable names no directory.
+  if (!vdir && vdirFromEnvironment != nullptr && *vdirFromEnvironment != '\0') vdir = vdirFromEnvironment;
+  if (vdir) {
+    std::optional<std::string> dir = absolute(*vdir);
+    if (!dir) return unknownDirectory("the vdir " + core::printable(*vdir));
+    while (dir->size() > 1 && dir->back() == '/') dir->pop_back();
+    c.vdir = std::move(*dir);
   }
   c.notesFile = std::move(notes);
   c.action = report;
@@ -178,20 +217,32 @@ CommandLine parseCommandLine(int argc, char* const argv[]) {
 }
 
 std::string usageText() {
-  return "Usage: daylo [--keyboard] [--notes FILE]\n"
+  return "Usage: daylo [--keyboard] [--notes FILE] [--vdir DIR]\n"
          "       daylo [--notes FILE] --month [YYYY-MM] | --agenda [DAYS]\n"
+         "       daylo --export-ics FILE|- [--notes FILE]\n"
+         "       daylo --import-ics FILE|- [--notes FILE]\n"
          "       daylo --help | --version\n"
          "DAYLO, a desk calendar for the terminal.\n"
          "\n"
          "  --keyboard    keyboard mode, also where the terminal has a mouse: the arrow\n"
          "                keys move the white selection and Enter opens the day\n"
          "  --notes FILE  keep the notes in FILE instead of this copy's CAL.DAT\n"
+         "  --vdir DIR    keep the notes mirrored in the directory DIR, one iCalendar\n"
+         "                event per .ics file, for vdirsyncer to sync with a CalDAV\n"
+         "                server (default: $DAYLO_VDIR when set)\n"
          "  --month [YYYY-MM]\n"
          "                print the month (this month when none is given) as the month\n"
          "                view shows it, without its buttons, and end\n"
          "  --agenda [DAYS]\n"
          "                print the holidays and notes of today and the next DAYS-1 days\n"
          "                (7 days when none is given), one line each, and end\n"
+         "  --export-ics FILE\n"
+         "                write every note to FILE (- for standard output) as one\n"
+         "                iCalendar (RFC 5545) calendar, one VEVENT a note, and end\n"
+         "  --import-ics FILE\n"
+         "                add the events of the iCalendar file FILE (- for standard\n"
+         "                input) to the notes, and end; a second import of the same\n"
+         "                file adds nothing\n"
          "  --help        show this help and end\n"
          "  --version     show the version and end\n";
 }

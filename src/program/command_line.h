@@ -1,7 +1,9 @@
 // The program's command line: read with getopt_long, before the terminal is touched.
 //
-//   daylo [--keyboard] [--notes FILE]
+//   daylo [--keyboard] [--notes FILE] [--vdir DIR]
 //   daylo [--notes FILE] --month [YYYY-MM] | --agenda [DAYS]
+//   daylo --export-ics FILE|- [--notes FILE]
+//   daylo --import-ics FILE|- [--notes FILE]
 //   daylo --help | --version
 #pragma once
 
@@ -18,10 +20,14 @@ struct CommandLine {
     Agenda,   // the holidays and notes of today and the next `days` - 1 days
     BadUse,   // `error` and the usage on standard error, status 2
     Fail,     // `error` on standard error, status 1
+    ExportIcs,  // the notes as an iCalendar file (`icsFile`, "-" for standard output)
+    ImportIcs,  // an iCalendar file (`icsFile`, "-" for standard input) into the notes
   };
   Action action = Action::Run;
   bool keyboard = false;  // keyboard mode: mouse reporting never switched on
   std::string notesFile;  // the notes file, made absolute; "" for CAL.DAT beside the program
+  std::string icsFile;    // ExportIcs, ImportIcs: the file as given
+  std::string vdir;       // the vdir the notes are mirrored in, made absolute; "" for none
   std::string error;      // what was wrong (BadUse, Fail), printable
   int year = 0, month = 0;  // --month YYYY-MM; 0 for this month
   int days = 7;             // --agenda DAYS, 1 or more
@@ -33,7 +39,9 @@ inline constexpr int kMaxAgendaDays = 119069;
 inline constexpr int kExitFailure = 1;
 inline constexpr int kExitBadUse = 2;
 
-CommandLine parseCommandLine(int argc, char* const argv[]);
+// `vdirFromEnvironment`: the value of DAYLO_VDIR (nullptr when not set), taken
+// when --vdir is not given.
+CommandLine parseCommandLine(int argc, char* const argv[], const char* vdirFromEnvironment = nullptr);
 
 std::string usageText();
 std::string versionText();

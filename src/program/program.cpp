@@ -68,6 +68,7 @@ void Program::holdNotesLock(core::NotesLock lock) { state_.notes.holdLock(std::m
 void Program::startUp() {
   std::function<int()> mouseReset = platform_.mouseReset;
   if (platform_.keyboardOnly) mouseReset = [] { return 0; };
+  state_.notes.mirrorTo(platform_.notesMirror);
   program::startUp(state_,
                    {platform_.clock, mouseReset, platform_.programPath, platform_.notesPath,
                     platform_.makeNotesDirectory},

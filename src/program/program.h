@@ -40,6 +40,8 @@ struct Platform {
   const core::FileSystem* fileSystem = nullptr;
   // The first save makes the notes' directory (0700): the user's data directory.
   bool makeNotesDirectory = false;
+  // A copy of the notes kept in step at start-up and at every save (a vdir), or none.
+  core::NotesMirror* notesMirror = nullptr;
 };
 
 // How the program ended: its exit status and what it has to say on standard error

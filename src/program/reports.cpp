@@ -3,6 +3,8 @@
 #include <optional>
 
 #include "core/agenda.h"
+#include "core/notes_file.h"
+#include "core/startup.h"
 #include "toolkit/app.h"
 #include "toolkit/text.h"
 
@@ -44,9 +46,17 @@ std::vector<std::string_view> textLines(std::string_view text) {
   return lines;
 }
 
-}  // namespace
+// Why the notes that `notes` loaded from `path` could not be read, as a line for
+// standard error; empty when they were.
+std::string unreadLine(const core::NoteStore& notes, const std::string& path) {
+  core::Status read = notes.readStatus();
+  if (read) return {};
+  return "daylo: the notes in " + core::printable(path) + " cannot be read: " + std::string(read.error().text()) + "\n";
+}
 
-std::string monthText(const Platform& platform, int year, int month) {
+// The month's page; `problem` gets why the notes could not be read.
+std::string monthPage(const Platform& platform, int year, int month, std::string* problem) {
+  const std::string path = core::notesPathOf(platform.programPath, platform.notesPath);
   NoDisplay display;
   tk::App app(display);
   Platform offScreen = platform;
@@ -55,6 +65,7 @@ std::string monthText(const Platform& platform, int year, int month) {
   Program calendar(app, offScreen);
   calendar.startUp();
   core::CalendarState& state = calendar.state();
+  if (problem) *problem = unreadLine(state.notes, path);
   if (year != 0 && (year != state.curYear || month != state.curMonth)) {
     state.curYear = year;
     state.curMonth = month;
@@ -64,6 +75,12 @@ std::string monthText(const Platform& platform, int year, int month) {
   std::string text;
   for (const std::string& line : calendar.monthView().printedPage()) text += line + "\n";
   return text;
+}
+
+}  // namespace
+
+std::string monthText(const Platform& platform, int year, int month) {
+  return monthPage(platform, year, month, nullptr);
 }
 
 std::string agendaText(const core::NoteStore& notes, core::Serial first, int days) {
@@ -80,6 +97,24 @@ std::string agendaText(const core::NoteStore& notes, core::Serial first, int day
     }
   }
   return out;
+}
+
+Report monthReport(const Platform& platform, bool named, int year, int month) {
+  Report r{{}, core::notesProblem(core::notesPathOf(platform.programPath, platform.notesPath), named)};
+  if (r.problem.empty()) r.text = monthPage(platform, year, month, &r.problem);
+  if (!r.problem.empty()) r.text.clear();
+  return r;
+}
+
+Report agendaReport(const Platform& platform, bool named, core::Serial first, int days) {
+  const std::string path = core::notesPathOf(platform.programPath, platform.notesPath);
+  Report r{{}, core::notesProblem(path, named)};
+  if (!r.problem.empty()) return r;
+  core::NoteStore notes;
+  notes.load(path);
+  r.problem = unreadLine(notes, path);
+  if (r.problem.empty()) r.text = agendaText(notes, first, days);
+  return r;
 }
 
 }  // namespace daylo::program

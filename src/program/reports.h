@@ -22,4 +22,16 @@ std::string monthText(const Platform& platform, int year, int month);
 // its code page 437 glyph), so no control byte reaches a terminal.
 std::string agendaText(const core::NoteStore& notes, core::Serial first, int days);
 
+// --month and --agenda on the notes file of `platform`: the text for standard
+// output, or, when the notes cannot be used (what start-up refuses, a --notes
+// (`named`) that names no file for notes among it) or cannot be read, no text and
+// the line for standard error that says why, so that a script never shows a month
+// or days without their notes.
+struct Report {
+  std::string text;
+  std::string problem;
+};
+Report monthReport(const Platform& platform, bool named, int year, int month);
+Report agendaReport(const Platform& platform, bool named, core::Serial first, int days);
+
 }  // namespace daylo::program

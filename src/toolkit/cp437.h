@@ -2,13 +2,12 @@
 // valid UTF-8, for control bytes, and the box-drawing characters of the toolkit.
 #pragma once
 
-#include <cstdint>
+#include "core/cp437.h"
 
 namespace daylo::tk {
 
-// The glyph of a byte in code page 437; 0x00-0x1F and 0x7F are the PC's picture
-// glyphs (0x01 a smiling face, 0x0D a note...), 0x00 a blank.
-char32_t cp437Glyph(std::uint8_t byte);
+// The byte glyphs live in the core, which an export shares with the screen.
+using core::cp437Glyph;
 
 // Box drawing, single and double lines.
 namespace box {

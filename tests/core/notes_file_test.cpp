@@ -302,6 +302,34 @@ TEST_F(NotesTest, NotesThatAreNoRegularFileAreRefusedUnopened) {
   EXPECT_FALSE(fs::exists(dir_ / "new.dat"));
 }
 
+// A new file that --notes names where this user cannot make one (a directory of
+// another user's) is refused at the start too, or every note of the run would be
+// lost at quit; a file that is there, the user's own directory, and CAL.DAT beside
+// the program (unnamed) are not.
+TEST_F(NotesTest, ANamedNewFileWhereNoneCanBeMadeIsRefused) {
+  fs::permissions(dir_, fs::perms(0755));
+  fs::create_directory(dir_ / "root");  // root's, mode 0755
+  fs::create_directory(dir_ / "mine");
+  chownTo(dir_ / "mine", kNobody);
+  writeFile(dir_ / "root" / "there.dat", kOld);
+  chownTo(dir_ / "root" / "there.dat", kNobody);
+  struct Case {
+    std::string path;
+    bool named;
+    std::string problem;
+  } cases[] = {
+      {(dir_ / "root/new.dat").string(), true,
+       "daylo: the notes file " + (dir_ / "root/new.dat").string() + " cannot be made: Permission denied\n"},
+      {(dir_ / "root/new.dat").string(), false, ""},
+      {(dir_ / "root/there.dat").string(), true, ""},
+      {(dir_ / "mine/new.dat").string(), true, ""},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(inChild([&] { return claimNotes(c.path, c.named).problem; }, /*asNobody=*/true), c.problem)
+        << c.path << (c.named ? " named" : "");
+  EXPECT_EQ(filesIn(dir_ / "mine"), std::set<std::string>{});
+}
+
 // In a sticky directory that everyone may write, a symbolic link is followed only
 // when it is the writer's own or the directory owner's, whatever the machine's
 // protected_symlinks says; a save through another user's link is refused and the
@@ -350,19 +378,18 @@ TEST_F(NotesTest, NoWritingThroughAnotherUsersLinkInASharedDirectory) {
   EXPECT_EQ(readFile(victim), "By the owner's link");
 }
 
-// The user's data directory: nothing is made at the start; a name made of the whole
-// path stands for the notes, and keeps a second copy off them before the first save
+// The user's data directory: nothing is made at the start; a name made of where the
+// file will be stands for the notes, and keeps a second copy off them before the first save
 // and after it, when the directories are made (0700 each) and the file is locked.
 TEST_F(NotesTest, ADataDirectoryIsMadeAtTheFirstSave) {
   const fs::path data = dir_ / "home" / ".local" / "share" / "daylo";
   const std::string notes = (data / "CAL.DAT").string();
   fs::create_directory(dir_ / "home");
-  EXPECT_FALSE(NotesLock::take(notes));  // a copy not told it may make the directory
-  NotesClaim claim = claimNotes(notes, /*named=*/false, /*directoryMayBeMade=*/true);
+  NotesClaim claim = claimNotes(notes);
   ASSERT_EQ(claim.problem, "");
   EXPECT_EQ(filesIn(dir_ / "home"), std::set<std::string>{});
-  EXPECT_FALSE(NotesLock::take(notes, true));  // a second copy is refused
-  EXPECT_EQ(claimNotes(notes, false, true).problem,
+  EXPECT_FALSE(NotesLock::take(notes));  // a second copy is refused
+  EXPECT_EQ(claimNotes(notes).problem,
             "daylo: the notes in " + notes + " are in use by another copy of DAYLO\n");
 
   NoteStore s;
@@ -375,7 +402,6 @@ TEST_F(NotesTest, ADataDirectoryIsMadeAtTheFirstSave) {
   for (const fs::path& d : {data.parent_path().parent_path(), data.parent_path(), data})
     EXPECT_EQ(statOf(d.string()).st_mode & 07777, 0700u) << d;
   EXPECT_TRUE(lockedElsewhere(notes));
-  EXPECT_FALSE(NotesLock::take(notes, true));
   EXPECT_FALSE(NotesLock::take(notes));
 
   // A directory that is there keeps its mode; a file in a directory's place fails.
@@ -384,6 +410,57 @@ TEST_F(NotesTest, ADataDirectoryIsMadeAtTheFirstSave) {
   EXPECT_EQ(statOf(data.string()).st_mode & 07777, 0750u);
   writeFile(dir_ / "plain", "x");
   EXPECT_FALSE(makeNotesDirectory((dir_ / "plain" / "daylo" / "CAL.DAT").string()));
+}
+
+// While there is no file yet, two copies on it are still refused whichever way each
+// was told of it: the packaged copy's own place (its directory perhaps not made yet),
+// --notes with the same path, through a linked directory, written otherwise, or
+// relative to the directory a copy started in; in either order.
+TEST_F(NotesTest, OneNewFileIsOneLockHoweverItsPathIsGiven) {
+  const fs::path home = dir_ / "home";
+  const fs::path data = home / ".local" / "share" / "daylo";
+  const std::string own = (data / "CAL.DAT").string();
+  fs::create_directory(home);
+  struct Way {
+    std::string path;
+    bool named;
+  };
+  const Way packaged{own, false};
+  const std::vector<Way> named = {
+      {own, true},
+      {(dir_ / "alias" / "CAL.DAT").string(), true},
+      {(data / "." / "CAL.DAT").string(), true},
+      {(home / ".local/share//daylo/CAL.DAT").string(), true},
+  };
+  auto refused = [](const Way& w) {
+    return claimNotes(w.path, w.named).problem ==
+           "daylo: the notes in " + printable(w.path) + " are in use by another copy of DAYLO\n";
+  };
+  {
+    // The packaged copy started before its directory was there.
+    NotesClaim held = claimNotes(own);
+    ASSERT_EQ(held.problem, "");
+    fs::create_directories(data);
+    fs::create_directory_symlink(data, dir_ / "alias");
+    for (const Way& w : named) EXPECT_TRUE(refused(w)) << w.path;
+  }
+  std::vector<Way> ways = named;
+  ways.push_back(packaged);
+  for (const Way& first : ways)
+    for (const Way& second : ways) {
+      NotesClaim held = claimNotes(first.path, first.named);
+      ASSERT_EQ(held.problem, "") << first.path;
+      EXPECT_TRUE(refused(second)) << first.path << " then " << second.path;
+      EXPECT_EQ(inChild(
+                    [&] {
+                      if (::chdir(data.c_str()) != 0) return std::string("no directory");
+                      return claimNotes("CAL.DAT", true).problem;
+                    },
+                    false),
+                "daylo: the notes in CAL.DAT are in use by another copy of DAYLO\n")
+          << first.path;
+    }
+  EXPECT_EQ(filesIn(data), std::set<std::string>{});
 }
 
 TEST_F(NotesTest, AFileOfMode0444IsLocked) {

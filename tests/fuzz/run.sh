@@ -24,11 +24,11 @@ trap 'rm -rf "$work"' EXIT
 # the same each time (it hashes code addresses) and without rereading its output
 # directory on a clock, hence setarch -R and -reload=0.
 seed=20261225
-declare -A runs=([load_notes_fuzz]=20000 [key_decoder_fuzz]=200000 [text_box_fuzz]=8000)
+declare -A runs=([load_notes_fuzz]=20000 [key_decoder_fuzz]=200000 [text_box_fuzz]=8000 [import_ics_fuzz]=1000)
 fixed=()
 setarch -R true 2>/dev/null && fixed=(setarch -R)
 
-for target in load_notes_fuzz key_decoder_fuzz text_box_fuzz; do
+for target in load_notes_fuzz key_decoder_fuzz text_box_fuzz import_ics_fuzz; do
   bin="$build/tests/fuzz/$target"
   [[ -x "$bin" ]] || { echo "fuzz: $bin is not built" >&2; exit 1; }
   mkdir -p "$work/$target"

@@ -12,12 +12,12 @@ namespace {
 
 using Action = CommandLine::Action;
 
-CommandLine parse(std::vector<std::string> args) {
+CommandLine parse(std::vector<std::string> args, const char* vdirFromEnvironment = nullptr) {
   args.insert(args.begin(), "daylo");
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
-  return parseCommandLine(static_cast<int>(args.size()), argv.data());
+  return parseCommandLine(static_cast<int>(args.size()), argv.data(), vdirFromEnvironment);
 }
 
 // The arguments of a case, for its messages.
@@ -39,6 +39,7 @@ TEST(CommandLine, OptionsAndTheirMistakes) {
     bool keyboard;
     std::string notes;
     std::string error;
+    std::string ics = "";
   } cases[] = {
       {{}, Action::Run, false, "", ""},
       {{"--keyboard"}, Action::Run, true, "", ""},
@@ -60,6 +61,19 @@ TEST(CommandLine, OptionsAndTheirMistakes) {
       {{"notes.dat"}, Action::BadUse, false, "", "unexpected argument 'notes.dat'"},
       {{"--keyboard", "2024"}, Action::BadUse, true, "", "unexpected argument '2024'"},
       {{"--", "--help"}, Action::BadUse, false, "", "unexpected argument '--help'"},
+      {{"--export-ics", "out.ics"}, Action::ExportIcs, false, "", "", "out.ics"},
+      {{"--export-ics", "-"}, Action::ExportIcs, false, "", "", "-"},
+      {{"--import-ics=-", "--notes", "/n.dat"}, Action::ImportIcs, false, "/n.dat", "", "-"},
+      {{"--notes", "n.dat", "--import-ics", "in.ics"}, Action::ImportIcs, false, cwd() + "/n.dat", "", "in.ics"},
+      {{"--import-ics", "a.ics", "--import-ics", "b.ics"}, Action::ImportIcs, false, "", "", "b.ics"},
+      {{"--import-ics", "a.ics", "--help"}, Action::Help, false, "", "", "a.ics"},
+      {{"--export-ics"}, Action::BadUse, false, "", "option '--export-ics' needs a file name"},
+      {{"--import-ics="}, Action::BadUse, false, "", "option '--import-ics' needs a file name"},
+      {{"--export-ics", "a", "--import-ics", "b"}, Action::BadUse, false, "",
+       "options '--export-ics' and '--import-ics' exclude each other"},
+      {{"--export-ics", "a", "--month"}, Action::BadUse, false, "", "options '--export-ics' and '--month' exclude each other"},
+      {{"--agenda", "--import-ics", "a"}, Action::BadUse, false, "", "options '--import-ics' and '--agenda' exclude each other"},
+      {{"--export-ics", "a", "b"}, Action::BadUse, false, "", "unexpected argument 'b'"},
   };
   for (const Case& c : cases) {
     const std::string name = joined(c.args);
@@ -69,6 +83,36 @@ TEST(CommandLine, OptionsAndTheirMistakes) {
     if (c.action == Action::BadUse) continue;
     EXPECT_EQ(got.keyboard, c.keyboard) << name;
     EXPECT_EQ(got.notesFile, c.notes) << name;
+    EXPECT_EQ(got.icsFile, c.ics) << name;
+  }
+}
+
+// --vdir DIR, else DAYLO_VDIR: made absolute from the directory the program was
+// started in, without a trailing slash.
+TEST(CommandLine, TheVdirFromTheOptionOrTheEnvironment) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* environment;
+    std::string vdir;
+    std::string error;
+  } cases[] = {
+      {{}, nullptr, "", ""},
+      {{}, "", "", ""},
+      {{}, "/srv/cal/", "/srv/cal", ""},
+      {{}, "cal", cwd() + "/cal", ""},
+      {{"--vdir", "/home/u/cal"}, "/srv/cal", "/home/u/cal", ""},
+      {{"--vdir=cal//"}, nullptr, cwd() + "/cal", ""},
+      {{"--vdir", "/"}, nullptr, "/", ""},
+      {{"--vdir"}, nullptr, "", "option '--vdir' needs a directory name"},
+      {{"--vdir="}, "/srv/cal", "", "option '--vdir' needs a directory name"},
+  };
+  for (const Case& c : cases) {
+    std::string name;
+    for (const auto& a : c.args) name += a + " ";
+    name += c.environment ? std::string("DAYLO_VDIR=") + c.environment : "";
+    CommandLine got = parse(c.args, c.environment);
+    EXPECT_EQ(got.error, c.error) << name;
+    EXPECT_EQ(got.vdir, c.vdir) << name;
   }
 }
 
@@ -141,7 +185,8 @@ TEST(CommandLine, HelpNamesTheNotesFileOfThisCopy) {
 }
 
 TEST(CommandLine, UsageNamesEveryOption) {
-  for (const char* option : {"--keyboard", "--notes FILE", "--month [YYYY-MM]", "--agenda [DAYS]", "--help", "--version"})
+  for (const char* option : {"--keyboard", "--notes FILE", "--vdir DIR", "--month [YYYY-MM]", "--agenda [DAYS]",
+                             "--help", "--version", "--export-ics FILE|-", "--import-ics FILE|-"})
     EXPECT_NE(usageText().find(option), std::string::npos) << option;
   EXPECT_EQ(usageText().rfind("Usage: daylo ", 0), 0u);
   EXPECT_EQ(versionText(), "DAYLO 0.1\n");

@@ -122,5 +122,43 @@ TEST(MonthText, ClockOutsideTheRangeGivesTheNearestEnd) {
   }
 }
 
+// Notes that cannot be used or read give no text, only the line that says why; the
+// same notes readable give the texts of monthText and agendaText.
+TEST(Reports, NotesThatCannotBeReadGiveNoTextButWhy) {
+  TempDir dir;
+  core::FixedClock clock(at(2025y / March / 14d, 9));
+  const std::string good = dir.path + "/CAL.DAT", big = dir.path + "/big.dat", sub = dir.path + "/sub";
+  writeFile(good, calDat({record(2025, 3, 14, '*', "Pi day")}));
+  writeFile(big, "");
+  std::filesystem::resize_file(big, core::kMaxNotesFileSize + 1);  // sparse
+  std::filesystem::create_directory(sub);
+  const std::string tooLarge = "daylo: " + big + " is too large to be a notes file (268435457 bytes, at most "
+                               "256 MiB); it is left as it is\n";
+  struct Case {
+    std::string path;
+    bool named;
+    std::string problem;
+  } cases[] = {
+      {good, false, ""},
+      {big, false, tooLarge},
+      {big, true, tooLarge},
+      {sub, true, "daylo: the notes file " + sub + " is a directory\n"},
+      {"/dev/zero", true, "daylo: the notes file /dev/zero is not a regular file\n"},
+  };
+  for (const Case& c : cases) {
+    program::Platform platform{clock, {}, dir.path + "/daylo", c.path};
+    program::Report month = program::monthReport(platform, c.named, 2025, 3);
+    program::Report agenda = program::agendaReport(platform, c.named, day(2025, 3, 14), 1);
+    EXPECT_EQ(month.problem, c.problem) << c.path;
+    EXPECT_EQ(agenda.problem, c.problem) << c.path;
+    if (c.problem.empty()) {
+      EXPECT_EQ(month.text, program::monthText(platform, 2025, 3));
+      EXPECT_EQ(agenda.text, "2025-03-14 Fri  Pi day\n");
+    } else {
+      EXPECT_EQ(month.text + agenda.text, "") << c.path;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace daylo::test

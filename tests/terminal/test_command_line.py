@@ -82,8 +82,8 @@ class CommandLineTest(unittest.TestCase):
 
     def test_usage_and_exit_statuses(self):
         usage = run_plain(self.home.program, ["--help"]).stdout.decode()
-        self.assertTrue(usage.startswith("Usage: daylo [--keyboard] [--notes FILE]\n"), usage)
-        for option in ("--keyboard", "--notes FILE", "--help", "--version"):
+        self.assertTrue(usage.startswith("Usage: daylo [--keyboard] [--notes FILE] [--vdir DIR]\n"), usage)
+        for option in ("--keyboard", "--notes FILE", "--vdir DIR", "--help", "--version"):
             self.assertIn(option, usage)
         cases = [
             (["--help"], 0, usage, ""),
@@ -92,6 +92,7 @@ class CommandLineTest(unittest.TestCase):
             (["--bogus"], 2, "", "daylo: unknown option '--bogus'\n" + usage),
             (["-x"], 2, "", "daylo: unknown option '-x'\n" + usage),
             (["--notes"], 2, "", "daylo: option '--notes' needs a file name\n" + usage),
+            (["--vdir"], 2, "", "daylo: option '--vdir' needs a directory name\n" + usage),
             (["--version=2"], 2, "", "daylo: option '--version' takes no value\n" + usage),
             (["notes.dat"], 2, "", "daylo: unexpected argument 'notes.dat'\n" + usage),
             (["--keyboard", "--", "--help"], 2, "", "daylo: unexpected argument '--help'\n" + usage),
@@ -224,6 +225,19 @@ class CommandLineTest(unittest.TestCase):
         writer.join(5)
         self.assertEqual(sorted(os.listdir(self.home.path)), ["CAL.DAT", "daylo", "dir", "pipe"])
 
+    def test_a_new_notes_file_where_none_can_be_made_is_refused_before_the_screen(self):
+        # As user nobody: a new file in root's directory could never be saved.
+        if os.geteuid() != 0:
+            self.skipTest("needs root to run as another user")
+        os.chmod(self.home.path, 0o755)
+        path = os.path.join(self.home.path, "new.dat")
+        env = {"LANG": "C.UTF-8", "TERM": "tmux-256color"}
+        status, shown, err = run_in_pty("setpriv", ["--reuid=65534", "--regid=65534", "--clear-groups",
+                                                    self.home.program, "--notes", path], env)
+        self.assertEqual((status, err), (1, f"daylo: the notes file {path} cannot be made: Permission denied\n"))
+        self.assertEqual(shown, b"")
+        self.assertFalse(os.path.exists(path))
+
     def test_two_copies_on_two_new_files_of_one_directory_both_run(self):
         env = {"LANG": "C.UTF-8", "TERM": "tmux-256color"}
         first, second = (os.path.join(self.home.path, name) for name in ("first.dat", "second.dat"))
@@ -240,6 +254,32 @@ class CommandLineTest(unittest.TestCase):
                 t.send_keys("Escape")
                 self.assertEqual(t.exit_status(), 0)
         self.assertFalse(os.path.exists(first) or os.path.exists(second), "a run that changed nothing wrote")
+
+    def test_a_vdir_that_cannot_serve_is_refused_before_the_screen(self):
+        env = {"LANG": "C.UTF-8", "TERM": "tmux-256color"}
+        vdir = os.path.join(self.home.path, "calendar")
+        os.makedirs(vdir)
+        not_a_dir = os.path.join(self.home.path, "file")
+        with open(not_a_dir, "w") as f:
+            f.write("x")
+        cases = [
+            ("--vdir naming a file", ["--vdir", not_a_dir], {}, f"daylo: the vdir {not_a_dir} is not a directory\n"),
+            ("DAYLO_VDIR naming a file", [], {"DAYLO_VDIR": not_a_dir},
+             f"daylo: the vdir {not_a_dir} is not a directory\n"),
+            ("a path through a file", ["--vdir", not_a_dir + "/cal"], {},
+             f"daylo: the vdir {not_a_dir}/cal cannot be created: Path not found\n"),
+        ]
+        for name, args, extra, err in cases:
+            with self.subTest(name):
+                status, shown, got = run_in_pty(self.home.program, args, dict(env, **extra))
+                self.assertEqual((status, got), (1, err))
+                self.assertEqual(shown, b"", "bytes reached the terminal")
+        with open(os.path.join(vdir, ".daylo-state"), "w") as held:
+            fcntl.flock(held, fcntl.LOCK_EX)  # as another copy holds it
+            status, shown, err = run_in_pty(self.home.program, ["--vdir", vdir], env)
+        self.assertEqual((status, err), (1, f"daylo: the vdir {vdir} is in use by another copy of DAYLO\n"))
+        self.assertEqual(shown, b"")
+        self.assertEqual(self.home.read_caldat(), NOTES)
 
 
 if __name__ == "__main__":

@@ -114,6 +114,12 @@ class DebTest(unittest.TestCase):
         r = subprocess.run(["lintian", "--fail-on", "error", self.deb], capture_output=True, text=True, timeout=600)
         errors = [l for l in r.stdout.splitlines() if l.startswith("E:")]
         self.assertEqual((r.returncode, errors), (0, []), r.stdout + r.stderr)
+        # Nor anything at the lower levels: the copyright file that says no licence is
+        # chosen yet is machine-readable and complete as it is.
+        r = subprocess.run(["lintian", "--pedantic", "--display-info", "--fail-on", "error,warning,info,pedantic",
+                            self.deb], capture_output=True, text=True, timeout=600)
+        tags = [l for l in r.stdout.splitlines() if l[:2] in ("E:", "W:", "I:", "P:", "X:", "O:")]
+        self.assertEqual((r.returncode, tags), (0, []), r.stdout + r.stderr)
 
     def test_notes_of_the_packaged_copy_live_in_the_users_data_directory(self):
         home = os.path.join(self.tmp, "home")
@@ -161,6 +167,46 @@ class DebTest(unittest.TestCase):
                     self.assertEqual((stat.S_IMODE(st.st_mode), st.st_uid), (0o700, NOBODY), d)
         self.assertEqual(len(stored), 2)  # a relative XDG_DATA_HOME counts as unset
         self.assertEqual(listing(self.root), beside)  # nothing beside the program, nothing anywhere
+
+    def test_the_packaged_copy_and_a_copy_given_its_file_are_one_copy(self):
+        # While the file does not exist yet: the packaged copy's own place and --notes
+        # with the same path (whole, or relative to the directory it starts in) are the
+        # same notes, whichever starts first, before the directory is made and after.
+        home = os.path.join(self.tmp, "home-one-copy")
+        os.mkdir(home)
+        os.chown(home, NOBODY, NOBODY)
+        shown = types.SimpleNamespace(program=self.program, path=home)
+        data = os.path.join(home, ".local", "share", "daylo")
+        notes = os.path.join(data, "CAL.DAT")
+        env = {"HOME": home}
+        packaged = []
+        named = ["--notes", notes]
+
+        def second(args, cwd=home):
+            r = subprocess.run(["setpriv", f"--reuid={NOBODY}", f"--regid={NOBODY}", "--clear-groups",
+                                "env", "-i", f"HOME={home}", self.program] + args,
+                               stdin=subprocess.DEVNULL, capture_output=True, text=True, cwd=cwd, timeout=20)
+            return r.returncode, r.stderr
+
+        def in_use(path):
+            return 1, f"daylo: the notes in {path} are in use by another copy of DAYLO\n"
+
+        with start(shown, "2026-12-24 10:00:00", extra_env=env, prefix=as_nobody()) as t:
+            t.wait_for_text("December  2026")
+            self.assertEqual(second(packaged), in_use(notes))
+            os.makedirs(data)  # made by another program meanwhile
+            for d in (os.path.dirname(os.path.dirname(data)), os.path.dirname(data), data):
+                os.chown(d, NOBODY, NOBODY)
+            self.assertEqual(second(named), in_use(notes))
+            self.assertEqual(second(["--notes", "CAL.DAT"], cwd=data), in_use(notes))  # named as a whole path
+            t.send_keys("Escape")
+            self.assertEqual(t.exit_status(), 0)
+        with start(shown, "2026-12-24 10:00:00", extra_env=env, args=named, prefix=as_nobody()) as t:
+            t.wait_for_text("December  2026")
+            self.assertEqual(second(packaged), in_use(notes))
+            t.send_keys("Escape")
+            self.assertEqual(t.exit_status(), 0)
+        self.assertEqual(os.listdir(data), [])  # runs that changed nothing wrote nothing
 
 
 if __name__ == "__main__":

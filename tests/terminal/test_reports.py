@@ -126,6 +126,70 @@ class MonthTest(unittest.TestCase):
                 self.assertEqual(modes[0], modes[1])
 
 
+class UnusableNotesTest(unittest.TestCase):
+    """Notes that cannot be read are said on standard error with status 1 and nothing
+    on standard output, so that a script never shows a month or days without them."""
+
+    def setUp(self):
+        self.home = DayloDir(NOTES)
+
+    def tearDown(self):
+        self.home.remove()
+
+    def test_notes_too_large_unreadable_or_no_file_are_said_with_status_1(self):
+        big = os.path.join(self.home.path, "big.dat")
+        with open(big, "wb") as f:
+            f.truncate((256 << 20) + 1)  # sparse: costs no disk
+        closed = os.path.join(self.home.path, "closed.dat")
+        with open(closed, "wb") as f:
+            f.write(NOTES)
+        os.chmod(closed, 0)
+        os.chmod(self.home.path, 0o755)
+        directory = os.path.join(self.home.path, "dir")
+        os.mkdir(directory)
+        fifo = os.path.join(self.home.path, "pipe")
+        os.mkfifo(fifo)
+
+        def as_nobody():
+            os.setgroups([])
+            os.setgid(65534)
+            os.setuid(65534)
+
+        cases = [
+            (big, None, f"daylo: {big} is too large to be a notes file ({(256 << 20) + 1} bytes, "
+                        "at most 256 MiB); it is left as it is\n"),
+            (closed, as_nobody, f"daylo: the notes in {closed} cannot be read: Permission denied\n"),
+            (directory, None, f"daylo: the notes file {directory} is a directory\n"),
+            (fifo, None, f"daylo: the notes file {fifo} is not a regular file\n"),
+            ("/dev/zero", None, "daylo: the notes file /dev/zero is not a regular file\n"),
+        ]
+        env = {"LANG": "C.UTF-8", "LC_ALL": "C.UTF-8"}
+        env.update(tmuxlib.faketime_env("2025-03-14 08:00:00"))
+        for path, user, err in cases:
+            for report in (["--month"], ["--agenda"], ["--month", "2025-02"], ["--agenda=3"]):
+                with self.subTest(path=path, report=report):
+                    if user and os.geteuid() != 0:
+                        self.skipTest("needs root to run as another user")
+                    r = subprocess.run([self.home.program, "--notes", path] + report, stdin=subprocess.DEVNULL,
+                                       capture_output=True, env=env, timeout=20, preexec_fn=user)
+                    self.assertEqual((r.returncode, r.stdout, r.stderr.decode()), (1, b"", err))
+        # A file that is not there yet is no notes: the month and the days without them.
+        r = run_plain(self.home, ["--notes", os.path.join(self.home.path, "new.dat"), "--agenda=1"],
+                      "2025-02-14 08:00:00")
+        self.assertEqual((r.returncode, r.stdout, r.stderr), (0, b"2025-02-14 Fri  St. Valentine Day\n", b""))
+        self.assertEqual(os.stat(big).st_blocks, 0)
+        self.assertEqual(sorted(os.listdir(self.home.path)), ["CAL.DAT", "big.dat", "closed.dat", "daylo", "dir", "pipe"])
+
+    def test_the_own_notes_too_large_are_said_too(self):
+        os.truncate(self.home.caldat, (256 << 20) + 1)
+        for report in (["--month"], ["--agenda"]):
+            with self.subTest(report=report):
+                r = run_plain(self.home, report, "2025-03-14 08:00:00")
+                self.assertEqual((r.returncode, r.stdout), (1, b""))
+                self.assertEqual(r.stderr.decode(), f"daylo: {self.home.caldat} is too large to be a notes file "
+                                                     f"({(256 << 20) + 1} bytes, at most 256 MiB); it is left as it is\n")
+
+
 class AgendaTest(unittest.TestCase):
     """The coming days, from the command line."""
 

@@ -1,6 +1,6 @@
-#include "toolkit/cp437.h"
+#include "core/cp437.h"
 
-namespace daylo::tk {
+namespace daylo::core {
 
 namespace {
 
@@ -37,4 +37,4 @@ char32_t cp437Glyph(std::uint8_t byte) {
   return kHigh[byte - 0x80];
 }
 
-}  // namespace daylo::tk
+}  // namespace daylo::core

@@ -1,0 +1,185 @@
+#include "ical/calendar_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+
+#include "core/notes_file.h"
+#include "ical/note_event.h"
+#include "ical/note_merger.h"
+
+namespace daylo::ical {
+
+namespace {
+
+std::string line(std::string_view what) { return "daylo: " + std::string(what) + "\n"; }
+
+bool startsCaseBlind(std::string_view s, std::string_view prefix) {
+  if (s.size() < prefix.size()) return false;
+  for (std::size_t i = 0; i < prefix.size(); ++i)
+    if (std::toupper(static_cast<unsigned char>(s[i])) != prefix[i]) return false;
+  return true;
+}
+
+std::string shown(const std::string& name) { return name == "-" ? "standard input" : core::printable(name); }
+
+}  // namespace
+
+std::string calendarOfNotes(const core::NoteStore& store, std::time_t now, std::string* warnings) {
+  const std::string stamp = stampOf(now);
+  UidSequence uids;
+  std::string events;
+  int unexported = 0;
+  for (int i = 0; i < store.count(); ++i) {
+    std::string_view record = store.note(i).record;
+    std::optional<Note> note = noteOfRecord(record);
+    if (!note) {
+      // Records of 6 characters or less are never saved; any other names no day.
+      if (record.size() > core::kKeyLength + 1) ++unexported;
+      continue;
+    }
+    events += eventText(*note, uids.next(note->day), stamp);
+  }
+  if (unexported > 0 && warnings != nullptr)
+    *warnings += line(std::to_string(unexported) +
+                      (unexported == 1 ? " note names no day of 1753-2078 and was not exported"
+                                       : " notes name no day of 1753-2078 and were not exported"));
+  return calendarText(events);
+}
+
+RunOutcome exportNotes(const std::string& notesPath, const std::string& target, std::time_t now) {
+  RunOutcome r;
+  core::NoteStore store;
+  store.load(notesPath);
+  if (core::Status s = store.loadError(); !s) {
+    r.status = 1;
+    r.err = line(core::printable(notesPath) + ": " + std::string(s.error().text()));
+    return r;
+  }
+  // The notes themselves named as the export's file would be replaced by the calendar.
+  struct stat notesStat {}, targetStat {};
+  if (target != "-" && ::stat(notesPath.c_str(), &notesStat) == 0 && ::stat(target.c_str(), &targetStat) == 0 &&
+      notesStat.st_dev == targetStat.st_dev && notesStat.st_ino == targetStat.st_ino) {
+    r.status = 1;
+    r.err = line(core::printable(target) + ": that is the notes file; it was left as it is");
+    return r;
+  }
+  std::string text = calendarOfNotes(store, now, &r.err);
+  if (target == "-") {
+    r.out = std::move(text);
+    return r;
+  }
+  if (core::Status s = core::writeWholeFile(target, text); !s) {
+    r.status = 1;
+    r.err += line(core::printable(target) + ": " + std::string(s.error().text()));
+  }
+  return r;
+}
+
+core::Result<std::string> readSource(const std::string& source) {
+  int fd = source == "-" ? STDIN_FILENO : ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return core::errorFromErrno(errno, errno == ENOENT && source.find('/') != std::string::npos &&
+                                                     ::access(source.substr(0, source.rfind('/') + 1).c_str(), F_OK) != 0);
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    if (fd != STDIN_FILENO) ::close(fd);
+    return core::errorFromErrno(EISDIR);
+  }
+  std::string bytes;
+  char buf[65536];
+  core::Status failed;
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      failed = core::errorFromErrno(errno);
+      break;
+    }
+    if (n == 0) break;
+    if (bytes.size() + static_cast<std::size_t>(n) > core::kMaxNotesFileSize) {
+      failed = core::Error{core::kOutOfMemory};  // no calendar of notes is that big
+      break;
+    }
+    bytes.append(buf, static_cast<std::size_t>(n));
+  }
+  if (fd != STDIN_FILENO) ::close(fd);
+  if (!failed) return failed.error();
+  return bytes;
+}
+
+RunOutcome importNotes(const std::string& notesPath, const std::string& sourceName, std::string_view calendar,
+                       bool notesNamed, bool directoryMayBeMade) {
+  RunOutcome r;
+  auto fail = [&](std::string what) {
+    r.status = 1;
+    r.err += line(what);
+    return r;
+  };
+  // The same claim as a start: a running copy keeps its notes, and nothing is read
+  // from a file that another copy may be about to replace.
+  core::NotesClaim claim = core::claimNotes(notesPath, notesNamed);
+  if (!claim.problem.empty()) {
+    r.status = 1;
+    r.err = claim.problem;
+    return r;
+  }
+  if (std::string why = libicalProblem(); !why.empty()) return fail(why);
+  const std::vector<ItemText> items = itemTexts(calendar);
+  // A calendar without items is still a calendar; anything else without one is not.
+  std::size_t first = std::min(calendar.size(), calendar.find_first_not_of(" \t\r\n"));
+  if (items.empty() && !startsCaseBlind(calendar.substr(first), "BEGIN:VCALENDAR"))
+    return fail(shown(sourceName) + ": not an iCalendar file; nothing was imported");
+
+  core::NoteStore store;
+  store.load(notesPath);
+  if (core::Status s = store.loadError(); !s)
+    return fail(core::printable(notesPath) + ": " + std::string(s.error().text()));
+  std::vector<std::string> records;
+  records.reserve(static_cast<std::size_t>(store.count()) + items.size());
+  for (int i = 0; i < store.count(); ++i) records.emplace_back(store.note(i).record);
+  NoteMerger merger(std::move(records));
+
+  int added = 0, present = 0, skipped = 0;
+  bool changed = false;
+  for (const ItemText& it : items) {
+    Component item = parseItem(it.text);
+    ItemNotes got;
+    if (item) got = notesOf(item.get());
+    else got.skipped = "libical cannot read it";
+    auto where = [&] {
+      return shown(sourceName) + ":" + std::to_string(it.line) + ": " +
+             (item ? core::printable(itemName(item.get())) : std::string("an item"));
+    };
+    if (got.notes.empty()) {
+      ++skipped;
+      r.err += line(where() + ": skipped: " + got.skipped);
+      continue;
+    }
+    for (const std::string& remark : got.remarks) r.err += line(where() + ": " + remark);
+    bool any = false;
+    for (const Note& n : got.notes)
+      if (merger.add(n) != NoteMerger::Outcome::Present) any = true;
+    if (any) {
+      ++added;
+      changed = true;
+    } else {
+      ++present;
+    }
+  }
+  if (changed) {
+    core::Status s = directoryMayBeMade ? core::makeNotesDirectory(notesPath) : core::Status{};
+    if (s) s = core::writeWholeFile(notesPath, merger.fileBytes(), &claim.lock);
+    if (!s)
+      return fail(core::printable(notesPath) + ": " + std::string(s.error().text()) + "; nothing was imported");
+  }
+  r.out = std::to_string(added) + " added, " + std::to_string(present) + " already present, " +
+          std::to_string(skipped) + " skipped\n";
+  if (skipped > 0) r.status = 1;
+  return r;
+}
+
+}  // namespace daylo::ical

@@ -1,0 +1,174 @@
+// One note as one iCalendar (RFC 5545) event, and back: the mapping that the
+// export, the import and a mirror of the notes in a directory of .ics files share.
+//
+// A note becomes one VEVENT:
+//   DTSTART;VALUE=DATE   the note's day, DTEND;VALUE=DATE the day after
+//   RRULE:FREQ=YEARLY    a note for every year (flag '@' or '^'), nothing else in the rule
+//   X-DAYLO-DISPLAY:FALSE a note only marked in the grid (flag ' ' or '^')
+//   SUMMARY              the first line of the text, DESCRIPTION the whole text
+//   TRANSP:TRANSPARENT, UID, DTSTAMP
+// Text that is not valid UTF-8 (a legacy file's code page 437 bytes) goes out as the
+// characters the screen shows for it (displayText); a line break (CR LF, or a lone
+// CR or LF) as the escaped "\n".
+//
+// UIDs: "daylo-YYYYMMDD" after the day of the note's key (the proleptic Gregorian
+// date, four-digit year), and "daylo-YYYYMMDD-N" for the N-th record (N = 2, 3...)
+// of the same day key in table order. A note keeps its UID across edits of its text
+// and flags and across exports; only A-Z a-z 0-9 and '-' occur, so the UID is a safe
+// file name. (Deleting the first of two records of one day gives the second the
+// first one's UID: the day's notes are then one note to a peer.)
+//
+// An item coming in (VEVENT, VTODO, VJOURNAL) becomes notes by notesOf: see there.
+//
+// libical is private to this library: callers hold components through Component
+// and the opaque icalcomponent pointer, and never include libical's headers. It is
+// loaded when first needed (libicalProblem); writing the text forms needs no libical.
+#pragma once
+
+#include <ctime>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "core/dates.h"
+
+typedef struct icalcomponent_impl icalcomponent;  // libical's own declaration
+
+namespace daylo::ical {
+
+// Empty when libical could be loaded; else why not (then parseCalendar gives nothing
+// and eventOf, updateEvent and componentText do nothing).
+std::string libicalProblem();
+
+// A note as the mapping sees it: the table record taken apart.
+struct Note {
+  core::Serial day = 0;              // the day of the record's key
+  char flag = '*';                   // one of the four note flags of core/notes.h
+  std::string text;                  // bytes as in the record, CR LF between lines
+
+  bool yearly() const;               // '@' or '^'
+  bool shown() const;                // '*' or '@'
+  std::string record() const;        // key + flag + text (0xEE replaced, see core)
+  bool operator==(const Note&) const = default;
+};
+
+// The note of a table record; nothing for a record that is never exported: its key
+// names no day of the calendar's range, or it has no text (6 characters or less).
+// A flag that is none of the four (a damaged file) reads as the grid takes it: a
+// note for that date only, not shown (' ').
+std::optional<Note> noteOfRecord(std::string_view record);
+
+// ---- UIDs ----
+
+// The UID of the `ordinal`-th (1 for the first) record with the key of `day`.
+std::string noteUid(core::Serial day, int ordinal = 1);
+
+// Gives the records of a table, walked in order, their UIDs: the same table gives
+// the same UIDs every time.
+class UidSequence {
+ public:
+  std::string next(core::Serial day);
+
+ private:
+  std::unordered_map<core::Serial, int> seen_;
+};
+
+// ---- writing ----
+
+// The text of a DATE-TIME value in UTC for DTSTAMP ("20261225T081500Z").
+std::string stampOf(std::time_t t);
+
+// Text as the screen shows it, always valid UTF-8: every byte that is not valid
+// UTF-8, and every control character but TAB, CR and LF, becomes its code page 437
+// glyph (0x82 -> U+00E9, 0x01 -> U+263A).
+std::string displayText(std::string_view bytes);
+
+// One note as VEVENT text: "BEGIN:VEVENT" to "END:VEVENT", every line ending in
+// CR LF and folded at 75 octets without splitting a character.
+std::string eventText(const Note& note, std::string_view uid, std::string_view stamp);
+
+// The VCALENDAR around events given as text (VERSION:2.0 and DAYLO's PRODID).
+std::string calendarText(std::string_view eventsText);
+inline constexpr std::string_view kProductId = "-//DAYLO//DAYLO desk calendar//EN";
+
+// Owning handle of a libical component (freed with its children).
+struct ComponentFree {
+  void operator()(icalcomponent* c) const;
+};
+using Component = std::unique_ptr<icalcomponent, ComponentFree>;
+
+// The same event as eventText, as a libical component.
+Component eventOf(const Note& note, std::string_view uid, std::string_view stamp);
+
+// Puts the note into an existing VEVENT in place: DTSTART, DTEND (a DURATION is
+// removed), the rule (RRULE:FREQ=YEARLY or none; RDATE and EXDATE go with the old
+// rule), SUMMARY, DESCRIPTION, X-DAYLO-DISPLAY (removed for a shown note) and DTSTAMP.
+// Everything else (UID, VALARM, CATEGORIES, ATTENDEE, LOCATION, X- properties...)
+// stays as it is.
+void updateEvent(icalcomponent* event, const Note& note, std::string_view stamp);
+
+// A component (VCALENDAR, VEVENT...) as text: CR LF line ends, folded at 75 octets
+// without splitting a character. X-LIC-ERROR properties, which libical puts in the
+// place of a property it could not read, are left out.
+std::string componentText(const icalcomponent* c);
+
+// ---- reading ----
+
+// The calendar in `text` (one VCALENDAR, several, or bare components), or nothing
+// when it is no iCalendar at all.
+Component parseCalendar(std::string_view text);
+
+// The items (VEVENT, VTODO, VJOURNAL, not those inside another item) of a
+// calendar's text, each as its lines from BEGIN to END and the number of its BEGIN
+// line (1-based). An import reads them one by one: a large calendar never has to be
+// held by libical all at once.
+struct ItemText {
+  std::string_view text;
+  int line = 0;
+};
+std::vector<ItemText> itemTexts(std::string_view calendar);
+
+// One item of itemTexts, parsed for taking notes from it: only what notesOf and
+// itemName read is kept (libical's reading of properties is most of an import's
+// time), so never for an item that is written back. Nothing when libical finds no
+// item in it.
+Component parseItem(std::string_view itemText);
+
+// A calendar's VEVENT, VTODO and VJOURNAL components in file order (owned by it).
+std::vector<icalcomponent*> itemsOf(icalcomponent* calendar);
+
+// What an item gives. `notes` empty: the item was skipped, `skipped` says why.
+struct ItemNotes {
+  std::vector<Note> notes;
+  std::string skipped;
+  std::vector<std::string> remarks;  // lines for the user about what was taken (a bound met...)
+};
+
+// At most this many notes come from one item (a weekly event without an end...).
+inline constexpr int kMaxNotesPerItem = 1000;
+
+// The notes an item becomes:
+// - an all-day VEVENT a note on its date, one on every day of a multi-day event;
+//   a timed one a note on the date of its start in its own time zone, the text
+//   beginning with the start time ("9:30 Standup");
+// - RRULE:FREQ=YEARLY with nothing else (or only the BYMONTH and BYMONTHDAY of its
+//   start) a note for every year; another rule (weekly, COUNT, UNTIL...) a note on
+//   every date it gives inside 1753-2078, with RDATE and without EXDATE, up to
+//   kMaxNotesPerItem, a remark saying so when there were more;
+// - X-DAYLO-DISPLAY:FALSE a hidden note;
+// - the text DESCRIPTION, else SUMMARY; when both are there and DESCRIPTION does not
+//   begin with SUMMARY, SUMMARY, CR LF, DESCRIPTION; line breaks become CR LF, 0xEE
+//   never stays;
+// - a VTODO a note "To do: " + its text on its DUE date (else its DTSTART), a
+//   VJOURNAL a note on its DTSTART.
+// Skipped (with the reason): no DTSTART or one that is not a valid date, an
+// X-LIC-ERROR in its place, a date outside 1753-2078, no text.
+ItemNotes notesOf(icalcomponent* item);
+
+// How an item is named in a message: its UID, else its SUMMARY, else its kind.
+std::string itemName(icalcomponent* item);
+
+}  // namespace daylo::ical

@@ -1,0 +1,51 @@
+#include "program/calendar_commands.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <ctime>
+#include <string_view>
+
+#include "core/errors.h"
+#include "ical/calendar_file.h"
+
+namespace daylo::program {
+
+namespace {
+
+// All of `bytes` to a descriptor; the error when that fails (a full disk, a closed pipe).
+core::Status writeAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return core::errorFromErrno(errno);
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return {};
+}
+
+}  // namespace
+
+int runCalendarCommand(const CommandLine& cl, const core::NotesLocation& notes) {
+  ical::RunOutcome r;
+  if (cl.action == CommandLine::Action::ExportIcs) {
+    r = ical::exportNotes(notes.path, cl.icsFile, std::time(nullptr));
+  } else {
+    core::Result<std::string> source = ical::readSource(cl.icsFile);
+    if (!source) {
+      std::string where = cl.icsFile == "-" ? "standard input" : core::printable(cl.icsFile);
+      r.status = kExitFailure;
+      r.err = "daylo: " + where + ": " + std::string(source.error().text()) + "; nothing was imported\n";
+    } else {
+      r = ical::importNotes(notes.path, cl.icsFile, *source, !cl.notesFile.empty(), notes.makeDirectory);
+    }
+  }
+  (void)writeAll(STDERR_FILENO, r.err);
+  if (core::Status s = writeAll(STDOUT_FILENO, r.out); !s) {
+    (void)writeAll(STDERR_FILENO, "daylo: standard output: " + std::string(s.error().text()) + "\n");
+    return kExitFailure;
+  }
+  return r.status;
+}
+
+}  // namespace daylo::program

@@ -1,0 +1,16 @@
+// The command-line calls that end without a screen: the notes out to an iCalendar
+// file and an iCalendar file into the notes.
+#pragma once
+
+#include <string>
+
+#include "core/startup.h"
+#include "program/command_line.h"
+
+namespace daylo::program {
+
+// Runs --export-ics or --import-ics on the notes at `notes`, printing what it says;
+// the exit status.
+int runCalendarCommand(const CommandLine& cl, const core::NotesLocation& notes);
+
+}  // namespace daylo::program

@@ -1,0 +1,733 @@
+#include "vdir/mirror.h"
+
+#include <algorithm>
+#include <chrono>
+#include <deque>
+#include <map>
+#include <set>
+#include <system_error>
+#include <unordered_map>
+
+#include "ical/note_merger.h"
+
+namespace daylo::vdir {
+
+namespace {
+
+constexpr std::size_t kTextAt = core::kKeyLength + 1;  // where a record's text begins
+
+// Whether the notes file holds the record (more than key and flag).
+bool written(std::string_view record) { return record.size() > kTextAt; }
+
+NoteParts partsOf(std::string_view record) {
+  return {std::string(record.substr(0, core::kKeyLength)), record[core::kKeyLength],
+          std::string(record.substr(kTextAt))};
+}
+
+std::string recordOf(const NoteParts& n) { return n.key + n.flag + n.text; }
+
+// Month and day of a serial as one number, for the yearly notes of a day.
+int monthDayOf(core::Serial s) {
+  std::chrono::year_month_day d{core::toSysDays(s)};
+  return static_cast<int>(static_cast<unsigned>(d.month())) * 32 + static_cast<int>(static_cast<unsigned>(d.day()));
+}
+
+// Where `part` stands in `text` as whole paragraphs (at the start or after a blank
+// line, at the end or before one), clear of the ranges already taken.
+std::optional<std::size_t> findParagraph(std::string_view text, std::string_view part,
+                                         const std::vector<std::pair<std::size_t, std::size_t>>& taken = {}) {
+  if (part.empty()) return std::nullopt;
+  for (std::size_t p = text.find(part); p != std::string_view::npos; p = text.find(part, p + 1)) {
+    std::size_t end = p + part.size();
+    bool starts = p == 0 || (p >= kParagraphBreak.size() && text.substr(p - kParagraphBreak.size(), kParagraphBreak.size()) == kParagraphBreak);
+    bool ends = end == text.size() || text.substr(end, kParagraphBreak.size()) == kParagraphBreak;
+    bool clear = std::none_of(taken.begin(), taken.end(), [&](auto r) { return p < r.second && r.first < end; });
+    if (starts && ends && clear) return p;
+  }
+  return std::nullopt;
+}
+
+// The text without the given ranges; what is left between them joined by blank lines.
+std::string withoutRanges(std::string_view text, std::vector<std::pair<std::size_t, std::size_t>> ranges) {
+  std::sort(ranges.begin(), ranges.end());
+  std::string out;
+  std::size_t at = 0;
+  auto gap = [&](std::string_view g) {
+    while (g.starts_with(kParagraphBreak)) g.remove_prefix(kParagraphBreak.size());
+    while (g.ends_with(kParagraphBreak)) g.remove_suffix(kParagraphBreak.size());
+    if (g.empty()) return;
+    if (!out.empty()) out += kParagraphBreak;
+    out += g;
+  };
+  for (auto [from, to] : ranges) {
+    gap(text.substr(at, from - at));
+    at = to;
+  }
+  gap(text.substr(at));
+  return out;
+}
+
+// The text without the paragraphs that `part` is, both compared as the screen
+// shows them (what an import compares).
+std::string withoutParagraph(std::string_view text, std::string_view part) {
+  std::string shown = ical::displayText(text), wanted = ical::displayText(part);
+  std::optional<std::size_t> at = findParagraph(shown, wanted);
+  return at ? withoutRanges(shown, {{*at, *at + wanted.size()}}) : std::string();
+}
+
+std::string withClash(std::string_view ours, std::string_view theirs) {
+  std::string t(ours);
+  t += "\r\n";
+  t += kClashLine;
+  t += "\r\n";
+  t += theirs;
+  return t;
+}
+
+// An item's reading, a note with no text counting as none.
+ItemReading readingOf(const ItemFormat& format, std::string_view bytes) {
+  ItemReading r = format.read(bytes);
+  if (r.ok && r.readOnly.empty() && r.note.text.empty()) {
+    r.ok = false;
+    r.reason = "it has no text";
+  }
+  return r;
+}
+
+}  // namespace
+
+Mirror::Mirror(std::string dir, const ItemFormat& format) : dir_(std::move(dir)), format_(format) {}
+
+std::string Mirror::claim() {
+  if (std::string p = prepareDirectory(dir_); !p.empty()) return p;
+  const std::string shown = core::printable(dir_);
+  core::Result<core::NotesLock> lock = core::NotesLock::take(dir_ + "/" + std::string(kStateFileName));
+  if (!lock) {
+    if (lock.error().number == core::kFileAlreadyOpen)
+      return "daylo: the vdir " + shown + " is in use by another copy of DAYLO\n";
+    return "daylo: the vdir " + shown + " cannot be locked: " + std::string(lock.error().text()) + "\n";
+  }
+  lock_ = std::move(lock).value();
+  // The usual start: the directory as DAYLO left it. Nothing is read before the
+  // first screen; the first save looks at every file.
+  if (lastRenamedWas(dir_, std::string(kStateFileName))) {
+    later_ = true;
+    return {};
+  }
+  try {
+    found_ = std::async(std::launch::async, look, dir_);
+  } catch (const std::system_error&) {
+    found_ = std::async(std::launch::deferred, look, dir_);  // no thread to be had
+  }
+  return {};
+}
+
+Mirror::Found Mirror::look(const std::string& dir) {
+  core::Result<FileStamp> before = stampOf(dir, ".");
+  Found f{std::nullopt, {}, before, scanItems(dir)};
+  // A state that cannot be read counts as none: everything there is taken in by
+  // the rules of a first mirror, which lose nothing and add nothing twice.
+  core::Result<ItemBytes> bytes = readItem(dir, std::string(kStateFileName), std::uint64_t{1} << 30);
+  if (bytes) {
+    f.state = parseState(bytes->bytes);
+    if (f.state) f.stateBytes = std::move(bytes).value().bytes;
+  }
+  return f;
+}
+
+Mirror::Pairing Mirror::pair(const core::NoteStore& notes) const {
+  Pairing p;
+  p.groupOfNote.assign(static_cast<std::size_t>(notes.count()), -1);
+  p.noteOfGroup.assign(state_.notes.size(), -1);
+  std::vector<std::string> records;
+  records.reserve(state_.notes.size());
+  for (const MirroredNote& g : state_.notes) records.push_back(g.record());
+  // First the notes as they were mirrored, then those changed since, by their day.
+  std::unordered_map<std::string_view, std::deque<int>> byRecord;
+  for (std::size_t g = 0; g < records.size(); ++g) byRecord[records[g]].push_back(static_cast<int>(g));
+  for (int i = 0; i < notes.count(); ++i) {
+    std::string_view r = notes.note(i).record;
+    if (!written(r)) continue;
+    auto it = byRecord.find(r);
+    if (it == byRecord.end() || it->second.empty()) continue;
+    int g = it->second.front();
+    it->second.pop_front();
+    p.groupOfNote[static_cast<std::size_t>(i)] = g;
+    p.noteOfGroup[static_cast<std::size_t>(g)] = i;
+  }
+  std::unordered_map<std::string_view, std::deque<int>> byKey;
+  for (std::size_t g = 0; g < state_.notes.size(); ++g)
+    if (p.noteOfGroup[g] < 0) byKey[state_.notes[g].key].push_back(static_cast<int>(g));
+  if (byKey.empty()) return p;
+  for (int i = 0; i < notes.count(); ++i) {
+    std::string_view r = notes.note(i).record;
+    if (!written(r) || p.groupOfNote[static_cast<std::size_t>(i)] >= 0) continue;
+    auto it = byKey.find(r.substr(0, core::kKeyLength));
+    if (it == byKey.end() || it->second.empty()) continue;
+    int g = it->second.front();
+    it->second.pop_front();
+    p.groupOfNote[static_cast<std::size_t>(i)] = g;
+    p.noteOfGroup[static_cast<std::size_t>(g)] = i;
+  }
+  return p;
+}
+
+// ---- start-up ----
+
+bool Mirror::unchanged(const std::vector<DirEntry>& scan,
+                       const std::unordered_map<std::string_view, std::size_t>& byName) const {
+  std::vector<bool> known(scan.size());
+  auto same = [&](const std::string& name, const FileStamp& stamp) {
+    auto it = byName.find(name);
+    if (it == byName.end() || scan[it->second].stamp != stamp) return false;
+    known[it->second] = true;
+    return true;
+  };
+  for (const MirroredNote& g : state_.notes)
+    for (const MirroredItem& item : g.items)
+      if (!same(item.name, item.stamp)) return false;
+  for (const UnreadableItem& u : state_.unreadable)
+    if (!same(u.name, u.stamp)) return false;
+  // And no file the state does not know.
+  return std::all_of(known.begin(), known.end(), [](bool k) { return k; });
+}
+
+void Mirror::takeIn(core::NoteStore& notes) {
+  if (!notes.loadError()) {
+    off_ = true;
+    problems_.push_back("daylo: the notes could not be read, so the vdir " + core::printable(dir_) +
+                        " was left as it is\n");
+    return;
+  }
+  if (later_) return;  // taken in at the first save
+  absorb(notes, found_.valid() ? found_.get() : look(dir_));
+}
+
+void Mirror::absorb(core::NoteStore& notes, Found found) {
+  if (!found.scan) {
+    off_ = true;
+    problem(".", "read", found.scan.error());
+    return;
+  }
+  if (found.state) {
+    state_ = std::move(*found.state);
+    stateBytes_ = std::move(found.stateBytes);
+  }
+  removeLeftoverTemporaries(dir_, found.scan->leftovers);
+  sealable_ = found.dir.ok() && found.scan->leftovers.empty();
+  if (found.dir) scanned_ = *found.dir;
+  const std::vector<DirEntry>& scan = found.scan->items;
+  std::unordered_map<std::string_view, std::size_t> byName;
+  byName.reserve(scan.size());
+  for (std::size_t s = 0; s < scan.size(); ++s) byName[scan[s].name] = s;
+  if (unchanged(scan, byName)) return;  // the usual start: nothing to take in
+  std::vector<bool> seen(scan.size());
+
+  // The table as it becomes: changed records, removed entries, records added.
+  const auto count = static_cast<std::size_t>(notes.count());
+  std::map<std::size_t, std::string> changed;
+  std::set<std::size_t> removed;
+  std::vector<std::string> added;
+  auto current = [&](std::size_t i) -> std::string {
+    if (i >= count) return added[i - count];
+    auto it = changed.find(i);
+    return it != changed.end() ? it->second : std::string(notes.note(static_cast<int>(i)).record);
+  };
+  auto setCurrent = [&](std::size_t i, std::string r) {
+    if (i >= count) added[i - count] = std::move(r);
+    else changed[i] = std::move(r);
+  };
+
+  std::vector<MirroredNote> groups = state_.notes;
+  Pairing p = pair(notes);
+  std::vector<int> groupOfNote = p.groupOfNote;
+  // Whether each note changed in DAYLO since the last mirror (or was deleted).
+  std::vector<bool> dirty(groups.size());
+  for (std::size_t g = 0; g < groups.size(); ++g) {
+    int i = p.noteOfGroup[g];
+    dirty[g] = i < 0 || notes.note(i).record != groups[g].record();
+  }
+  auto liveItems = [](const MirroredNote& g) {
+    return std::count_if(g.items.begin(), g.items.end(), [](const MirroredItem& it) { return !it.name.empty(); });
+  };
+
+  // The item's note comes in under the rules of an import: into the day's note of
+  // the same kind (a note of that date only: the first of the date; a yearly one:
+  // the last yearly note of that month and day), nothing when it already holds the
+  // text; else as a new note.
+  std::unordered_map<core::Serial, std::size_t> onceOfDay;
+  std::unordered_map<int, std::size_t> yearlyOfDay;
+  bool indexed = false;
+  auto index = [&](std::size_t i, std::string_view rec) {
+    std::optional<ical::Note> n = ical::noteOfRecord(rec);
+    if (!n) return;
+    if (n->yearly()) yearlyOfDay[monthDayOf(n->day)] = i;
+    else onceOfDay.try_emplace(n->day, i);
+  };
+  auto attach = [&](MirroredItem item) {
+    if (!indexed) {
+      for (int i = 0; i < notes.count(); ++i) index(static_cast<std::size_t>(i), notes.note(i).record);
+      indexed = true;
+    }
+    const core::Serial day = core::keySerial(item.key);
+    const bool yearly = item.flag == core::kYearlyShown || item.flag == core::kYearlyHidden;
+    std::size_t target = SIZE_MAX;
+    if (yearly) {
+      if (auto it = yearlyOfDay.find(monthDayOf(day)); it != yearlyOfDay.end()) target = it->second;
+    } else if (auto it = onceOfDay.find(day); it != onceOfDay.end()) {
+      target = it->second;
+    }
+    if (target != SIZE_MAX && removed.count(target)) target = SIZE_MAX;
+    if (target == SIZE_MAX) {
+      added.push_back(item.key + item.flag + item.text);
+      target = count + added.size() - 1;
+      index(target, added.back());
+      groupOfNote.push_back(static_cast<int>(groups.size()));
+      groups.push_back({item.key, item.flag, {std::move(item)}});
+      dirty.push_back(false);
+      return;
+    }
+    std::string rec = current(target);
+    const std::string before = rec.substr(kTextAt);
+    const bool held = ical::holdsText(before, item.text);
+    if (!held) {
+      rec += kParagraphBreak;
+      rec += item.text;
+      setCurrent(target, rec);
+    }
+    int& g = groupOfNote[target];
+    if (g < 0) {
+      // The day's note had no item: what it held besides this text gets one of its own.
+      MirroredItem own;
+      own.pending = true;
+      own.key = rec.substr(0, core::kKeyLength);
+      own.flag = rec[core::kKeyLength];
+      own.text = held ? withoutParagraph(before, item.text) : before;
+      g = static_cast<int>(groups.size());
+      groups.push_back({own.key, own.flag, {}});
+      if (!own.text.empty()) groups.back().items.push_back(std::move(own));
+      dirty.push_back(false);
+    }
+    groups[static_cast<std::size_t>(g)].items.push_back(std::move(item));
+  };
+
+  // Items of the state against the directory.
+  struct Ref {
+    std::size_t g, k;
+  };
+  std::vector<Ref> gone;
+  std::vector<std::pair<Ref, std::size_t>> changedItems;  // and where they are in the scan
+  std::vector<std::size_t> readAgain;  // read-only files that changed: their dates come anew
+  for (std::size_t g = 0; g < groups.size(); ++g) {
+    for (std::size_t k = 0; k < groups[g].items.size(); ++k) {
+      const MirroredItem& item = groups[g].items[k];
+      auto it = byName.find(item.name);
+      if (it == byName.end()) {
+        gone.push_back({g, k});
+        continue;
+      }
+      seen[it->second] = true;
+      if (scan[it->second].stamp == item.stamp) continue;
+      if (!item.readOnly) {
+        changedItems.push_back({{g, k}, it->second});
+        continue;
+      }
+      gone.push_back({g, k});
+      readAgain.push_back(it->second);
+    }
+  }
+  for (std::size_t s : readAgain) seen[s] = false;
+  std::vector<UnreadableItem> unreadable;
+  for (const UnreadableItem& u : state_.unreadable) {
+    auto it = byName.find(u.name);
+    if (it == byName.end() || scan[it->second].stamp != u.stamp) continue;  // gone, or to be read again
+    seen[it->second] = true;
+    unreadable.push_back(u);
+  }
+  // A file renamed by another tool keeps its inode, size and mtime.
+  if (!gone.empty()) {
+    std::unordered_map<std::uint64_t, std::size_t> goneByInode;
+    for (std::size_t n = 0; n < gone.size(); ++n)
+      if (!groups[gone[n].g].items[gone[n].k].readOnly) goneByInode[groups[gone[n].g].items[gone[n].k].stamp.inode] = n;
+    for (std::size_t s = 0; s < scan.size(); ++s) {
+      if (seen[s]) continue;
+      auto it = goneByInode.find(scan[s].stamp.inode);
+      if (it == goneByInode.end()) continue;
+      Ref r = gone[it->second];
+      MirroredItem& item = groups[r.g].items[r.k];
+      if (item.stamp != scan[s].stamp || item.name.empty()) continue;
+      item.name = scan[s].name;
+      seen[s] = true;
+      gone[it->second] = {SIZE_MAX, 0};
+    }
+    std::erase_if(gone, [](const Ref& r) { return r.g == SIZE_MAX; });
+  }
+
+  // What the changed and the new files say.
+  struct Read {
+    Ref ref;  // g = SIZE_MAX: a new file
+    std::size_t s;
+    FileStamp stamp;  // of the file as it was read
+    ItemReading reading;
+  };
+  std::vector<Read> reads;
+  std::vector<MirroredItem> toAttach;
+  auto readFile = [&](std::size_t s, Ref ref) {
+    core::Result<ItemBytes> b = readItem(dir_, scan[s].name);
+    if (!b) return;  // gone meanwhile: seen at the next start
+    ItemReading r = readingOf(format_, b->bytes);
+    if (!r.ok) {
+      unreadable.push_back({scan[s].name, b->stamp, r.reason});
+      if (ref.g != SIZE_MAX) groups[ref.g].items[ref.k].name.clear();  // its note stays as it is
+      return;
+    }
+    if (!r.readOnly.empty()) {
+      if (ref.g != SIZE_MAX) gone.push_back(ref);  // no longer one note: its dates come anew
+      for (NoteParts& n : r.readOnly)
+        toAttach.push_back({scan[s].name, r.uid, b->stamp, std::move(n.key), n.flag, std::move(n.text), false, true});
+      return;
+    }
+    reads.push_back({ref, s, b->stamp, std::move(r)});
+  };
+  for (auto& [ref, s] : changedItems) readFile(s, ref);
+  std::unordered_map<std::string, std::size_t> goneByUid;
+  for (std::size_t n = 0; n < gone.size(); ++n)
+    if (!groups[gone[n].g].items[gone[n].k].readOnly) goneByUid[groups[gone[n].g].items[gone[n].k].uid] = n;
+  for (std::size_t s = 0; s < scan.size(); ++s) {
+    if (seen[s]) continue;
+    std::size_t before = reads.size();
+    readFile(s, {SIZE_MAX, 0});
+    if (reads.size() == before) continue;
+    // Renamed and changed: the same UID under another name.
+    auto it = goneByUid.find(reads.back().reading.uid);
+    if (it != goneByUid.end() && gone[it->second].g != SIZE_MAX) {
+      reads.back().ref = gone[it->second];
+      groups[reads.back().ref.g].items[reads.back().ref.k].name = scan[s].name;
+      gone[it->second].g = SIZE_MAX;
+    }
+  }
+  std::erase_if(gone, [](const Ref& r) { return r.g == SIZE_MAX; });
+
+  auto itemFrom = [&](const Read& r) {
+    return MirroredItem{scan[r.s].name, r.reading.uid, r.stamp, r.reading.note.key, r.reading.note.flag,
+                        r.reading.note.text};
+  };
+  // Changed items: their new text replaces the old one in the note; a note changed
+  // here as well keeps both.
+  for (const Read& r : reads) {
+    if (r.ref.g == SIZE_MAX) {
+      toAttach.push_back(itemFrom(r));
+      continue;
+    }
+    MirroredNote& group = groups[r.ref.g];
+    MirroredItem& item = group.items[r.ref.k];
+    const NoteParts& now = r.reading.note;
+    int i = p.noteOfGroup[r.ref.g];
+    if (i < 0) {  // deleted here, changed there: the change is kept
+      item.name.clear();
+      toAttach.push_back(itemFrom(r));
+      continue;
+    }
+    auto e = static_cast<std::size_t>(i);
+    std::string rec = current(e);
+    std::string text = rec.substr(kTextAt);
+    if (!dirty[r.ref.g]) {
+      bool only = liveItems(group) == 1;
+      std::optional<std::size_t> at = findParagraph(text, item.text);
+      if (now.key != group.key) {
+        // Moved to another day: out of this note, into that day's.
+        if (only) removed.insert(e);
+        else if (at) setCurrent(e, rec.substr(0, kTextAt) + withoutRanges(text, {{*at, *at + item.text.size()}}));
+        item.name.clear();
+        toAttach.push_back(itemFrom(r));
+        continue;
+      }
+      if (only) {
+        group.flag = now.flag;
+        setCurrent(e, recordOf(now));
+      } else if (at) {
+        text.replace(*at, item.text.size(), now.text);
+        setCurrent(e, rec.substr(0, kTextAt) + text);
+      }
+      item = itemFrom(r);
+      continue;
+    }
+    if (!ical::holdsText(text, now.text)) setCurrent(e, rec.substr(0, kTextAt) + withClash(text, now.text));
+    item = itemFrom(r);
+  }
+  // Removed items take their text out of the note, unless the note changed here.
+  for (const Ref& r : gone) {
+    MirroredNote& group = groups[r.g];
+    MirroredItem& item = group.items[r.k];
+    int i = p.noteOfGroup[r.g];
+    if (i >= 0) {
+      auto e = static_cast<std::size_t>(i);
+      std::string rec = current(e);
+      std::string_view text = std::string_view(rec).substr(kTextAt);
+      if (liveItems(group) == 1) {
+        if (!dirty[r.g]) removed.insert(e);
+      } else if (std::optional<std::size_t> at = findParagraph(text, item.text)) {
+        std::string rest = withoutRanges(text, {{*at, *at + item.text.size()}});
+        if (rest.empty() && !dirty[r.g]) removed.insert(e);
+        else setCurrent(e, rec.substr(0, kTextAt) + rest);
+      }
+    }
+    item.name.clear();
+  }
+  for (MirroredItem& item : toAttach) attach(std::move(item));
+
+  // The table takes it all; the state follows the table's order.
+  for (auto& [i, rec] : changed)
+    if (!removed.count(i)) notes.setRecord(static_cast<int>(i), rec);
+  for (const std::string& rec : added) notes.appendRecord(rec);
+  for (auto it = removed.rbegin(); it != removed.rend(); ++it) notes.eraseEntry(static_cast<int>(*it));
+
+  MirrorState next;
+  auto keep = [&](MirroredNote& g) {
+    std::erase_if(g.items, [](const MirroredItem& it) { return it.name.empty() && !it.pending; });
+    if (!g.items.empty()) next.notes.push_back(std::move(g));
+  };
+  std::vector<bool> placed(groups.size());
+  for (std::size_t i = 0; i < groupOfNote.size(); ++i) {
+    int g = groupOfNote[i];
+    if (g < 0 || removed.count(i)) continue;
+    placed[static_cast<std::size_t>(g)] = true;
+    keep(groups[static_cast<std::size_t>(g)]);
+  }
+  // Notes deleted here: their items go at the next save.
+  for (std::size_t g = 0; g < groups.size(); ++g)
+    if (!placed[g] && (g >= p.noteOfGroup.size() || p.noteOfGroup[g] < 0)) keep(groups[g]);
+  next.unreadable = std::move(unreadable);
+  state_ = std::move(next);
+}
+
+// ---- saving ----
+
+void Mirror::beforeSave(core::NoteStore& notes) {
+  if (off_) return;
+  if (later_) {
+    later_ = false;
+    absorb(notes, look(dir_));
+    if (off_) return;
+  }
+  pairing_ = pair(notes);
+  for (int i = 0; i < notes.count(); ++i) {
+    int g = pairing_.groupOfNote[static_cast<std::size_t>(i)];
+    if (g < 0) continue;
+    MirroredNote& group = state_.notes[static_cast<std::size_t>(g)];
+    std::string rec(notes.note(i).record);
+    if (rec == group.record()) continue;
+    // Changed here: was its item changed elsewhere while the program ran?
+    for (MirroredItem& item : group.items) {
+      if (item.pending || item.readOnly) continue;
+      core::Result<FileStamp> st = stampOf(dir_, item.name);
+      if (!st || *st == item.stamp) continue;  // unchanged, or gone (written again)
+      core::Result<ItemBytes> b = readItem(dir_, item.name);
+      if (!b) continue;
+      ItemReading r = readingOf(format_, b->bytes);
+      if (!r.ok || !r.readOnly.empty()) {
+        // Left for the next start, which reads it whole.
+        if (!r.ok) state_.unreadable.push_back({item.name, b->stamp, r.reason});
+        item.name.clear();
+        continue;
+      }
+      std::string_view text = std::string_view(rec).substr(kTextAt);
+      if (!ical::holdsText(text, r.note.text) && r.note.text != item.text) {
+        rec = rec.substr(0, kTextAt) + withClash(text, r.note.text);
+        notes.setRecord(i, rec);
+      }
+      item = {item.name, r.uid, b->stamp, r.note.key, r.note.flag, r.note.text};
+    }
+    std::erase_if(group.items, [](const MirroredItem& it) { return it.name.empty() && !it.pending; });
+  }
+}
+
+void Mirror::afterSave(const core::NoteStore& notes, bool saved) {
+  if (off_ || later_) return;
+  // Whether the directory is still as the last look found it, but for DAYLO's own
+  // writes that follow.
+  core::Result<FileStamp> now = stampOf(dir_, ".");
+  const bool clean = sealable_ && now && *now == scanned_;
+  if (pairing_.groupOfNote.size() != static_cast<std::size_t>(notes.count())) pairing_ = pair(notes);
+  // The names and UIDs a new item must not take.
+  taken_.clear();
+  for (const MirroredNote& g : state_.notes)
+    for (const MirroredItem& it : g.items) {
+      taken_.insert(it.name);
+      taken_.insert(it.uid);
+    }
+  for (const UnreadableItem& u : state_.unreadable) taken_.insert(u.name);
+  MirrorState next;
+  std::vector<bool> placed(state_.notes.size());
+  for (int i = 0; i < notes.count(); ++i) {
+    std::string_view rec = notes.note(i).record;
+    if (!written(rec)) continue;
+    int g = pairing_.groupOfNote[static_cast<std::size_t>(i)];
+    MirroredNote group;
+    if (g >= 0) {
+      placed[static_cast<std::size_t>(g)] = true;
+      group = std::move(state_.notes[static_cast<std::size_t>(g)]);
+    } else {
+      group = {std::string(rec.substr(0, core::kKeyLength)), rec[core::kKeyLength], {}};
+    }
+    bool pending = std::any_of(group.items.begin(), group.items.end(), [](const MirroredItem& it) { return it.pending; });
+    if (pending || rec != group.record()) writeNote(partsOf(rec), group);
+    if (!group.items.empty()) next.notes.push_back(std::move(group));
+  }
+  // Deleted notes: their items go, unless changed elsewhere meanwhile (then the
+  // next start takes them in again).
+  for (std::size_t g = 0; g < state_.notes.size(); ++g) {
+    if (placed[g]) continue;
+    MirroredNote& group = state_.notes[g];
+    std::erase_if(group.items, [&](const MirroredItem& it) { return removeIfUnchanged(it); });
+    if (!group.items.empty()) next.notes.push_back(std::move(group));
+  }
+  next.unreadable = std::move(state_.unreadable);
+  state_ = std::move(next);
+  pairing_ = {};
+  // The state file speaks for the notes file: written only when that holds the table.
+  if (!saved) return;
+  // Written again, with the same bytes, where that tells the next start that the
+  // directory is as DAYLO left it; when another program changed it since it was
+  // looked at, the next start must look at it again.
+  const std::string name(kStateFileName);
+  std::string bytes = serializeState(state_);
+  if (bytes != stateBytes_ || (clean && !lastRenamedWas(dir_, name))) {
+    core::Result<FileStamp> w = vdir::writeItem(dir_, name, bytes, &lock_);
+    if (!w) problem(name, "written", w.error());
+    else stateBytes_ = std::move(bytes);
+  }
+  if (!clean) markTouched(dir_, name);
+  sealable_ = clean;
+  if (core::Result<FileStamp> after = stampOf(dir_, ".")) scanned_ = *after;
+}
+
+void Mirror::writeNote(const NoteParts& note, MirroredNote& group) {
+  const bool flagChanged = note.flag != group.flag;
+  group.key = note.key;
+  group.flag = note.flag;
+  std::vector<MirroredItem>& items = group.items;
+  // One item holds the whole note.
+  if (items.size() == 1 && !items[0].pending && !items[0].readOnly) {
+    writeItem(items[0], note);
+    return;
+  }
+  if (items.empty()) {
+    items.emplace_back();
+    if (!createItem(items[0], note)) items.clear();
+    return;
+  }
+  // Several items (texts of one day joined): each keeps its own part of the text;
+  // what is new or changed goes to the first item whose part is gone, else to a
+  // new one.
+  // The texts are compared as the screen shows them, as an import compares them.
+  const std::string shown = ical::displayText(note.text);
+  std::vector<std::pair<std::size_t, std::size_t>> taken;
+  std::vector<std::size_t> lost;
+  std::vector<bool> drop(items.size());
+  for (std::size_t k = 0; k < items.size(); ++k) {
+    MirroredItem& item = items[k];
+    const std::string seen = ical::displayText(item.text);
+    std::optional<std::size_t> at = findParagraph(shown, seen, taken);
+    if (!at) {
+      lost.push_back(k);
+      continue;
+    }
+    taken.push_back({*at, *at + seen.size()});
+    NoteParts part{note.key, note.flag, item.text};
+    if (item.pending) drop[k] = !createItem(item, part);
+    else if (flagChanged && !item.readOnly) writeItem(item, part);
+  }
+  // A date of a read-only item whose text went is let go (its file stays).
+  std::string rest = withoutRanges(shown, taken);
+  bool placed = rest.empty();
+  for (std::size_t k : lost) {
+    MirroredItem& item = items[k];
+    if (!placed && !item.readOnly) {
+      NoteParts part{note.key, note.flag, rest};
+      if (item.pending) drop[k] = !createItem(item, part);
+      else writeItem(item, part);
+      placed = true;
+    } else {
+      drop[k] = removeIfUnchanged(item);
+    }
+  }
+  if (!placed) {
+    MirroredItem item;
+    if (createItem(item, {note.key, note.flag, rest})) items.push_back(std::move(item));
+  }
+  for (std::size_t k = drop.size(); k-- > 0;)
+    if (drop[k]) items.erase(items.begin() + static_cast<std::ptrdiff_t>(k));
+}
+
+bool Mirror::writeItem(MirroredItem& item, const NoteParts& note) {
+  std::optional<std::string> bytes;
+  if (core::Result<ItemBytes> old = readItem(dir_, item.name)) bytes = format_.update(old->bytes, note);
+  if (!bytes) bytes = format_.create(note, item.uid);
+  core::Result<FileStamp> w = vdir::writeItem(dir_, item.name, *bytes);
+  if (!w) {
+    problem(item.name, "written", w.error());
+    return false;
+  }
+  item.stamp = *w;
+  item.key = note.key;
+  item.flag = note.flag;
+  item.text = note.text;
+  return true;
+}
+
+bool Mirror::createItem(MirroredItem& item, const NoteParts& note) {
+  item.name = freeName(note, item.uid);
+  core::Result<FileStamp> w = vdir::writeItem(dir_, item.name, format_.create(note, item.uid));
+  if (!w) {
+    problem(item.name, "written", w.error());
+    return false;
+  }
+  item.pending = false;
+  item.stamp = *w;
+  item.key = note.key;
+  item.flag = note.flag;
+  item.text = note.text;
+  return true;
+}
+
+bool Mirror::removeIfUnchanged(const MirroredItem& item) {
+  if (item.pending) return true;   // never written
+  if (item.readOnly) return true;  // the file stays for the other dates it gives
+  core::Result<FileStamp> st = stampOf(dir_, item.name);
+  if (!st) return true;            // already gone
+  if (*st != item.stamp) return true;  // changed elsewhere: left for the next start
+  if (core::Status s = removeItem(dir_, item.name); !s) {
+    problem(item.name, "removed", s.error());
+    return false;
+  }
+  return true;
+}
+
+std::string Mirror::freeName(const NoteParts& note, std::string& uid) {
+  for (int n = 0;; ++n) {
+    uid = format_.newUid(note, n);
+    std::string name = uid + ".ics";
+    if (taken_.count(uid) || taken_.count(name)) continue;
+    core::Result<FileStamp> st = stampOf(dir_, name);
+    if (st || st.error().number != 53) continue;  // a file of another client, or one that cannot be looked at
+    taken_.insert(uid);
+    taken_.insert(name);
+    return name;
+  }
+}
+
+void Mirror::problem(const std::string& name, const char* what, core::Error e) {
+  problems_.push_back("daylo: " + core::printable(dir_ + "/" + name) + " could not be " + what + ": " +
+                      std::string(e.text()) + "\n");
+}
+
+std::string Mirror::report() const {
+  std::string out;
+  for (const UnreadableItem& u : state_.unreadable)
+    out += "daylo: " + core::printable(dir_ + "/" + u.name) + " was left as it is: " + core::printable(u.reason) + "\n";
+  for (const std::string& p : problems_) out += p;
+  return out;
+}
+
+}  // namespace daylo::vdir

@@ -1,0 +1,108 @@
+// The notes mirrored in a vdir: one iCalendar item per file, which vdirsyncer
+// syncs with a CalDAV server and other clients (khal) read and write too.
+//
+// At start-up what changed in the directory since the last mirror comes into the
+// note table: a new item as a note (several items of one day in that day's note,
+// a blank line between their texts), a changed one replacing its text, a removed
+// one taking its text away. At every save the notes added, changed or deleted
+// since are written to their items, and no other file is touched. What DAYLO
+// knows of the directory is kept in a state file of its own there (mirror_state.h):
+// each item's name, size, mtime and inode, so an unchanged file is never read.
+//
+// A note changed in DAYLO whose item was changed elsewhere too gets both texts,
+// DAYLO's first, then a line saying that the other follows, then the other; the
+// item is written back with both. An item that gives no note is left as it is and
+// named after the program ends.
+#pragma once
+
+#include <future>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "core/notes.h"
+#include "core/notes_mirror.h"
+#include "vdir/item_format.h"
+#include "vdir/mirror_state.h"
+
+namespace daylo::vdir {
+
+// The line between DAYLO's text and the other one after a clash.
+inline constexpr std::string_view kClashLine = "--- Changed elsewhere too. The other text follows: ---";
+
+class Mirror final : public core::NotesMirror {
+ public:
+  Mirror(std::string dir, const ItemFormat& format);
+
+  // Before the terminal is taken: the directory made (mode 0700, with its parents)
+  // when missing and locked against a second copy. The line for standard error when
+  // the program must not run, else "". The state file and the directory are then
+  // read in the background, while the terminal is set up and the notes load, and
+  // takeIn waits for them.
+  std::string claim();
+
+  void takeIn(core::NoteStore& notes) override;
+  void beforeSave(core::NoteStore& notes) override;
+  void afterSave(const core::NoteStore& notes, bool saved) override;
+
+  // For standard error after the program ended: each item left unread, and each
+  // file that could not be written or removed.
+  std::string report() const;
+
+  const MirrorState& state() const { return state_; }
+
+ private:
+  // What claim() has read: the state file and the directory (and the directory's
+  // own stamp before its names were read).
+  struct Found {
+    std::optional<MirrorState> state;
+    std::string stateBytes;
+    core::Result<FileStamp> dir;
+    core::Result<DirScan> scan;
+  };
+  // What changed in the directory since the state was written comes into the table.
+  void absorb(core::NoteStore& notes, Found found);
+  static Found look(const std::string& dir);
+
+  struct Pairing {
+    std::vector<int> groupOfNote;  // by entry: the index in state_.notes, or -1
+    std::vector<int> noteOfGroup;  // by index in state_.notes: the entry, or -1
+  };
+  Pairing pair(const core::NoteStore& notes) const;
+  // True when every file of the directory is one the state knows, as it was.
+  bool unchanged(const std::vector<DirEntry>& scan,
+                 const std::unordered_map<std::string_view, std::size_t>& byName) const;
+  // The note's new record reached its items: each written, added or removed.
+  void writeNote(const NoteParts& note, MirroredNote& group);
+  bool writeItem(MirroredItem& item, const NoteParts& note);
+  // A new file for the item, under a free name.
+  bool createItem(MirroredItem& item, const NoteParts& note);
+  // Removes an item whose note no longer holds it, when the file is still as DAYLO
+  // knew it; false when it stays (and so stays in the state).
+  bool removeIfUnchanged(const MirroredItem& item);
+  // A file name (the UID and ".ics") that neither the state nor the directory holds.
+  std::string freeName(const NoteParts& note, std::string& uid);
+  void problem(const std::string& name, const char* what, core::Error e);
+
+  std::string dir_;
+  const ItemFormat& format_;
+  core::NotesLock lock_;
+  std::future<Found> found_;
+  MirrorState state_;       // what the table in memory agrees with
+  std::string stateBytes_;  // the state file as read or last written
+  bool off_ = false;        // the notes could not be read: the vdir is left alone
+  // Nothing was added, removed or renamed in the directory since the state was
+  // written: the start does not read it, the first save does (and takes in a file
+  // changed in place, which only its own stamp tells).
+  bool later_ = false;
+  FileStamp scanned_{};     // the directory's stamp when its names were last read
+  bool sealable_ = false;   // no change of DAYLO's own since then but its saves
+  Pairing pairing_;         // from beforeSave to afterSave
+  std::vector<std::string> problems_;
+  std::set<std::string> taken_;  // names and UIDs in use, during afterSave
+};
+
+}  // namespace daylo::vdir

@@ -1,0 +1,79 @@
+// The files of a vdir: a directory holding one iCalendar item per file, named
+// <something>.ics, that sync tools (vdirsyncer) and other programs (khal,
+// todoman) read and write beside DAYLO.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/errors.h"
+#include "core/notes_file.h"
+
+namespace daylo::vdir {
+
+// What tells that a file was changed, replaced or renamed since it was last
+// seen: its size, its mtime in nanoseconds and its inode.
+struct FileStamp {
+  std::uint64_t size = 0;
+  std::int64_t mtimeNs = 0;
+  std::uint64_t inode = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+
+struct DirEntry {
+  std::string name;
+  FileStamp stamp;
+};
+
+// The items of the directory: regular files whose names end in ".ics" and do not
+// begin with a dot, in the order of their names; and the files that writes killed
+// before their rename left there (see removeLeftoverTemporaries). A large directory
+// is looked at by a few threads at once: the stat of each file is most of the cost
+// of a start on an unchanged vdir.
+struct DirScan {
+  std::vector<DirEntry> items;
+  std::vector<std::string> leftovers;  // the files the temporaries stand for
+};
+core::Result<DirScan> scanItems(const std::string& dir);
+
+// The stamp of dir/name; error 53 when it is not there.
+core::Result<FileStamp> stampOf(const std::string& dir, const std::string& name);
+
+// An item's bytes and the stamp of the file that was read.
+struct ItemBytes {
+  std::string bytes;
+  FileStamp stamp;
+};
+// Reads dir/name whole. A file larger than `limit` is refused (error 7).
+inline constexpr std::uint64_t kMaxItemSize = std::uint64_t{16} << 20;
+core::Result<ItemBytes> readItem(const std::string& dir, const std::string& name,
+                                 std::uint64_t limit = kMaxItemSize);
+
+// Writes dir/name through a temporary file beside it whose name ends in ".tmp",
+// fsync and rename (the notes file's writer): a failure or a kill leaves the old
+// file or the new one, never a part. The stamp of the file written.
+core::Result<FileStamp> writeItem(const std::string& dir, const std::string& name, std::string_view bytes,
+                                  core::NotesLock* lock = nullptr);
+
+// True when the last change to the directory's names was the rename that put
+// dir/name in its place (the directory's mtime is that file's ctime): nothing was
+// added, removed or renamed in the directory since that file was written.
+bool lastRenamedWas(const std::string& dir, const std::string& name);
+// Makes lastRenamedWas false for dir/name until it is written again (its ctime moves).
+void markTouched(const std::string& dir, const std::string& name);
+
+// Removes dir/name (a file already gone counts as removed).
+core::Status removeItem(const std::string& dir, const std::string& name);
+
+// Removes what writes killed before their rename left in the directory, for the
+// files a scan named.
+void removeLeftoverTemporaries(const std::string& dir, const std::vector<std::string>& leftovers);
+
+// Makes the directory ready before the screen is taken: created with its parents
+// (mode 0700) when missing; the line for standard error when it is not a
+// directory or may not be written, else "".
+std::string prepareDirectory(const std::string& dir);
+
+}  // namespace daylo::vdir

@@ -1,0 +1,263 @@
+#include "ical/calendar_file.h"
+
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/notes.h"
+#include "core/notes_fixture.h"
+#include "ical/note_merger.h"
+
+namespace daylo::ical {
+namespace {
+
+using core::test::readFile;
+using core::test::writeFile;
+
+// The records of a notes file's bytes.
+std::vector<std::string> recordsOf(const std::string& bytes) {
+  core::NoteStore s;
+  s.parse(bytes);
+  return core::test::records(s);
+}
+
+std::string fileOf(const std::vector<std::string>& records) {
+  std::string bytes;
+  for (const std::string& r : records) bytes += r + core::kRecordEnd;
+  return bytes;
+}
+
+TEST(NoteMerger, ANoteLandsOnceAndNothingIsLost) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> table;
+    Note note;
+    NoteMerger::Outcome outcome;
+    std::vector<std::string> after;
+  };
+  const std::vector<Case> cases = {
+      {"empty table", {}, {35250, '*', "Dentist"}, NoteMerger::Outcome::Added, {"35250*Dentist"}},
+      {"the same text", {"35250*Dentist"}, {35250, '*', "Dentist"}, NoteMerger::Outcome::Present, {"35250*Dentist"}},
+      {"the same text, hidden: one note of that date",
+       {"35250*Dentist"}, {35250, ' ', "Dentist"}, NoteMerger::Outcome::Present, {"35250*Dentist"}},
+      {"another text keeps both", {"35250*Dentist"}, {35250, '*', "Car"}, NoteMerger::Outcome::Joined,
+       {"35250*Dentist\r\n\r\nCar"}},
+      {"a paragraph already there", {"35250*Dentist\r\n\r\nCar"}, {35250, '*', "Car"}, NoteMerger::Outcome::Present,
+       {"35250*Dentist\r\n\r\nCar"}},
+      {"a part of a line is not the note", {"35250*Dentist 3pm"}, {35250, '*', "Dentist"},
+       NoteMerger::Outcome::Joined, {"35250*Dentist 3pm\r\n\r\nDentist"}},
+      {"the legacy byte as the screen shows it", {"35250*caf\x82"}, {35250, '*', "caf\xC3\xA9"},
+       NoteMerger::Outcome::Present, {"35250*caf\x82"}},
+      {"a yearly note is another kind", {"35250*Dentist"}, {35250, '@', "Dentist"}, NoteMerger::Outcome::Added,
+       {"35250*Dentist", "35250@Dentist"}},
+      {"yearly on the same month and day of another year", {"35250@Anna"}, {35250 + 365, '@', "Anna"},
+       NoteMerger::Outcome::Present, {"35250@Anna"}},
+      {"the last yearly note of the day takes it", {"35250@A", "35615@B"}, {35250, '^', "C"},
+       NoteMerger::Outcome::Joined, {"35250@A", "35615@B\r\n\r\nC"}},
+      {"records that are no note stay", {"99999*x", "35250*"}, {35250, '*', "D"}, NoteMerger::Outcome::Added,
+       {"99999*x", "35250*", "35250*D"}},
+  };
+  for (const Case& c : cases) {
+    NoteMerger m(c.table);
+    EXPECT_EQ(m.add(c.note), c.outcome) << c.name;
+    EXPECT_EQ(m.records(), c.after) << c.name;
+  }
+  NoteMerger m({"35250*", "35251*x"});
+  EXPECT_EQ(m.fileBytes(), "35251*x\xEE");  // a record without text is never written
+}
+
+class CalendarFileTest : public core::test::NotesTest {
+ protected:
+  std::string ics(const std::string& name) { return (dir_ / name).string(); }
+  std::string notes2() { return (dir_ / "OTHER.DAT").string(); }
+};
+
+const std::vector<std::string> kTable = {
+    "35250*Dentist 3pm, bring card; pay \\ cash\r\nsecond line",
+    "29384@Anna's birthday",
+    "36526 hidden once",
+    "36525^hidden yearly",
+    "45351@Leap day",
+    "E3688*first day of the range",
+    "65380*last day of the range",
+    "35250@a yearly note on a day with another",
+};
+
+TEST_F(CalendarFileTest, ExportThenImportIntoEmptyNotesGivesTheSameNotesAndASecondImportChangesNoByte) {
+  writeFile(cal_, fileOf(kTable));
+  RunOutcome out = exportNotes(cal_, ics("all.ics"), 1'800'000'000);
+  EXPECT_EQ(out.status, 0) << out.err;
+  EXPECT_EQ(out.err, "");
+  std::string calendar = readFile(ics("all.ics"));
+  ASSERT_TRUE(calendar.starts_with("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:"));
+
+  RunOutcome in = importNotes(notes2(), "all.ics", calendar);
+  EXPECT_EQ(in.status, 0) << in.err;
+  EXPECT_EQ(in.err, "");
+  EXPECT_EQ(in.out, "8 added, 0 already present, 0 skipped\n");
+  EXPECT_EQ(recordsOf(readFile(notes2())), kTable);
+
+  struct stat before {};
+  ASSERT_EQ(::stat(notes2().c_str(), &before), 0);
+  std::string bytes = readFile(notes2());
+  in = importNotes(notes2(), "all.ics", calendar);
+  EXPECT_EQ(in.status, 0);
+  EXPECT_EQ(in.out, "0 added, 8 already present, 0 skipped\n");
+  EXPECT_EQ(readFile(notes2()), bytes);
+  struct stat after {};
+  ASSERT_EQ(::stat(notes2().c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);  // not even rewritten
+  EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+
+  // And into the notes it came from: nothing doubles.
+  in = importNotes(cal_, "all.ics", calendar);
+  EXPECT_EQ(in.out, "0 added, 8 already present, 0 skipped\n");
+  EXPECT_EQ(readFile(cal_), fileOf(kTable));
+}
+
+const char kForeign[] =
+    "BEGIN:VCALENDAR\r\n"
+    "VERSION:2.0\r\n"
+    "PRODID:-//Other//EN\r\n"
+    "BEGIN:VEVENT\r\n"  // line 4
+    "UID:allday@example.com\r\n"
+    "DTSTART;VALUE=DATE:20240315\r\n"
+    "SUMMARY:Tax day\r\n"
+    "END:VEVENT\r\n"
+    "BEGIN:VEVENT\r\n"  // line 9
+    "UID:timed@example.com\r\n"
+    "DTSTART;TZID=Europe/Berlin:20240105T093000\r\n"
+    "SUMMARY:Standup\r\n"
+    "END:VEVENT\r\n"
+    "BEGIN:VEVENT\r\n"  // line 14
+    "UID:bday@example.com\r\n"
+    "DTSTART;VALUE=DATE:19800612\r\n"
+    "RRULE:FREQ=YEARLY;BYMONTH=6;BYMONTHDAY=12\r\n"
+    "SUMMARY:Anna\r\n"
+    "END:VEVENT\r\n"
+    "BEGIN:VEVENT\r\n"  // line 20
+    "UID:weekly@example.com\r\n"
+    "DTSTART;VALUE=DATE:20240101\r\n"
+    "RRULE:FREQ=WEEKLY;COUNT=2\r\n"
+    "SUMMARY:Gym\r\n"
+    "END:VEVENT\r\n"
+    "BEGIN:VEVENT\r\n"  // line 26
+    "SUMMARY:Broken\r\n"
+    "DTSTART;VALUE=DATE:20010230\r\n"
+    "END:VEVENT\r\n"
+    "BEGIN:VTODO\r\n"  // line 30
+    "UID:todo@example.com\r\n"
+    "DUE;VALUE=DATE:20240320\r\n"
+    "SUMMARY:File taxes\r\n"
+    "END:VTODO\r\n"
+    "END:VCALENDAR\r\n";
+
+TEST_F(CalendarFileTest, AForeignFileLandsAsDecidedAndTheBrokenItemIsNamed) {
+  writeFile(cal_, fileOf({"45296*Call the bank"}));  // 5 January 2024 has a note already
+  RunOutcome in = importNotes(cal_, "foreign.ics", kForeign);
+  EXPECT_EQ(in.status, 1);
+  EXPECT_EQ(in.out, "5 added, 0 already present, 1 skipped\n");
+  EXPECT_EQ(in.err, "daylo: foreign.ics:26: \"Broken\": skipped: its DTSTART 20010230 is not a valid date\n");
+  EXPECT_EQ(recordsOf(readFile(cal_)), (std::vector<std::string>{
+                                           "45296*Call the bank\r\n\r\n9:30 Standup",
+                                           "45366*Tax day",
+                                           "29384@Anna",
+                                           "45292*Gym",
+                                           "45299*Gym",
+                                           "45371*To do: File taxes",
+                                       }));
+  std::string bytes = readFile(cal_);
+  in = importNotes(cal_, "foreign.ics", kForeign);
+  EXPECT_EQ(in.status, 1);
+  EXPECT_EQ(in.out, "0 added, 5 already present, 1 skipped\n");
+  EXPECT_EQ(readFile(cal_), bytes);
+}
+
+TEST_F(CalendarFileTest, NothingIsWrittenForAFileThatIsNoCalendar) {
+  writeFile(cal_, fileOf({"35250*Dentist"}));
+  for (const char* text : {"", "hello, world\n", "BEGIN:VCARD\r\nFN:Anna\r\nEND:VCARD\r\n", "\x89PNG\r\n\x1a\n"}) {
+    RunOutcome in = importNotes(cal_, "x.ics", text);
+    EXPECT_EQ(in.status, 1) << text;
+    EXPECT_EQ(in.out, "") << text;
+    EXPECT_EQ(in.err, "daylo: x.ics: not an iCalendar file; nothing was imported\n") << text;
+    EXPECT_EQ(readFile(cal_), fileOf({"35250*Dentist"}));
+  }
+  // An empty calendar is a calendar: nothing to add, nothing wrong.
+  RunOutcome in = importNotes(cal_, "-", "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nEND:VCALENDAR\r\n");
+  EXPECT_EQ(in.status, 0) << in.err;
+  EXPECT_EQ(in.out, "0 added, 0 already present, 0 skipped\n");
+}
+
+TEST_F(CalendarFileTest, ARunningCopyKeepsItsNotesFromAnImportButNotFromAnExport) {
+  writeFile(cal_, fileOf({"35250*Dentist"}));
+  core::NotesClaim running = core::claimNotes(cal_);
+  ASSERT_TRUE(running.problem.empty()) << running.problem;
+  RunOutcome in = importNotes(cal_, "foreign.ics", kForeign);
+  EXPECT_EQ(in.status, 1);
+  EXPECT_EQ(in.out, "");
+  EXPECT_NE(in.err.find("in use by another copy"), std::string::npos) << in.err;
+  EXPECT_EQ(readFile(cal_), fileOf({"35250*Dentist"}));
+
+  RunOutcome out = exportNotes(cal_, "-", 0);
+  EXPECT_EQ(out.status, 0) << out.err;
+  EXPECT_NE(out.out.find("SUMMARY:Dentist\r\n"), std::string::npos);
+}
+
+TEST_F(CalendarFileTest, AFailureIsStatusOneWithTheSystemsText) {
+  writeFile(cal_, fileOf({"35250*Dentist"}));
+  RunOutcome out = exportNotes(cal_, (dir_ / "no-such-dir" / "x.ics").string(), 0);
+  EXPECT_EQ(out.status, 1);
+  EXPECT_NE(out.err.find("Path not found"), std::string::npos) << out.err;
+  out = exportNotes(cal_, dir_.string(), 0);  // a directory
+  EXPECT_EQ(out.status, 1);
+  EXPECT_NE(out.err.find(": "), std::string::npos) << out.err;
+
+  // The notes file named as the export's file stays the notes file.
+  out = exportNotes(cal_, cal_, 0);
+  EXPECT_EQ(out.status, 1);
+  EXPECT_NE(out.err.find("that is the notes file"), std::string::npos) << out.err;
+  EXPECT_EQ(readFile(cal_), fileOf({"35250*Dentist"}));
+
+  // Notes named on the command line that are no file for notes: refused as at a start.
+  RunOutcome in = importNotes(dir_.string(), "foreign.ics", kForeign, true);
+  EXPECT_EQ(in.status, 1);
+  EXPECT_EQ(in.out, "");
+  EXPECT_NE(in.err, "");
+
+  core::Result<std::string> missing = readSource((dir_ / "missing.ics").string());
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error().text(), "File not found");
+  ASSERT_FALSE(readSource(dir_.string()));
+
+  // The export of an empty or missing notes file is an empty calendar.
+  out = exportNotes((dir_ / "none.dat").string(), "-", 0);
+  EXPECT_EQ(out.status, 0);
+  EXPECT_EQ(out.out, calendarText(""));
+}
+
+TEST_F(CalendarFileTest, RecordsThatNameNoDayAreSaidNotExported) {
+  writeFile(cal_, fileOf({"35250*Dentist", "99999*nowhere", "70000*nowhere either"}));
+  RunOutcome out = exportNotes(cal_, "-", 0);
+  EXPECT_EQ(out.status, 0);
+  EXPECT_EQ(out.err, "daylo: 2 notes name no day of 1753-2078 and were not exported\n");
+}
+
+TEST(CalendarFile, ItemsAreFoundWithTheirLines) {
+  auto lines = [](std::string_view text) {
+    std::vector<int> out;
+    for (const ItemText& it : itemTexts(text)) out.push_back(it.line);
+    return out;
+  };
+  EXPECT_EQ(lines(kForeign), (std::vector<int>{4, 9, 14, 20, 26, 30}));
+  std::string nested = "BEGIN:VEVENT\nBEGIN:VALARM\nEND:VALARM\nEND:VEVENT\nbegin:vtodo\r\nSUMMARY:x\r\n";
+  EXPECT_EQ(lines(nested), (std::vector<int>{1, 5}));
+  std::vector<ItemText> items = itemTexts(nested);
+  EXPECT_EQ(items[0].text, "BEGIN:VEVENT\nBEGIN:VALARM\nEND:VALARM\nEND:VEVENT\n");
+  EXPECT_EQ(items[1].text, "begin:vtodo\r\nSUMMARY:x\r\n");  // no END: libical judges the rest
+}
+
+}  // namespace
+}  // namespace daylo::ical

@@ -1,0 +1,301 @@
+#include "ical/note_event.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "core/dates.h"
+#include "core/notes.h"
+
+namespace daylo::ical {
+namespace {
+
+using namespace std::chrono;
+
+core::Serial day(int y, unsigned m, unsigned d) {
+  return core::fromSysDays(sys_days{year{y} / month{m} / std::chrono::day{d}});
+}
+
+constexpr std::string_view kStamp = "20261225T081500Z";
+
+std::vector<std::string> linesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    std::size_t end = text.find("\r\n", i);
+    if (end == std::string::npos) {
+      lines.push_back(text.substr(i) + "<no CR LF>");
+      break;
+    }
+    lines.push_back(text.substr(i, end - i));
+    i = end + 2;
+  }
+  return lines;
+}
+
+// The items of a calendar text, each read back.
+std::vector<ItemNotes> readBack(const std::string& text) {
+  Component cal = parseCalendar(text);
+  std::vector<ItemNotes> out;
+  for (icalcomponent* item : itemsOf(cal.get())) out.push_back(notesOf(item));
+  return out;
+}
+
+std::string vevent(const std::string& body) {
+  return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Test//EN\r\nBEGIN:VEVENT\r\nUID:t1\r\nDTSTAMP:20240101T000000Z\r\n" +
+         body + "END:VEVENT\r\nEND:VCALENDAR\r\n";
+}
+
+TEST(NoteEvent, LibicalIsThere) { EXPECT_EQ(libicalProblem(), ""); }
+
+// The notes of the export test: each kind, awkward text, the ends of the range.
+const std::vector<Note> kNotes = {
+    {day(1996, 7, 4), '*', "Dentist 3pm, bring card; pay \\ cash\r\nsecond line"},
+    {day(1980, 6, 12), '@', "Anna's birthday"},
+    {day(2000, 1, 1), ' ', "hidden once"},
+    {day(1999, 12, 31), '^', "hidden yearly\r\n\r\nafter a blank line"},
+    {day(2024, 2, 29), '@', "Leap day"},
+    {core::kFirstSerial, '*', "first day of the range"},
+    {core::kLastSerial, '*', "last day of the range"},
+    {day(2010, 5, 5), '*', std::string(40, 'x') + "\xE2\x82\xAC" + std::string(200, 'y') + "\xE2\x82\xAC\xE2\x82\xAC"},
+};
+
+TEST(NoteEvent, EveryLineIsFoldedAt75OctetsAndEndsInCrLf) {
+  std::string events;
+  UidSequence uids;
+  for (const Note& n : kNotes) events += eventText(n, uids.next(n.day), kStamp);
+  std::string text = calendarText(events);
+  ASSERT_TRUE(text.ends_with("END:VCALENDAR\r\n"));
+  for (const std::string& l : linesOf(text)) {
+    EXPECT_LE(l.size(), 75u) << l;
+    EXPECT_EQ(l.find_first_of("\r\n"), std::string::npos) << l;
+    // A folded line never begins inside a UTF-8 sequence.
+    std::string_view body = std::string_view(l).substr(l.starts_with(" ") ? 1 : 0);
+    if (!body.empty()) {
+      EXPECT_NE(static_cast<unsigned char>(body[0]) & 0xC0, 0x80) << l;
+    }
+  }
+  EXPECT_NE(text.find("SUMMARY:Dentist 3pm\\, bring card\\; pay \\\\ cash\r\n"), std::string::npos);
+  EXPECT_NE(text.find("DESCRIPTION:Dentist 3pm\\, bring card\\; pay \\\\ cash\\nsecond line\r\n"), std::string::npos);
+  EXPECT_NE(text.find("DTSTART;VALUE=DATE:17530101\r\nDTEND;VALUE=DATE:17530102\r\n"), std::string::npos);
+  EXPECT_NE(text.find("DTSTART;VALUE=DATE:20781231\r\nDTEND;VALUE=DATE:20790101\r\n"), std::string::npos);
+}
+
+TEST(NoteEvent, EachNoteComesBackAsItWent) {
+  UidSequence uids;
+  for (const Note& n : kNotes) {
+    std::string text = calendarText(eventText(n, uids.next(n.day), kStamp));
+    std::vector<ItemNotes> got = readBack(text);
+    ASSERT_EQ(got.size(), 1u) << n.text;
+    EXPECT_EQ(got[0].skipped, "") << n.text;
+    ASSERT_EQ(got[0].notes.size(), 1u) << n.text;
+    EXPECT_EQ(got[0].notes[0], n) << n.text;
+    // The component form is the same event.
+    Component ev = eventOf(n, "daylo-x", kStamp);
+    ASSERT_TRUE(ev);
+    EXPECT_EQ(componentText(ev.get()), eventText(n, "daylo-x", kStamp));
+  }
+}
+
+TEST(NoteEvent, TextThatIsNotUtf8GoesOutAsTheScreenShowsIt) {
+  EXPECT_EQ(displayText("caf\x82"), "caf\xC3\xA9");
+  EXPECT_EQ(displayText("\x01 ok\r\n\t\x7F"), "\xE2\x98\xBA ok\r\n\t\xE2\x8C\x82");
+  EXPECT_EQ(displayText("\xE2\x82"), "\xCE\x93\xC3\xA9");  // a cut sequence: byte by byte
+  Note legacy{day(2000, 1, 2), '*', "caf\x82"};
+  std::vector<ItemNotes> got = readBack(calendarText(eventText(legacy, "u", kStamp)));
+  ASSERT_EQ(got.size(), 1u);
+  ASSERT_EQ(got[0].notes.size(), 1u);
+  EXPECT_EQ(got[0].notes[0].text, "caf\xC3\xA9");
+}
+
+TEST(NoteEvent, UidsAreStableSafeAndUniqueForOneDay) {
+  EXPECT_EQ(noteUid(day(1996, 7, 4)), "daylo-19960704");
+  EXPECT_EQ(noteUid(core::kFirstSerial, 2), "daylo-17530101-2");
+  UidSequence a, b;
+  std::vector<core::Serial> table = {day(1996, 7, 4), day(1997, 1, 1), day(1996, 7, 4), day(1996, 7, 4)};
+  std::vector<std::string> first, second;
+  for (core::Serial s : table) first.push_back(a.next(s));
+  for (core::Serial s : table) second.push_back(b.next(s));
+  EXPECT_EQ(first, second);
+  EXPECT_EQ(first, (std::vector<std::string>{"daylo-19960704", "daylo-19970101", "daylo-19960704-2",
+                                             "daylo-19960704-3"}));
+  for (const std::string& u : first)
+    EXPECT_EQ(u.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_.+-"),
+              std::string::npos);
+}
+
+TEST(NoteEvent, RecordsBecomeNotes) {
+  EXPECT_EQ(noteOfRecord("35250*Dentist"), (Note{35250, '*', "Dentist"}));
+  EXPECT_EQ(noteOfRecord("35250?odd flag"), (Note{35250, ' ', "odd flag"}));
+  EXPECT_EQ(noteOfRecord("E3688@first day"), (Note{core::kFirstSerial, '@', "first day"}));
+  EXPECT_FALSE(noteOfRecord("35250*"));        // no text: never saved
+  EXPECT_FALSE(noteOfRecord("99999*too late"));  // no day of the range
+  // The byte that ends a record never gets into one (core replaces it).
+  EXPECT_EQ((Note{35250, '*', "a\xEE" "b"}).record(), "35250*" + core::withoutRecordEnd("a\xEE" "b"));
+  EXPECT_EQ((Note{35250, '*', "a\xEE" "b"}).record().find('\xEE'), std::string::npos);
+}
+
+// What the items of other calendars become.
+TEST(NoteEvent, ForeignItemsBecomeTheNotesAUserExpects) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::vector<Note> notes;
+    bool remark = false;  // a line for the user beside the notes
+  };
+  const core::Serial jan5 = day(2024, 1, 5);
+  const std::vector<Case> cases = {
+      {"all-day", vevent("DTSTART;VALUE=DATE:20240315\r\nDTEND;VALUE=DATE:20240316\r\nSUMMARY:Tax day\r\n"),
+       {{day(2024, 3, 15), '*', "Tax day"}}},
+      {"timed with TZID: its own zone's date and time",
+       vevent("DTSTART;TZID=America/New_York:20240105T233000\r\nDTEND;TZID=America/New_York:20240106T003000\r\n"
+              "SUMMARY:Standup\r\nDESCRIPTION:Daily sync\\, room 4\r\n"),
+       {{jan5, '*', "23:30 Standup\r\nDaily sync, room 4"}}},
+      {"timed UTC", vevent("DTSTART:20240105T090500Z\r\nSUMMARY:Call\r\n"), {{jan5, '*', "9:05 Call"}}},
+      {"yearly birthday with its own BYMONTH and BYMONTHDAY",
+       vevent("DTSTART;VALUE=DATE:19800612\r\nRRULE:FREQ=YEARLY;BYMONTH=6;BYMONTHDAY=12\r\nSUMMARY:Anna\r\n"),
+       {{day(1980, 6, 12), '@', "Anna"}}},
+      {"hidden yearly", vevent("DTSTART;VALUE=DATE:19800612\r\nRRULE:FREQ=YEARLY\r\nSUMMARY:A\r\nX-DAYLO-DISPLAY:FALSE\r\n"),
+       {{day(1980, 6, 12), '^', "A"}}},
+      {"yearly with COUNT: each year on its own",
+       vevent("DTSTART;VALUE=DATE:20200101\r\nRRULE:FREQ=YEARLY;COUNT=2\r\nSUMMARY:Twice\r\n"),
+       {{day(2020, 1, 1), '*', "Twice"}, {day(2021, 1, 1), '*', "Twice"}}},
+      {"weekly with BYDAY and an EXDATE",
+       vevent("DTSTART;VALUE=DATE:20240101\r\nRRULE:FREQ=WEEKLY;BYDAY=MO;COUNT=3\r\nEXDATE;VALUE=DATE:20240108\r\n"
+              "RDATE;VALUE=DATE:20240103\r\nSUMMARY:Gym\r\n"),
+       {{day(2024, 1, 1), '*', "Gym"}, {day(2024, 1, 3), '*', "Gym"}, {day(2024, 1, 15), '*', "Gym"}}},
+      {"monthly until a day", vevent("DTSTART;VALUE=DATE:20240131\r\nRRULE:FREQ=MONTHLY;UNTIL=20240430\r\nSUMMARY:M\r\n"),
+       {{day(2024, 1, 31), '*', "M"}, {day(2024, 3, 31), '*', "M"}}},
+      {"three days", vevent("DTSTART;VALUE=DATE:20240228\r\nDTEND;VALUE=DATE:20240302\r\nSUMMARY:Trip\r\n"),
+       {{day(2024, 2, 28), '*', "Trip"}, {day(2024, 2, 29), '*', "Trip"}, {day(2024, 3, 1), '*', "Trip"}}},
+      {"DESCRIPTION beginning with SUMMARY", vevent("DTSTART;VALUE=DATE:20240105\r\nSUMMARY:Hi\r\nDESCRIPTION:Hi there\r\n"),
+       {{jan5, '*', "Hi there"}}},
+      {"DESCRIPTION alone, LF breaks", vevent("DTSTART;VALUE=DATE:20240105\r\nDESCRIPTION:one\\ntwo\\N\r\n"),
+       {{jan5, '*', "one\r\ntwo\r\n"}}},
+      {"a 0xEE lead byte replaced", vevent("DTSTART;VALUE=DATE:20240105\r\nSUMMARY:a\xEE\x80\x80z\r\n"),
+       {{jan5, '*', "a\xEF\xBF\xBDz"}}, true},
+      {"to-do on its DUE",
+       "BEGIN:VCALENDAR\r\nBEGIN:VTODO\r\nUID:t\r\nDTSTART;VALUE=DATE:20240101\r\nDUE;VALUE=DATE:20240105\r\n"
+       "SUMMARY:Taxes\r\nEND:VTODO\r\nEND:VCALENDAR\r\n",
+       {{jan5, '*', "To do: Taxes"}}},
+      {"journal", "BEGIN:VCALENDAR\r\nBEGIN:VJOURNAL\r\nUID:j\r\nDTSTART;VALUE=DATE:20240105\r\nDESCRIPTION:Dear diary\r\n"
+                  "END:VJOURNAL\r\nEND:VCALENDAR\r\n",
+       {{jan5, '*', "Dear diary"}}},
+      {"a bare VEVENT, LF line ends", "BEGIN:VEVENT\nUID:b\nDTSTART;VALUE=DATE:20240105\nSUMMARY:bare\nEND:VEVENT\n",
+       {{jan5, '*', "bare"}}},
+  };
+  for (const Case& c : cases) {
+    std::vector<ItemNotes> got = readBack(c.text);
+    ASSERT_EQ(got.size(), 1u) << c.name;
+    EXPECT_EQ(got[0].skipped, "") << c.name;
+    EXPECT_EQ(got[0].notes, c.notes) << c.name;
+    EXPECT_EQ(got[0].remarks.size(), c.remark ? 1u : 0u) << c.name;
+  }
+}
+
+TEST(NoteEvent, ItemsThatCannotBeReadAreSkippedWithTheReason) {
+  struct Case {
+    std::string body;
+    std::string reason;
+  } cases[] = {
+      {"DTSTART;VALUE=DATE:20010230\r\nSUMMARY:x\r\n", "its DTSTART 20010230 is not a valid date"},
+      {"DTSTART;VALUE=DATE:20010101T100000\r\nSUMMARY:x\r\n", "DTSTART is a DATE value with a time part"},
+      {"DTSTART:garbage\r\nSUMMARY:x\r\n", "DTSTART property"},
+      {"DTSTART;VALUE=DATE:17521231\r\nSUMMARY:x\r\n", "outside 1753-2078"},
+      {"DTSTART;VALUE=DATE:20790101\r\nSUMMARY:x\r\n", "outside 1753-2078"},
+      {"SUMMARY:x\r\n", "no DTSTART"},
+      {"DTSTART;VALUE=DATE:20240101\r\n", "no text"},
+      {"DTSTART;VALUE=DATE:20240101\r\nRRULE:FREQ=SOMETIMES\r\nSUMMARY:x\r\n", "RRULE"},
+      {"DTSTART;VALUE=DATE:20240101\r\nRRULE:FREQ=YEARLY;BYMONTH=2;BYMONTHDAY=30\r\nSUMMARY:x\r\n", "RRULE"},
+      {"DTSTART;VALUE=DATE:20240101\r\nEXDATE;VALUE=DATE:20240101\r\nSUMMARY:x\r\n", "no date"},
+  };
+  for (const Case& c : cases) {
+    std::vector<ItemNotes> got = readBack(vevent(c.body));
+    ASSERT_EQ(got.size(), 1u) << c.body;
+    EXPECT_TRUE(got[0].notes.empty()) << c.body;
+    EXPECT_NE(got[0].skipped.find(c.reason), std::string::npos) << c.body << " -> " << got[0].skipped;
+  }
+}
+
+TEST(NoteEvent, AnEndlessRuleStopsAtTheBoundAndSaysSo) {
+  std::vector<ItemNotes> got = readBack(vevent("DTSTART;VALUE=DATE:19000101\r\nRRULE:FREQ=DAILY\r\nSUMMARY:x\r\n"));
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].notes.size(), static_cast<std::size_t>(kMaxNotesPerItem));
+  ASSERT_EQ(got[0].remarks.size(), 1u);
+  EXPECT_NE(got[0].remarks[0].find("first 1000 dates"), std::string::npos);
+  // A weekly rule near the end of the range stops at 31 December 2078, no remark.
+  got = readBack(vevent("DTSTART;VALUE=DATE:20781201\r\nRRULE:FREQ=WEEKLY\r\nSUMMARY:x\r\n"));
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].notes.size(), 5u);
+  EXPECT_TRUE(got[0].remarks.empty());
+}
+
+TEST(NoteEvent, ItemsAreNamedByUidElseSummary) {
+  Component cal = parseCalendar(
+      "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nUID:abc@x\r\nEND:VEVENT\r\nBEGIN:VEVENT\r\nSUMMARY:Lunch\r\nEND:VEVENT\r\n"
+      "BEGIN:VTODO\r\nEND:VTODO\r\nEND:VCALENDAR\r\n");
+  std::vector<icalcomponent*> items = itemsOf(cal.get());
+  ASSERT_EQ(items.size(), 3u);
+  EXPECT_EQ(itemName(items[0]), "UID abc@x");
+  EXPECT_EQ(itemName(items[1]), "\"Lunch\"");
+  EXPECT_EQ(itemName(items[2]), "a VTODO without UID or SUMMARY");
+  EXPECT_FALSE(parseCalendar("hello, world\n"));
+}
+
+TEST(NoteEvent, UpdateInPlaceKeepsWhatDayloDoesNotKnow) {
+  std::string foreign =
+      "BEGIN:VEVENT\r\nUID:from-phone-17\r\nDTSTAMP:20240101T000000Z\r\nDTSTART;VALUE=DATE:20240105\r\n"
+      "DTEND;VALUE=DATE:20240106\r\nRRULE:FREQ=WEEKLY\r\nEXDATE;VALUE=DATE:20240112\r\nSUMMARY:Old\r\n"
+      "CATEGORIES:Work,Family\r\nATTENDEE;CN=Anna:mailto:anna@example.com\r\nLOCATION:Room 4\r\n"
+      "X-OTHER-APP:kept\r\nX-DAYLO-DISPLAY:FALSE\r\nBEGIN:VALARM\r\nACTION:DISPLAY\r\nDESCRIPTION:Wake up\r\n"
+      "TRIGGER:-PT15M\r\nEND:VALARM\r\nEND:VEVENT\r\n";
+  Component ev = parseCalendar(foreign);
+  ASSERT_TRUE(ev);
+  Note edited{day(2024, 2, 29), '@', "New text, with a comma\r\nand a second line"};
+  updateEvent(ev.get(), edited, kStamp);
+  std::string text = componentText(ev.get());
+  for (const char* kept : {"UID:from-phone-17\r\n", "CATEGORIES:Work", "Family\r\n", "ATTENDEE;CN=Anna:mailto:anna@example.com\r\n",
+                           "LOCATION:Room 4\r\n", "X-OTHER-APP:kept\r\n", "BEGIN:VALARM\r\n", "TRIGGER:-PT15M\r\n",
+                           "DESCRIPTION:Wake up\r\n", "DTSTART;VALUE=DATE:20240229\r\n", "RRULE:FREQ=YEARLY\r\n",
+                           "SUMMARY:New text\\, with a comma\r\n", "DTSTAMP:20261225T081500Z\r\n"})
+    EXPECT_NE(text.find(kept), std::string::npos) << kept << "\n" << text;
+  for (const char* gone : {"FREQ=WEEKLY", "EXDATE", "SUMMARY:Old", "X-DAYLO-DISPLAY", "20240105"})
+    EXPECT_EQ(text.find(gone), std::string::npos) << gone << "\n" << text;
+  std::vector<ItemNotes> back = readBack(text);
+  ASSERT_EQ(back.size(), 1u);
+  EXPECT_EQ(back[0].notes, std::vector<Note>{edited});
+}
+
+TEST(NoteEvent, ATimedEventEditedOnItsDayStaysTimed) {
+  Component ev = parseCalendar(
+      "BEGIN:VEVENT\r\nUID:t\r\nDTSTART;TZID=Europe/Berlin:20240105T093000\r\nDTEND;TZID=Europe/Berlin:20240105T100000\r\n"
+      "SUMMARY:Standup\r\nEND:VEVENT\r\n");
+  ASSERT_TRUE(ev);
+  std::vector<ItemNotes> first = readBack(componentText(ev.get()));
+  ASSERT_EQ(first.size(), 1u);
+  ASSERT_EQ(first[0].notes.size(), 1u);
+  Note n = first[0].notes[0];
+  EXPECT_EQ(n.text, "9:30 Standup");
+  n.text += " moved to room 5";
+  updateEvent(ev.get(), n, kStamp);
+  std::string text = componentText(ev.get());
+  EXPECT_NE(text.find("DTSTART;TZID=Europe/Berlin:20240105T093000\r\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("SUMMARY:Standup moved to room 5\r\n"), std::string::npos) << text;
+  std::vector<ItemNotes> again = readBack(text);
+  ASSERT_EQ(again.size(), 1u);
+  EXPECT_EQ(again[0].notes, std::vector<Note>{n});
+}
+
+TEST(NoteEvent, BrokenPropertiesAreNeverWrittenBack) {
+  Component ev = parseCalendar("BEGIN:VEVENT\r\nUID:t\r\nDTSTART;VALUE=DATE:20240105\r\nLOCATION;X=\"unclosed:here\r\n"
+                               "NOT A PROPERTY\r\nSUMMARY:x\r\nEND:VEVENT\r\n");
+  ASSERT_TRUE(ev);
+  std::string text = componentText(ev.get());
+  EXPECT_EQ(text.find("X-LIC-ERROR"), std::string::npos) << text;
+  EXPECT_NE(text.find("SUMMARY:x\r\n"), std::string::npos) << text;
+}
+
+}  // namespace
+}  // namespace daylo::ical

@@ -1,0 +1,356 @@
+// The notes mirrored in a vdir: the start-up merge, the save's mirror, a clash,
+// the items left unread, the directory made or refused.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "vdir/mirror_fixture.h"
+
+namespace daylo::vdir::test {
+namespace {
+
+const std::string kDentist = rec(2026, 7, 4, '*', "Dentist 3pm");
+const std::string kBirthday = rec(1990, 5, 1, '^', "Mum's birthday");
+const std::string kDinner = rec(2026, 9, 1, '*', "Dinner");
+const std::string kDinnerItem = event("other-1", "20260901", "Dinner", kAlarmAndCategories);
+
+std::string calDat(const std::vector<std::string>& records) {
+  std::string out;
+  for (const std::string& r : records) out += r + '\xEE';
+  return out;
+}
+
+// The notes on both sides, mirrored once: two of DAYLO's, one of another client
+// with an alarm and categories.
+class MirroredTest : public MirrorTest {
+ protected:
+  void mirrorBase() {
+    writeFile(cal_, calDat({kDentist, kBirthday}));
+    put("other-1.ics", kDinnerItem);
+    EXPECT_EQ(startAndQuit(), "");
+    ASSERT_EQ(readFile(cal_), calDat({kDentist, kBirthday, kDinner}));
+  }
+};
+
+TEST_F(MirrorTest, AFirstMirrorWritesEveryNoteAndTakesInWhatIsThereWithoutDoubles) {
+  writeFile(cal_, calDat({kDentist, kBirthday, rec(2026, 8, 10, '*', "Holiday")}));
+  put("other-1.ics", event("other-1", "20260704", "Lunch with Bob"));  // a day with another note
+  put("other-2.ics", event("other-2", "20260810", "Holiday"));         // the same note
+  put("other-3.ics", kDinnerItem);                                      // a day without one
+  auto before = stamps();
+  auto r = start();
+  EXPECT_EQ(records(r->notes), (std::vector<std::string>{rec(2026, 7, 4, '*', "Dentist 3pm\r\n\r\nLunch with Bob"),
+                                                         kBirthday, rec(2026, 8, 10, '*', "Holiday"), kDinner}));
+  quit(*r);
+  r.reset();
+  auto after = stamps();
+  // Each of DAYLO's notes got an item, the part of a joined day that was DAYLO's
+  // alone too; the other client's items stayed as they were.
+  EXPECT_EQ(touched(before, after),
+            (std::set<std::string>{"daylo-20260704.ics", "daylo-19900501.ics", ".daylo-state"}));
+  EXPECT_EQ(reading("daylo-20260704.ics").note, (NoteParts{core::dayKey(serial(2026, 7, 4)), '*', "Dentist 3pm"}));
+  EXPECT_EQ(reading("daylo-20260704.ics").uid, "daylo-20260704");
+  EXPECT_EQ(reading("daylo-19900501.ics").note, (NoteParts{core::dayKey(serial(1990, 5, 1)), '^', "Mum's birthday"}));
+  EXPECT_NE(item("daylo-19900501.ics").find("RRULE:FREQ=YEARLY\r\n"), std::string::npos);
+  // A run that changes nothing touches nothing, the notes file neither.
+  const std::string cal = readFile(cal_);
+  EXPECT_EQ(startAndQuit(), "");
+  EXPECT_EQ(touched(after, stamps()), std::set<std::string>{});
+  EXPECT_EQ(readFile(cal_), cal);
+}
+
+// What another client or a sync did in the vdir between two runs, and the notes
+// the next start shows. No file but those named is touched by that run's quit.
+TEST_F(MirroredTest, TheStartTakesInWhatChangedInTheDirectory) {
+  struct Case {
+    const char* name;
+    std::function<void()> act;
+    std::vector<std::string> notes;
+    std::set<std::string> written;  // by the quit that follows
+    std::string report;
+  } cases[] = {
+      {"a new item", [this] { put("x.ics", event("x", "20261003", "Concert")); },
+       {kDentist, kBirthday, kDinner, rec(2026, 10, 3, '*', "Concert")}, {".daylo-state"}, ""},
+      {"a new item on a day with a note",
+       [this] { put("x.ics", event("x", "20260704", "Bring the card")); },
+       {rec(2026, 7, 4, '*', "Dentist 3pm\r\n\r\nBring the card"), kBirthday, kDinner}, {".daylo-state"}, ""},
+      {"a changed item",
+       [this] { put("other-1.ics", event("other-1", "20260901", "Dinner at 8", kAlarmAndCategories)); },
+       {kDentist, kBirthday, rec(2026, 9, 1, '*', "Dinner at 8")}, {".daylo-state"}, ""},
+      {"an item moved to another day",
+       [this] { put("other-1.ics", event("other-1", "20260902", "Dinner")); },
+       {kDentist, kBirthday, rec(2026, 9, 2, '*', "Dinner")}, {".daylo-state"}, ""},
+      {"a removed item", [this] { fs::remove(fs::path(dir_) / "daylo-20260704.ics"); },
+       {kBirthday, kDinner}, {".daylo-state"}, ""},
+      {"an item renamed by another tool",
+       [this] { fs::rename(fs::path(dir_) / "other-1.ics", fs::path(dir_) / "moved.ics"); },
+       {kDentist, kBirthday, kDinner}, {".daylo-state"}, ""},
+      {"an item renamed and changed",
+       [this] {
+         fs::remove(fs::path(dir_) / "other-1.ics");
+         put("moved.ics", event("other-1", "20260901", "Dinner at 8"));
+       },
+       {kDentist, kBirthday, rec(2026, 9, 1, '*', "Dinner at 8")}, {".daylo-state"}, ""},
+      {"items that give no note",
+       [this] {
+         put("junk.ics", "no calendar at all");
+         put("early.ics", event("early", "17000101", "Too early"));
+         put("task.ics", "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VTODO\r\nUID:t\r\nSUMMARY:Task\r\n"
+                           "END:VTODO\r\nEND:VCALENDAR\r\n");
+       },
+       {kDentist, kBirthday, kDinner}, {".daylo-state"}, "early.ics junk.ics task.ics"},
+      {"a recurring event, a timed one and a to-do, shown but never written",
+       [this] {
+         put("weekly.ics", event("weekly", "20261005", "Standup", "RRULE:FREQ=WEEKLY;COUNT=3\r\n"));
+         put("timed.ics", "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:timed\r\n"
+                            "DTSTART:20261002T093000\r\nSUMMARY:Standup\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
+         put("task.ics", "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VTODO\r\nUID:t\r\nSUMMARY:Task\r\n"
+                           "DUE;VALUE=DATE:20261001\r\nEND:VTODO\r\nEND:VCALENDAR\r\n");
+       },
+       {kDentist, kBirthday, kDinner, rec(2026, 10, 1, '*', "To do: Task"), rec(2026, 10, 2, '*', "9:30 Standup"),
+        rec(2026, 10, 5, '*', "Standup"),
+        rec(2026, 10, 12, '*', "Standup"), rec(2026, 10, 19, '*', "Standup")},
+       {".daylo-state"}, ""},
+      {"nothing", [] {}, {kDentist, kBirthday, kDinner}, {}, ""},
+  };
+  for (const Case& c : cases) {
+    reset();
+    mirrorBase();
+    c.act();
+    auto before = stamps();
+    auto r = start();
+    EXPECT_EQ(records(r->notes), c.notes) << c.name;
+    quit(*r);
+    std::string report = r->mirror->report();
+    r.reset();
+    auto after = stamps();
+    EXPECT_EQ(touched(before, after), c.written) << c.name;
+    // The files left unread are named, each once, and stay.
+    for (const char* name : {"early.ics", "junk.ics", "task.ics"}) {
+      bool named = c.report.find(name) != std::string::npos;
+      EXPECT_EQ(report.find(name) != std::string::npos, named) << c.name << ": " << report;
+      EXPECT_EQ(report.find(name) == report.rfind(name), true) << c.name << ": " << report;
+      EXPECT_TRUE(!named || fs::exists(fs::path(dir_) / name)) << c.name;
+    }
+    // Taken in once: the next run changes nothing.
+    const std::string cal = readFile(cal_);
+    startAndQuit();
+    EXPECT_EQ(touched(after, stamps()), std::set<std::string>{}) << c.name;
+    EXPECT_EQ(readFile(cal_), cal) << c.name;
+  }
+}
+
+// What the user did in DAYLO, and the files the quit writes: no other is touched.
+TEST_F(MirroredTest, TheSaveWritesWhatChangedAndNothingElse) {
+  struct Case {
+    const char* name;
+    std::function<void(MirrorTest::Run&)> act;
+    std::set<std::string> touched;
+  } cases[] = {
+      {"a note added", [](Run& r) { store(r, serial(2026, 12, 24), '*', "Party"); },
+       {"daylo-20261224.ics", ".daylo-state"}},
+      {"a note changed", [](Run& r) { store(r, serial(2026, 7, 4), '*', "Dentist 4pm"); },
+       {"daylo-20260704.ics", ".daylo-state"}},
+      {"a note deleted", [](Run& r) { store(r, serial(2026, 7, 4), '*', ""); }, {"daylo-20260704.ics", ".daylo-state"}},
+      {"another client's note changed", [](Run& r) { store(r, serial(2026, 9, 1), '*', "Dinner with Ann"); },
+       {"other-1.ics", ".daylo-state"}},
+      {"a note shown now", [](Run& r) { store(r, serial(1990, 5, 1), '@', "Mum's birthday"); },
+       {"daylo-19900501.ics", ".daylo-state"}},
+      {"a note stored as it was", [](Run& r) { store(r, serial(2026, 7, 4), '*', "Dentist 3pm"); }, {}},
+  };
+  for (const Case& c : cases) {
+    reset();
+    mirrorBase();
+    auto before = stamps();
+    auto r = start();
+    c.act(*r);
+    quit(*r);
+    EXPECT_EQ(touched(before, stamps()), c.touched) << c.name;
+    EXPECT_EQ(r->mirror->report(), "") << c.name;
+    r.reset();
+  }
+  // The last of them: each item now holds its note.
+  auto r = start();
+  for (const auto& [name, st] : stamps()) {
+    if (name[0] == '.') continue;
+    ItemReading got = reading(name);
+    ASSERT_TRUE(got.ok) << name;
+    EXPECT_TRUE(r->notes.find(core::keySerial(got.note.key))) << name;
+  }
+}
+
+// A recurring event's dates show as notes, but its file is another client's to
+// change: a date edited in DAYLO becomes a note of DAYLO's own (a file of its own),
+// one deleted goes from the notes only, and the event's file is never touched.
+TEST_F(MirroredTest, ARecurringEventIsShownButNeverWritten) {
+  mirrorBase();
+  put("weekly.ics", event("weekly", "20261005", "Standup", "RRULE:FREQ=WEEKLY;COUNT=3\r\n"));
+  EXPECT_EQ(startAndQuit(), "");
+  auto before = stamps();
+  {
+    auto r = start();
+    store(*r, serial(2026, 10, 12), '*', "Standup moved to 10");
+    store(*r, serial(2026, 10, 19), '*', "");
+    quit(*r);
+  }
+  EXPECT_EQ(touched(before, stamps()), (std::set<std::string>{"daylo-20261012.ics", ".daylo-state"}));
+  EXPECT_EQ(reading("daylo-20261012.ics").note.text, "Standup moved to 10");
+  // And so it stays: the event's file did not change, its dates do not come back.
+  auto r = start();
+  EXPECT_EQ(records(r->notes), (std::vector<std::string>{kDentist, kBirthday, kDinner,
+                                                         rec(2026, 10, 5, '*', "Standup"),
+                                                         rec(2026, 10, 12, '*', "Standup moved to 10")}));
+  quit(*r);
+  // Changed there, its dates come anew: the one edited here stays DAYLO's.
+  r.reset();
+  put("weekly.ics", event("weekly", "20261005", "Standup at 9", "RRULE:FREQ=WEEKLY;COUNT=2\r\n"));
+  r = start();
+  EXPECT_EQ(records(r->notes), (std::vector<std::string>{
+                                   kDentist, kBirthday, kDinner,
+                                   rec(2026, 10, 12, '*', "Standup moved to 10\r\n\r\nStandup at 9"),
+                                   rec(2026, 10, 5, '*', "Standup at 9")}));
+}
+
+// An item of another client edited in DAYLO keeps its UID, its file name and all
+// that DAYLO does not know; only the date, the rule, the text and the display flag
+// are DAYLO's.
+TEST_F(MirroredTest, AnotherClientsItemEditedKeepsItsUidNameAlarmAndCategories) {
+  mirrorBase();
+  auto r = start();
+  store(*r, serial(2026, 9, 1), core::kOnceHidden, "Dinner with Ann, at 8; bring wine");
+  quit(*r);
+  std::string got = item("other-1.ics");
+  ItemReading read = reading("other-1.ics");
+  EXPECT_EQ(read.uid, "other-1");
+  EXPECT_EQ(read.note, (NoteParts{core::dayKey(serial(2026, 9, 1)), ' ', "Dinner with Ann, at 8; bring wine"}));
+  // (libical writes the two categories as two properties, which RFC 5545 takes as
+  // the same.)
+  for (const char* kept : {"CATEGORIES:FAMILY\r\n", "CATEGORIES:DINNER\r\n", "BEGIN:VALARM\r\n", "TRIGGER:-PT30M\r\n",
+                           "PRODID:-//Another//Client//EN\r\n", "X-DAYLO-DISPLAY:FALSE\r\n"})
+    EXPECT_NE(got.find(kept), std::string::npos) << kept << " in\n" << got;
+  EXPECT_EQ(fs::exists(fs::path(dir_) / "daylo-20260901.ics"), false);
+}
+
+// Changed on both sides: the note holds DAYLO's text, the line saying that the
+// other follows, and the other text; the item is written back with both.
+TEST_F(MirroredTest, AClashKeepsBothTexts) {
+  const std::string both = std::string("Dinner with Ann\r\n") + std::string(kClashLine) + "\r\nDinner at 8";
+  // While the program runs.
+  mirrorBase();
+  {
+    auto r = start();
+    put("other-1.ics", event("other-1", "20260901", "Dinner at 8", kAlarmAndCategories));
+    store(*r, serial(2026, 9, 1), '*', "Dinner with Ann");
+    quit(*r);
+    EXPECT_EQ(records(r->notes)[2], rec(2026, 9, 1, '*', both));
+  }
+  EXPECT_EQ(reading("other-1.ics").note.text, both);
+  EXPECT_NE(item("other-1.ics").find("BEGIN:VALARM"), std::string::npos);
+  EXPECT_EQ(readFile(cal_), calDat({kDentist, kBirthday, rec(2026, 9, 1, '*', both)}));
+  // And that is the end of it: the next run touches nothing.
+  auto settled = stamps();
+  EXPECT_EQ(startAndQuit(), "");
+  EXPECT_EQ(touched(settled, stamps()), std::set<std::string>{});
+  // Between two runs: the notes changed by a run without the vdir.
+  reset();
+  mirrorBase();
+  {
+    core::NoteStore plain;
+    plain.load(cal_);
+    plain.store(serial(2026, 9, 1), '*', "Dinner with Ann", cal_);
+    ASSERT_TRUE(plain.save(cal_));
+  }
+  put("other-1.ics", event("other-1", "20260901", "Dinner at 8", kAlarmAndCategories));
+  {
+    auto r = start();
+    EXPECT_EQ(records(r->notes)[2], rec(2026, 9, 1, '*', both));
+    quit(*r);
+  }
+  EXPECT_EQ(reading("other-1.ics").note.text, both);
+  // Changed only there while the program ran: left for the next start.
+  reset();
+  mirrorBase();
+  {
+    auto r = start();
+    put("other-1.ics", event("other-1", "20260901", "Dinner at 8", kAlarmAndCategories));
+    auto before = stamps();
+    store(*r, serial(2026, 7, 4), '*', "Dentist 4pm");
+    quit(*r);
+    EXPECT_EQ(touched(before, stamps()), (std::set<std::string>{"daylo-20260704.ics", ".daylo-state"}));
+  }
+  auto r = start();
+  EXPECT_EQ(records(r->notes)[2], rec(2026, 9, 1, '*', "Dinner at 8"));
+}
+
+// A start on a directory where nothing was added, removed or renamed since the
+// last mirror reads nothing before its first screen; a file changed in its place
+// (which only its own stamp tells) is taken in by the first save, with a clash's
+// both texts when its note was edited too.
+TEST_F(MirroredTest, AFileChangedInPlaceIsTakenInByTheFirstSave) {
+  mirrorBase();
+  overwrite("other-1.ics", event("other-1", "20260901", "Dinner at 8", kAlarmAndCategories));
+  {
+    auto r = start();
+    EXPECT_EQ(records(r->notes), (std::vector<std::string>{kDentist, kBirthday, kDinner}));
+    quit(*r);
+    EXPECT_EQ(records(r->notes), (std::vector<std::string>{kDentist, kBirthday, rec(2026, 9, 1, '*', "Dinner at 8")}));
+  }
+  EXPECT_EQ(readFile(cal_), calDat({kDentist, kBirthday, rec(2026, 9, 1, '*', "Dinner at 8")}));
+  overwrite("other-1.ics", event("other-1", "20260901", "Dinner at 9", kAlarmAndCategories));
+  auto r = start();
+  store(*r, serial(2026, 9, 1), '*', "Dinner with Ann");
+  quit(*r);
+  const std::string both = "Dinner with Ann\r\n" + std::string(kClashLine) + "\r\nDinner at 9";
+  EXPECT_EQ(records(r->notes)[2], rec(2026, 9, 1, '*', both));
+  EXPECT_EQ(reading("other-1.ics").note.text, both);
+}
+
+TEST_F(MirrorTest, TheDirectoryIsMadeWhenMissingAndRefusedWhenItCannotServe) {
+  // Missing: made with its parents, private to the user.
+  std::string deep = (root_ / "a" / "b" / "cal").string();
+  EXPECT_EQ(Mirror(deep, format_).claim(), "");
+  struct stat st {};
+  ASSERT_EQ(::stat(deep.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0700u);
+  ASSERT_EQ(::stat((root_ / "a").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0700u);
+  // A file in its place.
+  writeFile(root_ / "file", "x");
+  EXPECT_EQ(Mirror((root_ / "file").string(), format_).claim(),
+            "daylo: the vdir " + (root_ / "file").string() + " is not a directory\n");
+  // Held by another copy.
+  Mirror first(dir_, format_);
+  ASSERT_EQ(first.claim(), "");
+  EXPECT_EQ(Mirror(dir_, format_).claim(), "daylo: the vdir " + dir_ + " is in use by another copy of DAYLO\n");
+  // One this user may not write.
+  fs::create_directories(root_ / "ro");
+  fs::permissions(root_ / "ro", fs::perms(0555));
+  std::string said = core::test::inChild([&] { return Mirror((root_ / "ro").string(), format_).claim(); },
+                                         /*asNobody=*/true);
+  EXPECT_EQ(said, "daylo: the vdir " + (root_ / "ro").string() + " cannot be written: Permission denied\n");
+}
+
+// A notes file that cannot be read leaves the vdir alone: no item is taken in, and
+// none removed because the table is empty.
+TEST_F(MirroredTest, NotesThatCannotBeReadLeaveTheVdirAlone) {
+  mirrorBase();
+  fs::permissions(dir_, fs::perms(0777));
+  auto before = stamps();
+  fs::permissions(cal_, fs::perms(0));
+  std::string said = core::test::inChild(
+      [&] {
+        auto r = start();
+        quit(*r);
+        return r->mirror->report();
+      },
+      /*asNobody=*/true);
+  fs::permissions(cal_, fs::perms(0644));
+  EXPECT_EQ(said, "daylo: the notes could not be read, so the vdir " + dir_ + " was left as it is\n");
+  EXPECT_EQ(touched(before, stamps()), std::set<std::string>{});
+}
+
+}  // namespace
+}  // namespace daylo::vdir::test
