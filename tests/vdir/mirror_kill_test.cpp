@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <random>
+#include <set>
 #include <thread>
 
 #include "vdir/mirror_fixture.h"
@@ -51,6 +52,10 @@ TEST_F(MirrorKillTest, EveryItemIsOldOrNewAndTheNextStartMendsTheRest) {
   auto whole = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0);
   std::mt19937 rng(11);
   int cut = 0;
+  // What the notes held when the killed run began (the last run that ended, or the
+  // start that mended after a kill): an item holds that text or the killed run's.
+  std::set<std::string> old;
+  for (int i = 0; i < kNotes; ++i) old.insert(textOf(i, 1));
   for (int round = 2; round < 30 && !HasFailure(); ++round) {
     pid_t pid = ::fork();
     ASSERT_GE(pid, 0);
@@ -64,11 +69,11 @@ TEST_F(MirrorKillTest, EveryItemIsOldOrNewAndTheNextStartMendsTheRest) {
     int status = 0;
     ::waitpid(pid, &status, 0);
     if (WIFSIGNALED(status)) ++cut;
-    // Each item holds one version of its note, whole.
+    // Each item holds its note's old text or its new one, whole. (A run killed before
+    // it wrote anything leaves the old text for the next round too.)
     for (const auto& [name, text] : itemTexts()) {
-      bool known = false;
-      for (int i = 0; i < kNotes && !known; ++i)
-        known = text == textOf(i, round) || text == textOf(i, round - 1) || text == textOf(i, round - 2);
+      bool known = old.count(text) > 0;
+      for (int i = 0; i < kNotes && !known; ++i) known = text == textOf(i, round);
       EXPECT_TRUE(known) << "round " << round << ": " << name << " holds " << text;
     }
     // The next start puts the vdir in step with the notes: one item for each note,
@@ -80,6 +85,8 @@ TEST_F(MirrorKillTest, EveryItemIsOldOrNewAndTheNextStartMendsTheRest) {
     for (const std::string& r : records(notes)) want.insert(r.substr(core::kKeyLength + 1));
     for (const auto& [name, text] : itemTexts()) got.insert(text);
     EXPECT_EQ(got, want) << "round " << round;
+    old.clear();
+    for (const std::string& text : want) old.insert(text);
     for (const auto& [name, st] : stamps()) EXPECT_FALSE(name.ends_with(".tmp")) << "round " << round << ": " << name;
   }
   std::printf("%d of 28 runs killed before their end (a whole quit took %lld us)\n", cut,
