@@ -61,7 +61,6 @@ std::string monthPage(const Platform& platform, int year, int month, std::string
   tk::App app(display);
   Platform offScreen = platform;
   offScreen.mouseReset = [] { return -1; };  // no keyboard selection to place
-  offScreen.keyboardOnly = false;
   Program calendar(app, offScreen);
   calendar.startUp();
   core::CalendarState& state = calendar.state();
