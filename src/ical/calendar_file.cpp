@@ -1,3 +1,4 @@
+// Compiled for speed (-O2): an import of a large calendar goes through here.
 #include "ical/calendar_file.h"
 
 #include <fcntl.h>
@@ -5,8 +6,9 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
+#include <system_error>
+#include <thread>
 
 #include "core/notes_file.h"
 #include "ical/note_event.h"
@@ -21,11 +23,50 @@ std::string line(std::string_view what) { return "daylo: " + std::string(what) +
 bool startsCaseBlind(std::string_view s, std::string_view prefix) {
   if (s.size() < prefix.size()) return false;
   for (std::size_t i = 0; i < prefix.size(); ++i)
-    if (std::toupper(static_cast<unsigned char>(s[i])) != prefix[i]) return false;
+    if (asciiUpper(s[i]) != prefix[i]) return false;
   return true;
 }
 
 std::string shown(const std::string& name) { return name == "-" ? "standard input" : core::printable(name); }
+
+// `work(from, to)` for the items [0, count) cut into a few stretches, each on a thread
+// of its own when there are enough items to be worth one. libical's reading and
+// freeing of one item touch nothing of another's, and they are most of an import's
+// time. A thread that cannot be started leaves its stretch to this one.
+template <typename Work>
+void inStretches(std::size_t count, Work work) {
+  constexpr std::size_t kItemsPerThread = 1000;
+  constexpr std::size_t kMostThreads = 4;
+  const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+  const std::size_t parts = std::clamp<std::size_t>(count / kItemsPerThread, 1, std::min(cores, kMostThreads));
+  auto stretch = [&](std::size_t part) { work(count * part / parts, count * (part + 1) / parts); };
+  std::vector<std::thread> helpers;
+  std::size_t started = 1;
+  for (; started < parts; ++started) {
+    try {
+      helpers.emplace_back(stretch, started);
+    } catch (const std::system_error&) {
+      break;
+    }
+  }
+  stretch(0);
+  for (std::size_t part = started; part < parts; ++part) stretch(part);
+  for (std::thread& t : helpers) t.join();
+}
+
+std::vector<Component> parsedItems(const std::vector<ItemText>& items) {
+  std::vector<Component> parsed(items.size());
+  inStretches(items.size(), [&](std::size_t from, std::size_t to) {
+    for (std::size_t n = from; n < to; ++n) parsed[n] = parseItem(items[n].text);
+  });
+  return parsed;
+}
+
+void freeItems(std::vector<Component>& parsed) {
+  inStretches(parsed.size(), [&](std::size_t from, std::size_t to) {
+    for (std::size_t n = from; n < to; ++n) parsed[n].reset();
+  });
+}
 
 }  // namespace
 
@@ -145,13 +186,11 @@ RunOutcome importNotes(const std::string& notesPath, const std::string& sourceNa
 
   // Every item read first: a moved occurrence of a recurring event is a component of
   // its own, anywhere in the file, that its rule's item must know of.
-  std::vector<Component> parsed;
-  parsed.reserve(items.size());
+  std::vector<Component> parsed = parsedItems(items);
   std::vector<icalcomponent*> all;
-  for (const ItemText& it : items) {
-    parsed.push_back(parseItem(it.text));
-    if (parsed.back()) all.push_back(parsed.back().get());
-  }
+  all.reserve(parsed.size());
+  for (const Component& c : parsed)
+    if (c) all.push_back(c.get());
   const MovedOccurrences moved = movedOccurrences(all);
 
   int added = 0, present = 0, skipped = 0;
@@ -182,6 +221,7 @@ RunOutcome importNotes(const std::string& notesPath, const std::string& sourceNa
       ++present;
     }
   }
+  freeItems(parsed);
   if (changed) {
     core::Status s = directoryMayBeMade ? core::makeNotesDirectory(notesPath) : core::Status{};
     if (s) s = core::writeWholeFile(notesPath, merger.fileBytes(), &claim.lock);

@@ -1,8 +1,8 @@
+// Compiled for speed (-O2): every item of an imported calendar is read through here.
 #include "ical/note_event.h"
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -98,7 +98,7 @@ std::string_view firstLine(std::string_view text) {
 bool isUpper(std::string_view s, std::string_view upper) {
   if (s.size() != upper.size()) return false;
   for (std::size_t i = 0; i < s.size(); ++i)
-    if (std::toupper(static_cast<unsigned char>(s[i])) != upper[i]) return false;
+    if (asciiUpper(s[i]) != upper[i]) return false;
   return true;
 }
 bool isUpper(const char* s, std::string_view upper) { return s != nullptr && isUpper(std::string_view(s), upper); }
@@ -220,7 +220,7 @@ std::optional<std::string> errorInReadProperty(const std::vector<icalproperty*>&
     const char* s = L().icalproperty_get_xlicerror(p);
     std::string text = s != nullptr ? s : "";
     std::string upper = text;
-    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (char& c : upper) c = asciiUpper(c);
     for (std::string_view name : kRead)
       if (upper.find(name) != std::string::npos) return text;
   }
@@ -531,7 +531,7 @@ std::string prepared(std::string_view text, bool lean) {
       if (dateValue && value.find_first_of("Tt") != std::string_view::npos) {
         out.append(text.substr(copied, i - copied));
         out += "X-LIC-ERROR:";
-        for (char c : name) out += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        for (char c : name) out += asciiUpper(c);
         out += " is a DATE value with a time part\r\n";
         copied = next;
         changed = true;

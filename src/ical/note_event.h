@@ -41,6 +41,10 @@ typedef struct icalcomponent_impl icalcomponent;  // libical's own declaration
 
 namespace daylo::ical {
 
+// A byte in capitals, ASCII letters only: the names and keywords of iCalendar are ASCII,
+// and the locale's case of other bytes must not make one of them.
+constexpr char asciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
 // Empty when libical could be loaded; else why not (then parseCalendar gives nothing
 // and eventOf, updateEvent and componentText do nothing).
 std::string libicalProblem();
