@@ -54,18 +54,40 @@ void inStretches(std::size_t count, Work work) {
   for (std::thread& t : helpers) t.join();
 }
 
-std::vector<Component> parsedItems(const std::vector<ItemText>& items) {
+std::vector<Component> parsedItems(const std::vector<ItemText>& items, std::vector<char>& replaces) {
   std::vector<Component> parsed(items.size());
   inStretches(items.size(), [&](std::size_t from, std::size_t to) {
-    for (std::size_t n = from; n < to; ++n) parsed[n] = parseItem(items[n].text);
+    for (std::size_t n = from; n < to; ++n) {
+      parsed[n] = parseItem(items[n].text);
+      replaces[n] = parsed[n] && replacesOccurrence(parsed[n].get());
+    }
   });
   return parsed;
 }
 
-void freeItems(std::vector<Component>& parsed) {
+// What an item gives, with its name where a line of the report must name it.
+struct ReadItem {
+  ItemNotes got;
+  std::string name;
+};
+
+// The notes of every item, each item freed once they are taken.
+std::vector<ReadItem> notesOfItems(std::vector<Component>& parsed, const MovedOccurrences& moved) {
+  std::vector<ReadItem> read(parsed.size());
   inStretches(parsed.size(), [&](std::size_t from, std::size_t to) {
-    for (std::size_t n = from; n < to; ++n) parsed[n].reset();
+    for (std::size_t n = from; n < to; ++n) {
+      ReadItem& r = read[n];
+      if (!parsed[n]) {
+        r.got.skipped = "libical cannot read it";
+        r.name = "an item";
+        continue;
+      }
+      r.got = notesOf(parsed[n].get(), moved);
+      if (r.got.notes.empty() || !r.got.remarks.empty()) r.name = core::printable(itemName(parsed[n].get()));
+      parsed[n].reset();
+    }
   });
+  return read;
 }
 
 }  // namespace
@@ -186,25 +208,20 @@ RunOutcome importNotes(const std::string& notesPath, const std::string& sourceNa
 
   // Every item read first: a moved occurrence of a recurring event is a component of
   // its own, anywhere in the file, that its rule's item must know of.
-  std::vector<Component> parsed = parsedItems(items);
-  std::vector<icalcomponent*> all;
-  all.reserve(parsed.size());
-  for (const Component& c : parsed)
-    if (c) all.push_back(c.get());
-  const MovedOccurrences moved = movedOccurrences(all);
+  std::vector<char> replaces(items.size());  // the item replaces an occurrence of a rule
+  std::vector<Component> parsed = parsedItems(items, replaces);
+  std::vector<icalcomponent*> replacing;
+  for (std::size_t n = 0; n < parsed.size(); ++n)
+    if (replaces[n]) replacing.push_back(parsed[n].get());
+  const MovedOccurrences moved = movedOccurrences(replacing);
+
+  std::vector<ReadItem> read = notesOfItems(parsed, moved);
 
   int added = 0, present = 0, skipped = 0;
   bool changed = false;
   for (std::size_t n = 0; n < items.size(); ++n) {
-    const ItemText& it = items[n];
-    const Component& item = parsed[n];
-    ItemNotes got;
-    if (item) got = notesOf(item.get(), moved);
-    else got.skipped = "libical cannot read it";
-    auto where = [&] {
-      return shown(sourceName) + ":" + std::to_string(it.line) + ": " +
-             (item ? core::printable(itemName(item.get())) : std::string("an item"));
-    };
+    const ItemNotes& got = read[n].got;
+    auto where = [&] { return shown(sourceName) + ":" + std::to_string(items[n].line) + ": " + read[n].name; };
     if (got.notes.empty()) {
       ++skipped;
       r.err += line(where() + ": skipped: " + got.skipped);
@@ -221,7 +238,6 @@ RunOutcome importNotes(const std::string& notesPath, const std::string& sourceNa
       ++present;
     }
   }
-  freeItems(parsed);
   if (changed) {
     core::Status s = directoryMayBeMade ? core::makeNotesDirectory(notesPath) : core::Status{};
     if (s) s = core::writeWholeFile(notesPath, merger.fileBytes(), &claim.lock);

@@ -630,6 +630,10 @@ std::string itemName(icalcomponent* item) {
   return std::string("a ") + kindName(L().icalcomponent_isa(item)) + " without UID or SUMMARY";
 }
 
+bool replacesOccurrence(icalcomponent* item) {
+  return L().icalcomponent_get_first_property(item, ICAL_RECURRENCEID_PROPERTY) != nullptr;
+}
+
 MovedOccurrences movedOccurrences(const std::vector<icalcomponent*>& items) {
   MovedOccurrences out;
   for (icalcomponent* item : items) {

@@ -176,6 +176,8 @@ inline constexpr int kMaxNotesPerItem = 1000;
 // a RECURRENCE-ID: a moved or changed occurrence) replace: their dates by UID.
 using MovedOccurrences = std::map<std::string, std::set<core::Serial>, std::less<>>;
 MovedOccurrences movedOccurrences(const std::vector<icalcomponent*>& items);
+// True when the item has a RECURRENCE-ID: the only items movedOccurrences takes dates from.
+bool replacesOccurrence(icalcomponent* item);
 
 // `moved`: the calendar's replaced occurrences, which a recurring item then does not
 // give (the component replacing one gives its own note).
