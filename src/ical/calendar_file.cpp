@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <barrier>
 #include <system_error>
 #include <thread>
 
@@ -29,40 +30,45 @@ bool startsCaseBlind(std::string_view s, std::string_view prefix) {
 
 std::string shown(const std::string& name) { return name == "-" ? "standard input" : core::printable(name); }
 
-// `work(from, to)` for the items [0, count) cut into a few stretches, each on a thread
-// of its own when there are enough items to be worth one. libical's reading and
-// freeing of one item touch nothing of another's, and they are most of an import's
-// time. A thread that cannot be started leaves its stretch to this one.
-template <typename Work>
-void inStretches(std::size_t count, Work work) {
+// `first(from, to)` for the items [0, count) cut into a few stretches, then
+// `between()` once every stretch is done, then `second(from, to)` for the same
+// stretches on the same threads. Each stretch has a thread of its own when there are
+// enough items to be worth one: libical's reading and freeing of one item touch
+// nothing of another's, they are most of an import's time, and a thread that frees
+// what it read itself gives it back to its own heap. A thread that cannot be started
+// leaves its stretch to this one.
+template <typename First, typename Between, typename Second>
+void inStretches(std::size_t count, First first, Between between, Second second) {
   constexpr std::size_t kItemsPerThread = 1000;
   constexpr std::size_t kMostThreads = 4;
   const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
   const std::size_t parts = std::clamp<std::size_t>(count / kItemsPerThread, 1, std::min(cores, kMostThreads));
-  auto stretch = [&](std::size_t part) { work(count * part / parts, count * (part + 1) / parts); };
+  auto from = [&](std::size_t part) { return count * part / parts; };
+  std::barrier sync(static_cast<std::ptrdiff_t>(parts));
+  auto helper = [&](std::size_t part) {
+    first(from(part), from(part + 1));
+    sync.arrive_and_wait();  // every stretch done
+    sync.arrive_and_wait();  // `between` done
+    second(from(part), from(part + 1));
+  };
   std::vector<std::thread> helpers;
   std::size_t started = 1;
   for (; started < parts; ++started) {
     try {
-      helpers.emplace_back(stretch, started);
+      helpers.emplace_back(helper, started);
     } catch (const std::system_error&) {
       break;
     }
   }
-  stretch(0);
-  for (std::size_t part = started; part < parts; ++part) stretch(part);
+  for (std::size_t part = started; part < parts; ++part) sync.arrive_and_drop();
+  first(from(0), from(1));
+  for (std::size_t part = started; part < parts; ++part) first(from(part), from(part + 1));
+  sync.arrive_and_wait();
+  between();
+  sync.arrive_and_wait();
+  second(from(0), from(1));
+  for (std::size_t part = started; part < parts; ++part) second(from(part), from(part + 1));
   for (std::thread& t : helpers) t.join();
-}
-
-std::vector<Component> parsedItems(const std::vector<ItemText>& items, std::vector<char>& replaces) {
-  std::vector<Component> parsed(items.size());
-  inStretches(items.size(), [&](std::size_t from, std::size_t to) {
-    for (std::size_t n = from; n < to; ++n) {
-      parsed[n] = parseItem(items[n].text);
-      replaces[n] = parsed[n] && replacesOccurrence(parsed[n].get());
-    }
-  });
-  return parsed;
 }
 
 // What an item gives, with its name where a line of the report must name it.
@@ -71,10 +77,27 @@ struct ReadItem {
   std::string name;
 };
 
-// The notes of every item, each item freed once they are taken.
-std::vector<ReadItem> notesOfItems(std::vector<Component>& parsed, const MovedOccurrences& moved) {
-  std::vector<ReadItem> read(parsed.size());
-  inStretches(parsed.size(), [&](std::size_t from, std::size_t to) {
+// The notes of every item. Every item is read first: a moved occurrence of a
+// recurring event is a component of its own, anywhere in the file, that its rule's
+// item must know of. Each item is freed once its notes are taken.
+std::vector<ReadItem> notesOfItems(const std::vector<ItemText>& items) {
+  std::vector<Component> parsed(items.size());
+  std::vector<char> replaces(items.size());  // the item replaces an occurrence of a rule
+  MovedOccurrences moved;
+  std::vector<ReadItem> read(items.size());
+  auto readItems = [&](std::size_t from, std::size_t to) {
+    for (std::size_t n = from; n < to; ++n) {
+      parsed[n] = parseItem(items[n].text);
+      replaces[n] = parsed[n] && replacesOccurrence(parsed[n].get());
+    }
+  };
+  auto findMoved = [&] {
+    std::vector<icalcomponent*> replacing;
+    for (std::size_t n = 0; n < parsed.size(); ++n)
+      if (replaces[n]) replacing.push_back(parsed[n].get());
+    moved = movedOccurrences(replacing);
+  };
+  auto takeNotes = [&](std::size_t from, std::size_t to) {
     for (std::size_t n = from; n < to; ++n) {
       ReadItem& r = read[n];
       if (!parsed[n]) {
@@ -86,7 +109,8 @@ std::vector<ReadItem> notesOfItems(std::vector<Component>& parsed, const MovedOc
       if (r.got.notes.empty() || !r.got.remarks.empty()) r.name = core::printable(itemName(parsed[n].get()));
       parsed[n].reset();
     }
-  });
+  };
+  inStretches(items.size(), readItems, findMoved, takeNotes);
   return read;
 }
 
@@ -206,16 +230,7 @@ RunOutcome importNotes(const std::string& notesPath, const std::string& sourceNa
   for (int i = 0; i < store.count(); ++i) records.emplace_back(store.note(i).record);
   NoteMerger merger(std::move(records));
 
-  // Every item read first: a moved occurrence of a recurring event is a component of
-  // its own, anywhere in the file, that its rule's item must know of.
-  std::vector<char> replaces(items.size());  // the item replaces an occurrence of a rule
-  std::vector<Component> parsed = parsedItems(items, replaces);
-  std::vector<icalcomponent*> replacing;
-  for (std::size_t n = 0; n < parsed.size(); ++n)
-    if (replaces[n]) replacing.push_back(parsed[n].get());
-  const MovedOccurrences moved = movedOccurrences(replacing);
-
-  std::vector<ReadItem> read = notesOfItems(parsed, moved);
+  const std::vector<ReadItem> read = notesOfItems(items);
 
   int added = 0, present = 0, skipped = 0;
   bool changed = false;
