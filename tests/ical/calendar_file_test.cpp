@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -303,6 +304,51 @@ TEST_F(CalendarFileTest, AMovedOccurrenceReplacesTheOneOfTheRule) {
       key(2024, 1, 3) + "*Walk",  key(2024, 1, 9) + "*19:00 Gym", key(2024, 1, 15) + "*18:00 Gym"};
   std::sort(want.begin(), want.end());
   EXPECT_EQ(got, want);
+}
+
+// A calendar large enough to be read in stretches side by side: the moved occurrence
+// at the far end still replaces the one of the rule at the start, and the lines about
+// skipped items come in the file's order.
+TEST_F(CalendarFileTest, ALargeCalendarIsReadWhole) {
+  std::string calendar = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n";
+  int line = 2;
+  auto add = [&](const std::string& item) {
+    calendar += item;
+    line += static_cast<int>(std::count(item.begin(), item.end(), '\n'));
+  };
+  add("BEGIN:VEVENT\r\nUID:walk\r\nDTSTART;VALUE=DATE:20240101\r\nRRULE:FREQ=DAILY;COUNT=3\r\n"
+      "SUMMARY:Walk\r\nEND:VEVENT\r\n");
+  std::string wantErr;
+  constexpr int kFiller = 5000;
+  for (int i = 0; i < kFiller; ++i) {
+    if (i == 1500 || i == 3500) {
+      std::string uid = "nodate" + std::to_string(i);
+      wantErr += "daylo: many.ics:" + std::to_string(line + 1) + ": UID " + uid + ": skipped: it has no DTSTART\n";
+      add("BEGIN:VEVENT\r\nUID:" + uid + "\r\nSUMMARY:No date\r\nEND:VEVENT\r\n");
+    }
+    char date[16];
+    std::snprintf(date, sizeof date, "%04d%02d%02d", 1800 + i / 336, 1 + (i / 28) % 12, 1 + i % 28);
+    add(std::string("BEGIN:VEVENT\r\nUID:n") + std::to_string(i) + "\r\nDTSTART;VALUE=DATE:" + date +
+        "\r\nSUMMARY:Note " + std::to_string(i) + "\r\nEND:VEVENT\r\n");
+  }
+  add("BEGIN:VEVENT\r\nUID:walk\r\nRECURRENCE-ID;VALUE=DATE:20240102\r\nDTSTART;VALUE=DATE:20240102\r\n"
+      "SUMMARY:Walk in the park\r\nEND:VEVENT\r\n");
+  calendar += "END:VCALENDAR\r\n";
+
+  RunOutcome in = importNotes(cal_, "many.ics", calendar);
+  EXPECT_EQ(in.status, 1);
+  EXPECT_EQ(in.err, wantErr);
+  EXPECT_EQ(in.out, std::to_string(kFiller + 2) + " added, 0 already present, 2 skipped\n");
+  auto key = [](int y, unsigned m, unsigned d) {
+    return core::dayKey(core::dateFromParts(y, static_cast<int>(m), static_cast<int>(d)).valueOr(0));
+  };
+  std::vector<std::string> got = recordsOf(readFile(cal_));
+  ASSERT_EQ(got.size(), static_cast<std::size_t>(kFiller + 3));
+  EXPECT_EQ(got[0], key(2024, 1, 1) + "*Walk");
+  EXPECT_EQ(got[1], key(2024, 1, 3) + "*Walk");
+  EXPECT_EQ(got[2], key(1800, 1, 1) + "*Note 0");
+  EXPECT_EQ(got[kFiller + 1], key(1814, 11, 16) + "*Note 4999");
+  EXPECT_EQ(got[kFiller + 2], key(2024, 1, 2) + "*Walk in the park");
 }
 
 TEST_F(CalendarFileTest, RecordsThatNameNoDayAreSaidNotExported) {
