@@ -349,6 +349,11 @@ void TerminalBackend::leaveTerminal() {
 
 void TerminalBackend::enterTerminal() {
   reset_prog_mode();
+  // What came while the terminal was handed over (the other program's Ctrl+C, stops)
+  // is not ours. Read only now: until the modes above were set, a Ctrl+C or Ctrl+Z
+  // typed became a signal rather than a byte, and the signal has been handled by the
+  // time the change returned. Read any earlier, such a signal would end the program.
+  readWakeups(true);
   doupdate();  // back into curses mode (alternate screen, keypad state)
   enableModes();
   syncSize();
@@ -364,7 +369,6 @@ void TerminalBackend::suspend() {
 void TerminalBackend::resume() {
   if (!suspended_) return;
   suspended_ = false;
-  readWakeups(true);  // what the other program caused (its Ctrl+C, stops) is not ours
   enterTerminal();
 }
 
@@ -376,7 +380,6 @@ void TerminalBackend::stopForJobControl() {
   sigaction(SIGTSTP, &dfl, &mine);
   kill(0, SIGTSTP);  // the whole job stops; returns once continued
   sigaction(SIGTSTP, &mine, nullptr);
-  readWakeups(true);
   enterTerminal();
 }
 
