@@ -373,6 +373,11 @@ void TerminalBackend::resume() {
 }
 
 void TerminalBackend::stopForJobControl() {
+  // Started as its session's first group (by tmux, ssh or a shell without job control),
+  // the program has no shell that could continue it, and the kernel drops the stop.
+  // The terminal stays as it is: handed over for nothing, the keys typed meanwhile
+  // would be turned into signals, a Ctrl+C into the end of the program.
+  if (getpgrp() == getsid(0)) return;
   leaveTerminal();
   struct sigaction dfl {}, mine {};
   dfl.sa_handler = SIG_DFL;
