@@ -63,8 +63,11 @@ def wait_events(t, want, timeout=5.0):
 
 
 def key_after_resize(t, key, want, timeout=5.0):
-    """Sends `key` until the log shows it: keys that arrive while the terminal is
-    still too small are dropped, and tmux may apply a resize after a key sent later."""
+    """Sends `key` until the log shows it, once the pane's terminal has the pane's
+    size: tmux applies a resize to the terminal after a key sent later, and the
+    probe reads such a key at the size before (a key read at a size too small is
+    dropped; at another one, the picture is drawn there and drawn again later)."""
+    t.wait_for_tty_size(*t.size(), timeout)
     end = time.monotonic() + timeout
     while True:
         t.send_keys(key)
