@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <map>
 #include <random>
+#include <string>
 #include <thread>
 
 #include "vdir/mirror_fixture.h"
@@ -52,6 +54,10 @@ TEST_F(MirrorKillTest, EveryItemIsOldOrNewAndTheNextStartMendsTheRest) {
   std::mt19937 rng(11);
   int cut = 0;
   for (int round = 2; round < 30 && !HasFailure(); ++round) {
+    // What each item holds before this run: the last version whose quit wrote the notes
+    // file, which need not be the last round's or the one before (a loaded machine may
+    // see several runs in a row killed before they wrote anything).
+    const std::map<std::string, std::string> before = itemTexts();
     pid_t pid = ::fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
@@ -64,11 +70,12 @@ TEST_F(MirrorKillTest, EveryItemIsOldOrNewAndTheNextStartMendsTheRest) {
     int status = 0;
     ::waitpid(pid, &status, 0);
     if (WIFSIGNALED(status)) ++cut;
-    // Each item holds one version of its note, whole.
+    // Each item is whole and old or new: what it held before this run, or this run's
+    // version of a note.
     for (const auto& [name, text] : itemTexts()) {
-      bool known = false;
-      for (int i = 0; i < kNotes && !known; ++i)
-        known = text == textOf(i, round) || text == textOf(i, round - 1) || text == textOf(i, round - 2);
+      auto old = before.find(name);
+      bool known = old != before.end() && text == old->second;
+      for (int i = 0; i < kNotes && !known; ++i) known = text == textOf(i, round);
       EXPECT_TRUE(known) << "round " << round << ": " << name << " holds " << text;
     }
     // The next start puts the vdir in step with the notes: one item for each note,
