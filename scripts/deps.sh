@@ -21,11 +21,13 @@ deb_pkgs=(dpkg-dev file gzip)
 # tests hold the program's own declarations of libcups against. locales: the sources
 # from which tests make the collation file names are sorted by and a non-UTF-8 locale.
 # groff-base: renders the manual page in its test. lintian: checks the Debian package.
-# python3-icalendar and radicale: an independent parser and a CalDAV server that the
-# iCalendar export is held against; vdirsyncer syncs the notes' vdir of two program
-# directories through that server.
+# ncurses-term: the descriptions of the terminal types the terminal tests try (putty
+# and others beyond ncurses-base). python3-icalendar and radicale: an independent
+# parser and a CalDAV server that the iCalendar export is held against; vdirsyncer
+# syncs the notes' vdir of two program directories through that server.
 test_pkgs=(libgtest-dev python3 tmux faketime procps clang libclang-rt-14-dev libbenchmark-dev util-linux ncurses-bin locales
-           cups-daemon cups-client libcups2-dev groff-base lintian "${deb_pkgs[@]}" python3-icalendar radicale vdirsyncer)
+           ncurses-term cups-daemon cups-client libcups2-dev groff-base lintian "${deb_pkgs[@]}" python3-icalendar
+           radicale vdirsyncer)
 # calcurse is the other terminal calendar the benchmarks compare with; pyte reads the
 # screens they write.
 bench_pkgs=(calcurse python3-pyte)
@@ -37,19 +39,32 @@ case "${1:-build}" in
   bench) want+=("${test_pkgs[@]}" "${bench_pkgs[@]}") ;;
 esac
 
+# The tests' locale of a single-byte character set, made where it is missing (the
+# tests make one of their own with LOCPATH where this cannot be done).
+make_test_locale() {
+  [[ ${1:-build} == test || ${1:-build} == bench ]] || return 0
+  locale -a 2>/dev/null | grep -qix 'en_US.iso88591' && return 0
+  [[ $(id -u) -eq 0 ]] && command -v localedef >/dev/null || return 0
+  localedef -i en_US -f ISO-8859-1 en_US.ISO-8859-1 2>/dev/null || true
+}
+
 missing=()
 for p in "${want[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
     missing+=("$p")
   fi
 done
-[[ ${#missing[@]} -eq 0 ]] && exit 0
+if [[ ${#missing[@]} -eq 0 ]]; then
+  make_test_locale "${1:-build}"
+  exit 0
+fi
 
 if [[ $(id -u) -eq 0 ]] && command -v apt-get >/dev/null; then
   echo "Installing: ${missing[*]}"
   export DEBIAN_FRONTEND=noninteractive
   apt-get update -qq
   apt-get install -y -qq "${missing[@]}" >/dev/null
+  make_test_locale "${1:-build}"
 else
   echo "DAYLO needs these packages: ${missing[*]}" >&2
   echo "Install them with: sudo apt-get install ${missing[*]}" >&2

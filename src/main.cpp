@@ -11,6 +11,7 @@
 #include "core/mouse_driver.h"
 #include "core/notes_file.h"
 #include "core/startup.h"
+#include "platform/console_mouse.h"
 #include "platform/cups_printer.h"
 #include "platform/disk_file_system.h"
 #include "platform/system_clock.h"
@@ -110,7 +111,8 @@ int main(int argc, char** argv) {
   program::Ending ending;
   {
     std::string why;
-    auto opened = tk::TerminalBackend::open({.mouse = !cl.keyboard}, &why);
+    auto opened = tk::TerminalBackend::open(
+        {.mouse = !cl.keyboard, .consoleMouse = [] { return platform::gpmAnswers(); }}, &why);
     if (!opened) {
       std::fprintf(stderr, "daylo: %s\n", why.c_str());
       return program::kExitFailure;

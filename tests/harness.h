@@ -2,6 +2,7 @@
 // the screen read back.
 #pragma once
 
+#include <cstdio>
 #include <initializer_list>
 #include <string>
 
@@ -10,6 +11,17 @@
 #include "toolkit/text.h"
 
 namespace daylo::test {
+
+// The bytes of `s` in hexadecimal, for failure messages.
+inline std::string hexBytes(std::string_view s) {
+  std::string out;
+  for (unsigned char b : s) {
+    char buf[4];
+    std::snprintf(buf, sizeof buf, "%02X ", b);
+    out += buf;
+  }
+  return out;
+}
 
 struct Harness {
   explicit Harness(bool mouse = true) : backend(mouse), app(backend) {}

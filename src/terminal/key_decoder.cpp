@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "core/utf8.h"
 #include "toolkit/text_layout.h"
 
 namespace daylo::tk {
@@ -72,14 +73,6 @@ std::optional<Event> withAlt(std::optional<Event> e) {
 }
 
 bool isC1(char32_t cp) { return cp >= 0x80 && cp <= 0x9F; }
-
-// A byte with the meta bit set that is not UTF-8: Alt and the byte without the bit.
-std::optional<Event> metaKey(unsigned char b) {
-  auto c = static_cast<unsigned char>(b & 0x7F);
-  if (c < 0x20 || c == 0x7F) return withAlt(controlKey(c));
-  char text = static_cast<char>(c);
-  return withAlt(charKey(c, std::string_view(&text, 1)));
-}
 
 // xterm modifier parameter (1 + bits: 1 Shift, 2 Alt, 4 Ctrl, 8 Meta) to shift bits.
 int modifierBits(int param) {
@@ -252,15 +245,29 @@ KeyDecoder::Step KeyDecoder::decode(std::string_view in, bool final) {
   if (b == 0x1B) return decodeEscape(in, final);
   if (b < 0x20 || b == 0x7F) return {1, controlKey(b)};
   if (b < 0x80) return {1, charKey(b, in.substr(0, 1))};
-  char32_t cp = 0;
-  int n = decodeUtf8(in, cp);
-  if (n == 0 && !final) return incomplete();
-  if (n > 0) {
-    auto len = static_cast<std::size_t>(n);
-    if (isC1(cp)) return {len, std::nullopt};
-    return {len, charKey(cp, in.substr(0, len))};
+  Character c = character(in, final);
+  if (c.used == 0) return incomplete();
+  if (c.text.empty()) return {c.used};
+  return {c.used, charKey(c.cp, c.text)};
+}
+
+// Bytes above 0x7F are characters or nothing: in UTF-8 a stray byte (0x9B, a Latin-1
+// letter) and an encoded C1 control are dropped, never taken for Alt or for a control.
+KeyDecoder::Character KeyDecoder::character(std::string_view in, bool final) const {
+  Character c;
+  if (high_) {
+    c.used = 1;
+    c.cp = (*high_)[static_cast<unsigned char>(in[0]) - 0x80];
+    c.decoded = true;
+    if (c.cp != 0 && !isC1(c.cp)) c.text = core::encodeUtf8(c.cp);
+    return c;
   }
-  return {1, metaKey(b)};
+  int n = decodeUtf8(in, c.cp);
+  if (n == 0 && !final) return c;
+  c.used = n > 0 ? static_cast<std::size_t>(n) : 1;
+  c.decoded = n > 0;
+  if (n > 0 && !isC1(c.cp)) c.text = std::string(in.substr(0, c.used));
+  return c;
 }
 
 std::optional<Event> KeyDecoder::endPaste() {
@@ -291,13 +298,10 @@ KeyDecoder::Step KeyDecoder::decodePaste(std::string_view in, bool final) {
     return {1};
   }
   if (b < 0x80) return {1};
-  char32_t cp = 0;
-  int n = decodeUtf8(in, cp);
-  if (n == 0 && !final) return incomplete();
-  if (n <= 0) return {1};
-  auto len = static_cast<std::size_t>(n);
-  if (!isC1(cp)) paste_.append(in.substr(0, len));
-  return {len};
+  Character c = character(in, final);
+  if (c.used == 0) return incomplete();
+  paste_ += c.text;
+  return {c.used};
 }
 
 KeyDecoder::Step KeyDecoder::decodeEscape(std::string_view in, bool final) {
@@ -336,15 +340,10 @@ KeyDecoder::Step KeyDecoder::decodeEscape(std::string_view in, bool final) {
   if (c < 0x20 || c == 0x7F) return {2, withAlt(controlKey(c))};
   if (c < 0x80) return {2, withAlt(charKey(c, std::string_view(&text, 1)))};
   // Alt with a non-ASCII character: its text, no key code.
-  char32_t cp = 0;
-  int n = decodeUtf8(in.substr(1), cp);
-  if (n == 0 && !final) return incomplete();
-  if (n > 0) {
-    auto len = static_cast<std::size_t>(n);
-    if (isC1(cp)) return {1 + len};
-    return {1 + len, withAlt(charKey(cp, in.substr(1, len)))};
-  }
-  return {1, controlKey(0x1B)};
+  Character ch = character(in.substr(1), final);
+  if (ch.used == 0) return incomplete();
+  if (ch.text.empty()) return ch.decoded ? Step{1 + ch.used} : Step{1, controlKey(0x1B)};
+  return {1 + ch.used, withAlt(charKey(ch.cp, ch.text))};
 }
 
 KeyDecoder::Step KeyDecoder::decodeCsi(std::string_view in, bool final) {

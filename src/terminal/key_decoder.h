@@ -5,11 +5,14 @@
 // It understands the xterm/VT family on its own: CSI and SS3 keys with modifiers,
 // the Linux console's F1-F5 (ESC [ [ A..E), X10 and SGR mouse reports (presses,
 // releases, drags and the wheel), bracketed paste (one Paste event for the whole
-// text), Alt as an Esc prefix or as the meta bit, UTF-8. Anything it does not know
-// is swallowed whole: an escape sequence never turns into typed characters, and no
-// event carries a control character or invalid UTF-8 in its text.
+// text), Alt as an Esc prefix, and typed text in UTF-8 or in a single-byte character
+// set (its bytes above 0x7F given as a table). Anything it does not know is
+// swallowed whole: an escape sequence never turns into typed characters, a byte that
+// is no character (invalid UTF-8, a C1 control) is dropped and never a command, and
+// no event carries a control character or invalid UTF-8 in its text.
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <cstddef>
 #include <deque>
@@ -31,6 +34,11 @@ class KeyDecoder {
   // How long a paste may pause before it counts as ended without its end marker
   // (its text then arrives as the Paste event).
   static constexpr Millis kPasteTimeout{500};
+
+  // What the terminal's bytes 0x80-0xFF are: the code point of each, 0 where a byte
+  // is no character of the set. Without it they are UTF-8.
+  using HighBytes = std::array<char32_t, 128>;
+  void setCharset(const HighBytes& high) { high_ = high; }
 
   // An extra sequence for a key (from the terminal's description); it is tried before
   // the built-in table. Sequences must start with Esc; others are ignored.
@@ -77,6 +85,15 @@ class KeyDecoder {
   std::optional<Event> mouse(int b, int x, int y, std::optional<bool> release);
   std::optional<Event> endPaste();
   std::optional<Step> matchExtra(std::string_view in, bool final) const;
+  // The character at the start of `in` (from 0x80 up): its length in bytes and its
+  // UTF-8 text, length 0 when more bytes are needed, text empty when it is dropped.
+  struct Character {
+    std::size_t used = 0;
+    char32_t cp = 0;
+    std::string text;
+    bool decoded = false;  // a character of the set, though perhaps a C1 control
+  };
+  Character character(std::string_view in, bool final) const;
 
   struct Extra {
     std::string bytes;
@@ -92,6 +109,7 @@ class KeyDecoder {
   Skip skip_ = Skip::None;
   int lastButton_ = 1;  // X10 releases do not say which button
   std::vector<Extra> extras_;
+  std::optional<HighBytes> high_;  // a single-byte character set; UTF-8 without
 };
 
 }  // namespace daylo::tk

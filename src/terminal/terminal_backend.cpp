@@ -15,15 +15,10 @@
 #include <clocale>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
-
-#include "terminal/terminal_description.h"
-
-#ifndef NCURSES_WIDECHAR
-#define NCURSES_WIDECHAR 1
-#endif
-#include <curses.h>
 
 namespace daylo::tk {
 
@@ -34,7 +29,7 @@ namespace {
 int gWakeFd = -1;          // write end of the self-pipe
 int gTtyFd = -1;           // the terminal, for the fatal-signal reset
 termios gSavedModes{};     // the terminal's modes before the program took it
-char gResetBytes[256];     // precomputed: leave the alternate screen, modes off
+char gResetBytes[512];     // precomputed: what giving the terminal back sends
 std::size_t gResetLength = 0;
 
 // SIGQUIT stops the program as SIGINT does (the notes are saved, the terminal restored;
@@ -55,7 +50,7 @@ void onSignal(int sig) {
            : sig == SIGINT || sig == SIGQUIT ? kWakeInterrupt
                             : kWakeTerminate;
   if (gWakeFd >= 0) {
-    ssize_t n = write(gWakeFd, &c, 1);
+    ssize_t n = ::write(gWakeFd, &c, 1);
     (void)n;
   }
   errno = saved;
@@ -64,7 +59,7 @@ void onSignal(int sig) {
 void onFatalSignal(int sig) {
   // Async-signal-safe only: write(2) and tcsetattr(3).
   if (gTtyFd >= 0) {
-    ssize_t n = write(gTtyFd, gResetBytes, gResetLength);
+    ssize_t n = ::write(gTtyFd, gResetBytes, gResetLength);
     (void)n;
     tcsetattr(gTtyFd, TCSANOW, &gSavedModes);
   }
@@ -72,51 +67,11 @@ void onFatalSignal(int sig) {
   raise(sig);
 }
 
-// A terminfo string, or empty (absent or cancelled).
-std::string capability(const char* name) {
-  char* s = tigetstr(name);
-  if (s == nullptr || s == reinterpret_cast<char*>(-1)) return {};
-  return s;
-}
-
-// Terminfo padding ($<5>) means nothing to a terminal written to directly.
-std::string withoutPadding(std::string s) {
-  for (std::size_t p; (p = s.find("$<")) != std::string::npos;) {
-    std::size_t e = s.find('>', p);
-    if (e == std::string::npos) break;
-    s.erase(p, e - p + 1);
-  }
-  return s;
-}
-
-// A parameterless terminfo string as it is sent: without padding.
-std::string plainCapability(const char* name) { return withoutPadding(capability(name)); }
-
-bool flag(const char* name) { return tigetflag(name) > 0; }
-
-// A parameterised terminfo string with its parameters filled in, without padding.
-std::string expanded(const std::string& cap, int a, int b = 0) {
-  char* s = tiparm(cap.c_str(), a, b);
-  return s ? withoutPadding(s) : std::string();
-}
-
 std::string decimal(int n) {
   char buf[12];
   int len = std::snprintf(buf, sizeof buf, "%d", n);
   return std::string(buf, static_cast<std::size_t>(len));
 }
-
-void writeAll(int fd, std::string_view s) {
-  while (!s.empty()) {
-    ssize_t n = write(fd, s.data(), s.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    s.remove_prefix(static_cast<std::size_t>(n));
-  }
-}
-
-// Mouse reporting (all kinds) and bracketed paste off.
-constexpr std::string_view kModesOff = "\x1b[?1000l\x1b[?1002l\x1b[?1003l\x1b[?1006l\x1b[?2004l";
 
 }  // namespace
 
@@ -128,8 +83,11 @@ core::Result<std::unique_ptr<TerminalBackend>> TerminalBackend::open(TerminalOpt
     failed = Failure{core::Error{core::kDeviceUnavailable}, "the terminal is taken already"};
   } else {
     b.reset(new TerminalBackend());
-    b->mouseWanted_ = options.mouse;
     failed = b->start();
+    if (!failed) {
+      b->chooseModes(options);
+      b->takeTerminal();
+    }
   }
   if (!failed) return b;
   if (why) *why = failed->why;
@@ -142,7 +100,8 @@ std::optional<TerminalBackend::Failure> TerminalBackend::start() {
     core::Error e = core::errorFromErrno(errno);
     return Failure{e, std::string(e.text())};
   };
-  // ncursesw needs a UTF-8 character type to draw the box glyphs.
+  // The program measures text in a UTF-8 character type whatever the locale; what the
+  // terminal speaks is taken from the locale itself (localeCharset).
   const char* current = std::setlocale(LC_ALL, nullptr);
   if (current == nullptr || std::strcmp(current, "C") == 0 || std::strcmp(current, "POSIX") == 0)
     std::setlocale(LC_ALL, "");
@@ -170,126 +129,164 @@ std::optional<TerminalBackend::Failure> TerminalBackend::start() {
     return Failure{core::Error{core::kDeviceUnavailable}, "standard input is not a terminal"};
   if (!isatty(STDOUT_FILENO))
     return Failure{core::Error{core::kDeviceUnavailable}, "standard output is not a terminal"};
-  if (std::string problem = terminalTypeProblem(fd_); !problem.empty())
-    return Failure{core::Error{core::kDeviceUnavailable}, std::move(problem)};
+  std::string problem;
+  description_ = TerminalDescription::load(fd_, problem);
+  if (!description_) return Failure{core::Error{core::kDeviceUnavailable}, std::move(problem)};
   if (tcgetattr(fd_, &gSavedModes) != 0) return systemFailure();
   modesSaved_ = true;
   if (pipe2(wake_, O_CLOEXEC | O_NONBLOCK) != 0) return systemFailure();
+  // Writes go through a descriptor of their own that never blocks, so that one the
+  // terminal does not take can give way to a signal. Where the terminal cannot be
+  // opened again, writes block, and a signal still cuts them short.
+  if (const char* name = ttyname(fd_)) outFd_ = ::open(name, O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
 
-  // Handlers go in before newterm, so ncurses installs none of its own.
   gWakeFd = wake_[1];
   struct sigaction sa {};
   sa.sa_handler = onSignal;
   sigemptyset(&sa.sa_mask);
-  sa.sa_flags = 0;  // no SA_RESTART: poll() must see EINTR
+  sa.sa_flags = 0;  // no SA_RESTART: poll() and write() must see EINTR
   for (int sig : kSignals) sigaction(sig, &sa, &gOldActions[sig]);
+  return std::nullopt;
+}
 
-  int outFd = fcntl(fd_, F_DUPFD_CLOEXEC, 0), inFd = fcntl(fd_, F_DUPFD_CLOEXEC, 0);
-  FILE* out = outFd >= 0 ? fdopen(outFd, "w") : nullptr;
-  FILE* in = inFd >= 0 ? fdopen(inFd, "r") : nullptr;
-  out_ = out;
-  in_ = in;
-  if (out == nullptr || in == nullptr) return systemFailure();
-  scr_ = newterm(nullptr, out, in);
-  if (scr_ == nullptr)
-    return Failure{core::Error{core::kDeviceUnavailable},
-                   "unknown terminal type '" + core::printable(std::getenv("TERM")) + "'"};
-  set_term(scr_);
-  started_ = true;
+// What the description declares, and what this program switches on of it.
+void TerminalBackend::chooseModes(const TerminalOptions& options) {
+  const TerminalDescription& d = *description_;
+  std::string on, off;
+  // The mouse: the description's own switch (XM, with the protocol it names), else
+  // the xterm protocol that its mouse key (kmous) says the reports come in, switched
+  // on as ncurses does for it. The Linux console declares one whether or not a mouse
+  // daemon serves it.
+  const std::string kmous = d.string("kmous");
+  bool console = d.name().starts_with("linux");
+  if (options.mouse && !kmous.empty() && (!console || (options.consoleMouse && options.consoleMouse()))) {
+    std::string xm = d.string("XM"), mouseOn, mouseOff;
+    if (!xm.empty()) {
+      mouseOn = TerminalDescription::expand(xm, 1);
+      mouseOff = TerminalDescription::expand(xm, 0);
+    } else if (kmous == "\x1b[M") {
+      mouseOn = "\x1b[?1000h";
+      mouseOff = "\x1b[?1000l";
+    } else if (kmous == "\x1b[<") {
+      mouseOn = "\x1b[?1006;1000h";
+      mouseOff = "\x1b[?1006;1000l";
+    }
+    if (!mouseOn.empty() && !mouseOff.empty()) {
+      on += mouseOn;
+      off = mouseOff + off;
+      mouse_ = true;
+    }
+  }
+  // Bracketed paste, where the description has its switch (BE, BD).
+  std::string pasteOn = d.plain("BE"), pasteOff = d.plain("BD");
+  if (!pasteOn.empty() && !pasteOff.empty()) {
+    on += pasteOn;
+    off = pasteOff + off;
+  }
+  // The xterm family, known by the meta key's mode in xterm's private modes (smm
+  // \E[?1034h): its Alt sends the 8-bit meta character by default, so that Alt+N
+  // would type a letter. Its sibling mode 1036 makes Alt send Esc first.
+  if (d.flag("km") && d.string("smm").starts_with("\x1b[?1034") && d.string("rmm").starts_with("\x1b[?1034")) {
+    on += "\x1b[?1036h";
+    off = "\x1b[?1036l" + off;
+  }
 
-  raw();
-  noecho();
-  nonl();
-  keypad(stdscr, FALSE);  // the decoder reads the raw bytes
-  intrflush(stdscr, FALSE);
-  typeahead(-1);  // ncurses never reads the input; it must not hold output back for it
-  if (has_colors()) {
-    int n = tigetnum("colors");
-    colors_ = n >= 16 ? 16 : n >= 8 ? 8 : 0;
-  }
-  mouseinterval(0);
-  if (mouseWanted_) {
-    mousemask(ALL_MOUSE_EVENTS, nullptr);
-    mouse_ = has_mouse();
-  }
+  LocaleCharset charset = localeCharset();
+  if (!charset.utf8) decoder_.setCharset(charset.high);
+  output_.emplace(capabilities(charset));
   addKeysFromTerminfo();
 
-  std::string reset = std::string(kModesOff) + "\x1b[0m" + plainCapability("rmcup") +
-                      plainCapability("cnorm");
+  // Taking the terminal: the alternate screen, the alternate character set made
+  // ready where it is used, the modes. Giving it back: the modes off, and the
+  // alternate screen left; where there is none, the screen is cleared instead.
+  // Nothing is written after.
+  enter_ = d.plain("smcup");
+  if (!charset.utf8) enter_ += d.plain("enacs");
+  enter_ += on;
+  leave_ = off;
+  std::string rmcup = d.plain("rmcup");
+  leave_ += rmcup.empty() ? d.plain("clear") : rmcup;
+
+  std::string reset = d.plain("sgr0") + (charset.utf8 ? "" : d.plain("rmacs")) + d.plain("cnorm") + leave_;
   gResetLength = std::min(reset.size(), sizeof gResetBytes);
   std::memcpy(gResetBytes, reset.data(), gResetLength);
-  gTtyFd = fd_;
+  gTtyFd = outFd_ >= 0 ? outFd_ : fd_;
   struct sigaction fatal {};
   fatal.sa_handler = onFatalSignal;
   sigemptyset(&fatal.sa_mask);
   fatal.sa_flags = SA_RESETHAND;
   for (int sig : kFatalSignals) sigaction(sig, &fatal, &gOldActions[sig]);
-
-  output_.emplace(capabilities());
-  doupdate();  // what ncurses has to send on taking the terminal goes out before the screen
-  enableModes();
-  syncSize();
-  redraw();
-  return std::nullopt;
+  started_ = true;
 }
 
-TerminalCapabilities TerminalBackend::capabilities() const {
+TerminalCapabilities TerminalBackend::capabilities(const LocaleCharset& charset) const {
+  const TerminalDescription& d = *description_;
   TerminalCapabilities c;
-  c.clear = plainCapability("clear");
-  c.resetStyle = plainCapability("sgr0");
-  c.bold = plainCapability("bold");
-  c.reverse = plainCapability("rev");
-  c.underline = plainCapability("smul");
-  c.hideCursor = plainCapability("civis");
-  c.showCursor = plainCapability("cnorm");
-  c.wrapOff = plainCapability("rmam");
-  c.wrapOn = plainCapability("smam");
-  std::string setaf = capability("setaf"), setab = capability("setab");
-  std::string setf = capability("setf"), setb = capability("setb");
+  using Caps = TerminalCapabilities;
+  static constexpr std::pair<std::string Caps::*, const char*> kStrings[] = {
+      {&Caps::clear, "clear"},       {&Caps::resetStyle, "sgr0"},   {&Caps::bold, "bold"},
+      {&Caps::reverse, "rev"},       {&Caps::underline, "smul"},    {&Caps::hideCursor, "civis"},
+      {&Caps::showCursor, "cnorm"},  {&Caps::wrapOff, "rmam"},      {&Caps::wrapOn, "smam"},
+      {&Caps::insertOn, "smir"},     {&Caps::insertOff, "rmir"},    {&Caps::insertChar, "ich1"},
+      {&Caps::acsOn, "smacs"},       {&Caps::acsOff, "rmacs"},
+  };
+  for (const auto& [member, cap] : kStrings) c.*member = d.plain(cap);
+  if (c.insertChar.empty()) c.insertChar = d.expanded("ich", 1);
+  // NO_COLOR (set and not empty): no colour sequence at all, the marks in attributes.
+  const char* noColor = std::getenv("NO_COLOR");
+  int n = noColor != nullptr && *noColor != '\0' ? 0 : d.number("colors");
+  int colours = n >= 16 ? 16 : n >= 8 ? 8 : 0;
+  std::string setaf = d.string("setaf"), setab = d.string("setab");
+  std::string setf = d.string("setf"), setb = d.string("setb");
   bool ansi = !setaf.empty() && !setab.empty();
-  if (ansi || (!setf.empty() && !setb.empty())) {
+  if (colours > 0 && (ansi || (!setf.empty() && !setb.empty()))) {
     // The order of the older setf and setb strings is the PC's own.
-    for (int i = 0; i < colors_; ++i) {
-      c.foreground.push_back(ansi ? expanded(setaf, i) : expanded(setf, kAnsiColor[i]));
-      c.background.push_back(ansi ? expanded(setab, i) : expanded(setb, kAnsiColor[i]));
+    for (int i = 0; i < colours; ++i) {
+      c.foreground.push_back(ansi ? TerminalDescription::expand(setaf, i)
+                                  : TerminalDescription::expand(setf, kAnsiColor[i]));
+      c.background.push_back(ansi ? TerminalDescription::expand(setab, i)
+                                  : TerminalDescription::expand(setb, kAnsiColor[i]));
     }
-    c.colors = colors_;
+    c.colors = colours;
   }
+  // ncv: the attributes that may not go with colours; 4 is reverse video.
+  int ncv = d.number("ncv");
+  c.reverseWithColour = ncv < 0 || (ncv & 4) == 0;
   // The usual ECMA-48 motions are written directly; any other goes through tiparm.
-  std::string cup = capability("cup"), hpa = capability("hpa");
+  std::string cup = d.string("cup"), hpa = d.string("hpa");
   if (cup == "\x1b[%i%p1%d;%p2%dH")
     c.moveTo = [](int y, int x) { return "\x1b[" + decimal(y + 1) + ";" + decimal(x + 1) + "H"; };
   else
-    c.moveTo = [cup](int y, int x) { return expanded(cup, y, x); };
+    c.moveTo = [cup](int y, int x) { return TerminalDescription::expand(cup, y, x); };
   if (hpa == "\x1b[%i%p1%dG")
     c.moveToColumn = [](int x) { return "\x1b[" + decimal(x + 1) + "G"; };
   else if (!hpa.empty())
-    c.moveToColumn = [hpa](int x) { return expanded(hpa, x); };
-  c.backColorErase = flag("bce");
-  c.moveInStyle = flag("msgr");
-  c.autoMargin = flag("am");
-  c.lateWrap = flag("xenl");
+    c.moveToColumn = [hpa](int x) { return TerminalDescription::expand(hpa, x); };
+  c.backColorErase = d.flag("bce");
+  c.moveInStyle = d.flag("msgr");
+  c.autoMargin = d.flag("am");
+  c.lateWrap = d.flag("xenl");
+  c.utf8 = charset.utf8;
+  c.narrow = charset.narrow;
+  c.acsChars = d.string("acsc");
   return c;
 }
 
 TerminalBackend::~TerminalBackend() {
-  if (started_) {
-    if (!suspended_) leaveTerminal();
-    delscreen(scr_);
-  }
+  if (started_ && !suspended_) leaveTerminal();
   if (gWakeFd == wake_[1] && wake_[1] >= 0) {
-    for (int sig : kFatalSignals) sigaction(sig, &gOldActions[sig], nullptr);
+    if (started_)
+      for (int sig : kFatalSignals) sigaction(sig, &gOldActions[sig], nullptr);
     for (int sig : kSignals) sigaction(sig, &gOldActions[sig], nullptr);
     gWakeFd = -1;
     gTtyFd = -1;
   }
-  if (out_) fclose(static_cast<FILE*>(out_));
-  if (in_) fclose(static_cast<FILE*>(in_));
   if (fd_ >= 0) {
     // A start refused before the modes were read leaves them as they are.
-    if (modesSaved_) tcsetattr(fd_, TCSADRAIN, &gSavedModes);
+    if (modesSaved_) tcsetattr(fd_, stalled_ ? TCSANOW : TCSADRAIN, &gSavedModes);
     close(fd_);
   }
+  if (outFd_ >= 0) close(outFd_);
   for (int fd : wake_)
     if (fd >= 0) close(fd);
 }
@@ -313,51 +310,57 @@ void TerminalBackend::addKeysFromTerminfo() {
       {"kf10", keys::F10, 0},       {"kf11", keys::F11, 0},       {"kf12", keys::F12, 0},
   };
   for (const Entry& e : kEntries) {
-    std::string s = capability(e.cap);
+    std::string s = description_->string(e.cap);
     // Mouse and paste reports are the decoder's own business.
     if (s.starts_with("\x1b[M") || s.starts_with("\x1b[<") || s.starts_with("\x1b[20")) continue;
     decoder_.addSequence(s, KeyEvent{e.code, e.shift, ""});
   }
 }
 
-void TerminalBackend::enableModes() {
-  // Written straight to the terminal: ncurses' putp() may go to stdout instead.
-  if (mouse_) {
-    mousemask(ALL_MOUSE_EVENTS, nullptr);
-    // Drag reporting (motion while a button is held: 1002, which replaces ncurses'
-    // 1000), SGR reports (releases name their button).
-    writeAll(fd_, "\x1b[?1002h\x1b[?1006h");
-  }
-  writeAll(fd_, "\x1b[?2004h");  // bracketed paste
+// The program's own modes: raw bytes in (no echo, no line editing, no signals from
+// keys, no translation of CR), and out as they are written.
+void TerminalBackend::rawModes() {
+  termios t = gSavedModes;
+  t.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+  t.c_oflag &= ~static_cast<tcflag_t>(ONLCR);
+  t.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  t.c_cc[VMIN] = 1;
+  t.c_cc[VTIME] = 0;
+  tcsetattr(fd_, TCSADRAIN, &t);
 }
 
-void TerminalBackend::disableModes() {
-  if (mouse_) mousemask(0, nullptr);
-  writeAll(fd_, kModesOff);
+// The modes, then what taking the terminal sends and the whole screen, in one write.
+void TerminalBackend::takeTerminal() {
+  rawModes();
+  Frame frame(*this);
+  output_->forget();
+  frame_ += enter_;
+  syncSize();
+  redraw();
 }
 
 void TerminalBackend::leaveTerminal() {
   {
     Frame frame(*this);
     output_->release();
+    frame_ += output_->take();
+    frame_ += leave_;
   }
-  disableModes();
-  mvcur(-1, -1, LINES - 1, 0);  // ncurses leaves from where the cursor really is
-  endwin();
+  tcsetattr(fd_, stalled_ ? TCSANOW : TCSADRAIN, &gSavedModes);
   output_->forget();
 }
 
-void TerminalBackend::enterTerminal() {
-  reset_prog_mode();
-  // What came while the terminal was handed over (the other program's Ctrl+C, stops)
-  // is not ours. Read only now: until the modes above were set, a Ctrl+C or Ctrl+Z
-  // typed became a signal rather than a byte, and the signal has been handled by the
-  // time the change returned. Read any earlier, such a signal would end the program.
-  readWakeups(true);
-  doupdate();  // back into curses mode (alternate screen, keypad state)
-  enableModes();
-  syncSize();
-  redraw();
+// Back from handing the terminal over (to a shell, or to a stop). What the other
+// program caused (its Ctrl+C, stops, resizes) is not ours; a terminate signal is kept.
+// It is dropped only once the modes are raw again: until then a Ctrl+C or Ctrl+Z typed
+// became a signal rather than a byte, and one dropped any earlier would end the program
+// after its return.
+void TerminalBackend::takeTerminalBack() {
+  rawModes();
+  drainWakeups();
+  pendingInterrupt_ = 0;
+  pendingResize_ = pendingStop_ = pendingContinue_ = false;
+  takeTerminal();
 }
 
 void TerminalBackend::suspend() {
@@ -369,7 +372,7 @@ void TerminalBackend::suspend() {
 void TerminalBackend::resume() {
   if (!suspended_) return;
   suspended_ = false;
-  enterTerminal();
+  takeTerminalBack();
 }
 
 void TerminalBackend::stopForJobControl() {
@@ -385,7 +388,7 @@ void TerminalBackend::stopForJobControl() {
   sigaction(SIGTSTP, &dfl, &mine);
   kill(0, SIGTSTP);  // the whole job stops; returns once continued
   sigaction(SIGTSTP, &mine, nullptr);
-  enterTerminal();
+  takeTerminalBack();
 }
 
 Millis TerminalBackend::now() {
@@ -397,7 +400,12 @@ std::optional<Event> TerminalBackend::waitEvent(Millis timeout) {
   Millis end = now() + timeout;
   bool polled = false;
   for (;;) {
+    // What a write noted down while it waited for the terminal.
+    if (!suspended_ && (pendingInterrupt_ > 0 || pendingResize_ || pendingStop_ || pendingContinue_))
+      actOnWakeups();
     if (pendingTerminate_ > 0) {
+      // The program ends on it: from now on a write that cannot go on is not waited for.
+      stopping_ = true;
       --pendingTerminate_;
       return Event::terminate();
     }
@@ -421,7 +429,10 @@ std::optional<Event> TerminalBackend::waitEvent(Millis timeout) {
     int n = poll(fds, 2, static_cast<int>(wait.count()));
     polled = true;
     if (n < 0) continue;  // EINTR: the handler's byte is in the pipe
-    if (fds[0].revents & POLLIN) readWakeups(false);
+    if (fds[0].revents & POLLIN) {
+      drainWakeups();
+      actOnWakeups();
+    }
     if (fds[1].revents & (POLLIN | POLLHUP | POLLERR)) readTerminal();
   }
 }
@@ -437,9 +448,9 @@ void TerminalBackend::readTerminal() {
   }
 }
 
-void TerminalBackend::readWakeups(bool suspended) {
+// What the signal handlers said, noted down; acted on by actOnWakeups.
+void TerminalBackend::drainWakeups() {
   char buf[64];
-  bool resized = false, stop = false, continued = false;
   for (ssize_t n; (n = read(wake_[0], buf, sizeof buf)) > 0;) {
     for (ssize_t i = 0; i < n; ++i) {
       switch (buf[i]) {
@@ -447,31 +458,34 @@ void TerminalBackend::readWakeups(bool suspended) {
           ++pendingTerminate_;
           break;
         case kWakeInterrupt:
-          if (!suspended && !suspended_) ++pendingTerminate_;
+          ++pendingInterrupt_;
           break;
         case kWakeResize:
-          resized = true;
+          pendingResize_ = true;
           break;
         case kWakeStop:
-          stop = true;
+          pendingStop_ = true;
           break;
         case kWakeContinue:
-          continued = true;
+          pendingContinue_ = true;
           break;
         default:
           break;
       }
     }
   }
-  if (suspended || suspended_) return;  // the size is read again on resume
+}
+
+void TerminalBackend::actOnWakeups() {
+  if (suspended_) return;  // resume() decides
+  pendingTerminate_ += std::exchange(pendingInterrupt_, 0);
+  bool stop = std::exchange(pendingStop_, false), continued = std::exchange(pendingContinue_, false),
+       resized = std::exchange(pendingResize_, false);
   if (stop) {
     stopForJobControl();
   } else if (continued) {
     // Stopped from outside (SIGSTOP): the shell may have changed the modes meanwhile.
-    reset_prog_mode();
-    enableModes();
-    syncSize();
-    redraw();
+    takeTerminal();
   } else if (resized) {
     syncSize();
     redraw();
@@ -480,20 +494,61 @@ void TerminalBackend::readWakeups(bool suspended) {
 
 void TerminalBackend::syncSize() {
   winsize ws{};
-  if (ioctl(fd_, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0 &&
-      (ws.ws_row != LINES || ws.ws_col != COLS))
-    resize_term(ws.ws_row, ws.ws_col);
-  output_->setSize(COLS, LINES);
+  if (ioctl(fd_, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
+    columns_ = ws.ws_col;
+    lines_ = ws.ws_row;
+  } else if (columns_ == 0) {
+    int c = description_->number("cols"), l = description_->number("lines");
+    columns_ = c > 0 ? c : Screen::kWidth;
+    lines_ = l > 0 ? l : Screen::kHeight - 1;
+  }
+  output_->setSize(columns_, lines_);
 }
 
-bool TerminalBackend::tooSmall() const { return COLS < Screen::kWidth || LINES < Screen::kHeight - 1; }
+bool TerminalBackend::tooSmall() const {
+  return columns_ < Screen::kWidth || lines_ < Screen::kHeight - 1;
+}
+
+void TerminalBackend::write(std::string_view bytes) {
+  const int fd = outFd_ >= 0 ? outFd_ : fd_;
+  auto stopPending = [this] {
+    if (pendingTerminate_ > 0 || (pendingInterrupt_ > 0 && !suspended_)) stopping_ = true;
+    return stopping_;
+  };
+  while (!bytes.empty()) {
+    ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(n));
+      if (!bytes.empty()) drainWakeups();  // cut short, perhaps by a signal
+    } else if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) {
+      drainWakeups();
+      if (errno != EINTR && !stopPending()) {
+        // The terminal takes no more for now: wait for room, or for a signal.
+        pollfd fds[2] = {{fd, POLLOUT, 0}, {wake_[0], POLLIN, 0}};
+        poll(fds, 2, -1);
+        drainWakeups();
+      }
+    } else {
+      break;  // the terminal is gone
+    }
+    if (!bytes.empty() && stopPending()) break;
+  }
+  if (!bytes.empty()) {
+    // What the terminal shows is not known any more; the program ends or draws anew.
+    stalled_ = true;
+    output_->forget();
+  }
+}
 
 // One update goes out in one write: the terminal handles it (and a reader wakes for
 // it) once.
 TerminalBackend::Frame::Frame(TerminalBackend& b) : b_(b) { ++b_.frameDepth_; }
 
 TerminalBackend::Frame::~Frame() {
-  if (--b_.frameDepth_ == 0) writeAll(b_.fd_, b_.output_->take());
+  if (--b_.frameDepth_ != 0) return;
+  b_.frame_ += b_.output_->take();
+  b_.write(b_.frame_);
+  b_.frame_.clear();
 }
 
 void TerminalBackend::redraw() {
@@ -534,16 +589,16 @@ void TerminalBackend::drawMessage() {
   if (tooSmall()) {
     // Word-wrapped into the width there is (with a margin when it fits), centred; the
     // short message where the long one does not fit.
-    auto rows = static_cast<std::size_t>(std::max(LINES, 1));
-    auto cols = static_cast<std::size_t>(std::max(COLS, 1));
+    auto rows = static_cast<std::size_t>(std::max(lines_, 1));
+    auto cols = static_cast<std::size_t>(std::max(columns_, 1));
     lines = wrapText(kTooSmallMessage, static_cast<int>(cols > 2 ? cols - 2 : cols));
     if (lines.size() > rows) lines = wrapText(kTooSmallMessage, static_cast<int>(cols));
     if (lines.size() > rows) lines = wrapText(kTooSmallShort, static_cast<int>(cols));
-    top = std::max(0, (LINES - static_cast<int>(lines.size())) / 2);
+    top = std::max(0, (lines_ - static_cast<int>(lines.size())) / 2);
   }
   std::vector<TerminalOutput::TextLine> text;
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    int left = std::max(0, (COLS - static_cast<int>(lines[i].size())) / 2);
+    int left = std::max(0, (columns_ - static_cast<int>(lines[i].size())) / 2);
     text.push_back({left, top + static_cast<int>(i), lines[i]});
   }
   output_->message(text);

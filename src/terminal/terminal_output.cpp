@@ -3,10 +3,10 @@
 #include "terminal/terminal_output.h"
 
 #include <algorithm>
-#include <cwchar>
 #include <utility>
 
 #include "core/utf8.h"
+#include "toolkit/text.h"
 
 namespace daylo::tk {
 
@@ -16,19 +16,93 @@ namespace {
 constexpr Cell kUnknownCell{static_cast<char32_t>(0x1FFFFF), 0, 0};  // above every Unicode character
 
 // A cell's character as the terminal may be sent it: one column wide (two when `wide`
-// is allowed), never a control character.
+// is allowed), never a control character, never one whose width the terminal may
+// see otherwise (a code point the width table does not know).
 char32_t printableChar(char32_t ch, bool wideAllowed) {
   if (ch >= 0x20 && ch < 0x7F) return ch;
-  if (ch < 0x20 || (ch >= 0x7F && ch <= 0x9F) || ch > 0x10FFFF || (ch >= 0xD800 && ch <= 0xDFFF))
-    return U'?';
-  int w = wcwidth(static_cast<wchar_t>(ch));
-  if (w == 1 || (w == 2 && wideAllowed)) return ch;
+  if (ch > 0x10FFFF || (ch >= 0xD800 && ch <= 0xDFFF)) return U'?';
+  bool known = true;
+  int w = codePointWidth(ch, &known);
+  if (known && (w == 1 || (w == 2 && wideAllowed))) return ch;
   return U'?';
 }
 
-bool isWide(char32_t ch) {
-  return ch >= 0x80 && printableChar(ch, true) != U'?' && wcwidth(static_cast<wchar_t>(ch)) == 2;
+// The VT100 line-drawing letter (acsc) of a box-drawing, block or arrow glyph, or 0.
+// Double and mixed lines are drawn single: the set has no others.
+char acsLetter(char32_t ch) {
+  static constexpr struct {
+    char32_t ch;
+    char letter;
+  } kGlyphs[] = {
+      {U'\u2500', 'q'}, {U'\u2502', 'x'}, {U'\u250C', 'l'}, {U'\u2510', 'k'}, {U'\u2514', 'm'},
+      {U'\u2518', 'j'}, {U'\u251C', 't'}, {U'\u2524', 'u'}, {U'\u252C', 'w'}, {U'\u2534', 'v'},
+      {U'\u253C', 'n'}, {U'\u2550', 'q'}, {U'\u2551', 'x'}, {U'\u2552', 'l'}, {U'\u2553', 'l'},
+      {U'\u2554', 'l'}, {U'\u2555', 'k'}, {U'\u2556', 'k'}, {U'\u2557', 'k'}, {U'\u2558', 'm'},
+      {U'\u2559', 'm'}, {U'\u255A', 'm'}, {U'\u255B', 'j'}, {U'\u255C', 'j'}, {U'\u255D', 'j'},
+      {U'\u255E', 't'}, {U'\u255F', 't'}, {U'\u2560', 't'}, {U'\u2561', 'u'}, {U'\u2562', 'u'},
+      {U'\u2563', 'u'}, {U'\u2564', 'w'}, {U'\u2565', 'w'}, {U'\u2566', 'w'}, {U'\u2567', 'v'},
+      {U'\u2568', 'v'}, {U'\u2569', 'v'}, {U'\u256A', 'n'}, {U'\u256B', 'n'}, {U'\u256C', 'n'},
+      {U'\u2591', 'h'}, {U'\u2592', 'a'}, {U'\u2593', 'a'}, {U'\u2588', '0'}, {U'\u2191', '-'},
+      {U'\u2193', '.'}, {U'\u2192', '+'}, {U'\u2190', ','}, {U'\u25B2', '-'}, {U'\u25BC', '.'},
+      {U'\u25BA', '+'}, {U'\u25C4', ','}, {U'\u00B7', '~'}, {U'\u00B0', 'f'}, {U'\u00B1', 'g'},
+      {U'\u2022', '~'}, {U'\u2219', '~'}, {U'\u25C6', '`'}, {U'\u2666', '`'}, {U'\u2264', 'y'},
+      {U'\u2265', 'z'}, {U'\u03C0', '{'}, {U'\u2260', '|'}, {U'\u00A3', '}'},
+  };
+  for (const auto& g : kGlyphs)
+    if (g.ch == ch) return g.letter;
+  return 0;
 }
+
+// A line-drawing letter drawn in ASCII, where the terminal has no alternate set.
+char asciiOf(char letter) {
+  switch (letter) {
+    case 'q':
+      return '-';
+    case 'x':
+      return '|';
+    case 'h':
+    case '0':
+      return '#';
+    case 'a':
+      return ':';
+    case '-':
+      return '^';
+    case '.':
+      return 'v';
+    case '+':
+      return '>';
+    case ',':
+      return '<';
+    case '~':
+      return 'o';
+    case '`':
+      return '+';
+    case 'y':
+      return '<';
+    case 'z':
+      return '>';
+    case '{':
+      return '*';
+    case '|':
+      return '!';
+    case '}':
+      return 'f';
+    case 'f':
+      return '\'';
+    case 'g':
+      return '#';
+    default:
+      return '+';  // corners, tees and the cross
+  }
+}
+
+// A glyph that marks stay off: a line, a block or an arrow is no text to underline
+// (nor is a blank).
+bool isLineDrawing(char32_t ch) { return ch >= 0x2190 && ch <= 0x25FF; }
+
+// The box-drawing glyphs with a double line in them.
+bool isDoubleLine(char32_t ch) { return ch >= 0x2550 && ch <= 0x256C; }
+
 
 // The parameters of a select-graphic-rendition string (CSI params m), or nothing.
 std::optional<std::string_view> sgrParameters(std::string_view s) {
@@ -44,6 +118,19 @@ std::optional<std::string_view> sgrParameters(std::string_view s) {
 TerminalOutput::TerminalOutput(TerminalCapabilities caps) : caps_(std::move(caps)) {
   auto colours = static_cast<std::size_t>(caps_.colors);
   if (caps_.foreground.size() < colours || caps_.background.size() < colours) caps_.colors = 0;
+  if (!caps_.utf8 && !caps_.acsOn.empty() && !caps_.acsOff.empty()) {
+    const std::string& a = caps_.acsChars;
+    for (std::size_t i = 0; i + 1 < a.size(); i += 2) {
+      auto letter = static_cast<unsigned char>(a[i]), shown = static_cast<unsigned char>(a[i + 1]);
+      // What the alternate set shows must be a byte a terminal of this set takes.
+      if (letter < 0x80 && shown >= 0x20 && shown != 0x7F && (shown < 0x80 || shown >= 0xA0))
+        acs_[letter] = static_cast<char>(shown);
+    }
+  }
+}
+
+bool TerminalOutput::isWide(char32_t ch) const {
+  return caps_.utf8 && ch >= 0x80 && printableChar(ch, true) != U'?' && codePointWidth(ch) == 2;
 }
 
 void TerminalOutput::setSize(int columns, int lines) {
@@ -56,13 +143,14 @@ void TerminalOutput::setSize(int columns, int lines) {
 void TerminalOutput::forget() {
   shown_.reset();
   styleKnown_ = false;
+  acsShown_ = -1;
   cursorX_ = cursorY_ = -1;
   cursorShown_ = -1;
 }
 
 std::string TerminalOutput::take() { return std::exchange(out_, {}); }
 
-TerminalOutput::Style TerminalOutput::styleOf(const Cell& c) const {
+TerminalOutput::Style TerminalOutput::styleOf(const Cell& c, bool ground) const {
   short fg = kAnsiColor[c.fg & 15], bg = kAnsiColor[c.bg & 15];
   Style s;
   bool fgBright = fg >= 8, bgBright = bg >= 8;
@@ -70,26 +158,40 @@ TerminalOutput::Style TerminalOutput::styleOf(const Cell& c) const {
     s.fg = fg;
     s.bg = bg;
   } else if (caps_.colors == 8) {
-    if (bgBright && (c.bg == colors::White || !fgBright)) {
+    if (bgBright && (c.bg == colors::White || !fgBright) && caps_.reverseWithColour) {
       // A bright background: reverse video with bold, which brightens the swapped colour
       // (keeps white apart from light grey).
       s.modes = kReverse | kBold;
       s.fg = static_cast<short>(bg - 8);
       s.bg = static_cast<short>(fg & 7);
     } else {
-      s.modes = fgBright ? kBold : 0;
+      // Where reverse video may not go with colours, a bright background is bold.
+      s.modes = fgBright || bgBright ? kBold : 0;
       s.fg = static_cast<short>(fg & 7);
       s.bg = static_cast<short>(bg & 7);
     }
   } else {
-    // No colour: light backgrounds in reverse video, bright text in bold.
-    bool lightBg = c.bg == colors::LightGrey || c.bg == colors::White || c.bg == colors::Cyan ||
-                   c.bg == colors::LightGreen || c.bg == colors::LightCyan || c.bg == colors::Yellow;
-    if (lightBg) s.modes |= kReverse;
-    if (c.bg == colors::White) s.modes |= kBold | kUnderline;
-    if (fgBright && !lightBg) s.modes |= kBold;
+    // No colour: each mark an attribute of its own. The windows' grey is plain, the
+    // white selection and light text on a dark ground (a list's highlight) reversed;
+    // today's light red bold, a holiday's light blue underlined, a note's light cyan
+    // both, white text bold.
+    bool lightBg = c.bg == colors::LightGrey || c.bg == colors::Cyan || c.bg == colors::LightGreen ||
+                   c.bg == colors::LightCyan || c.bg == colors::Yellow;
+    bool lightFg = c.fg == colors::LightGrey || c.fg == colors::White || c.fg == colors::Cyan ||
+                   c.fg == colors::LightGreen || c.fg == colors::LightCyan || c.fg == colors::Yellow;
+    if (c.bg == colors::White || (!lightBg && lightFg)) s.modes |= kReverse;
+    if (c.ch != U' ' && !isLineDrawing(c.ch)) {
+      if (c.fg == colors::LightRed || c.fg == colors::LightCyan || c.fg == colors::White)
+        s.modes |= kBold;
+      if (c.fg == colors::LightBlue || c.fg == colors::LightCyan) s.modes |= kUnderline;
+    }
   }
-  if (caps_.resetStyle.empty()) s.modes = 0;  // what could not be switched off again
+  // A terminal that is not UTF-8 has single lines only: a double line (the frame of
+  // the focused button, of the year view) is a bold one there.
+  if (!caps_.utf8 && isDoubleLine(c.ch)) s.modes |= kBold;
+  // What could not be switched off again is never switched on; the ground around the
+  // screen and behind the message is the terminal's own.
+  if (caps_.resetStyle.empty() || (ground && caps_.colors == 0)) s.modes = 0;
   return s;
 }
 
@@ -100,14 +202,14 @@ bool TerminalOutput::looksAlike(const Cell& a, const Cell& b) const {
   return a.fg == b.fg || (a.ch == U' ' && caps_.colors >= 16);
 }
 
-void TerminalOutput::setStyle(const Cell& c) {
-  Style s = styleOf(c);
+void TerminalOutput::setStyle(const Cell& c, bool ground) {
+  Style s = styleOf(c, ground);
   if (styleKnown_ && s == style_) {
     styleCell_ = c;
     return;
   }
   if (!styleKnown_ || s.modes != style_.modes) {
-    out_ += caps_.resetStyle;
+    resetStyle();
     style_ = Style{};
     if (s.modes & kBold) out_ += caps_.bold;
     if (s.modes & kReverse) out_ += caps_.reverse;
@@ -141,7 +243,7 @@ bool TerminalOutput::lastCell(int x, int y, int width) const {
 void TerminalOutput::moveTo(int x, int y) {
   if (cursorX_ == x && cursorY_ == y) return;
   if (!caps_.moveInStyle && styleKnown_ && style_.modes != 0) {
-    out_ += caps_.resetStyle;
+    resetStyle();
     styleKnown_ = false;
   }
   if (cursorY_ == y && cursorX_ >= 0 && caps_.moveToColumn)
@@ -161,7 +263,7 @@ void TerminalOutput::moveBefore(int x, int y) {
   const bool sameRow = cursorY_ == y && from >= 0 && from < x;
   const std::size_t before = out_.size();
   moveTo(x, y);
-  if (!sameRow || !styleKnown_ || !shown_) return;
+  if (!sameRow || !styleKnown_ || !shown_ || (!caps_.utf8 && acsShown_ != 0)) return;
   if (static_cast<std::size_t>(x - from) > out_.size() - before) return;  // moving is shorter
   for (int i = from; i < x; ++i) {
     const Cell& c = shown_->at(i, y);
@@ -187,11 +289,7 @@ void TerminalOutput::put(int x, int y, const Cell& c, const Cell* tail, bool own
   bool guard = lastCell(x, y, width);
   setStyle(sent);
   if (guard) out_ += caps_.wrapOff;
-  char32_t ch = c.ch == kWideTail ? U' ' : printableChar(c.ch, wide);
-  if (ch < 0x80)
-    out_ += static_cast<char>(ch);
-  else
-    out_ += core::encodeUtf8(ch);
+  putChar(c.ch == kWideTail ? U' ' : printableChar(c.ch, wide));
   if (guard) out_ += caps_.wrapOn;
   shown_->at(x, y) = sent;
   if (wide) shown_->at(x + 1, y) = *tail;
@@ -200,8 +298,78 @@ void TerminalOutput::put(int x, int y, const Cell& c, const Cell* tail, bool own
   if (cursorX_ >= columns_ || guard) cursorX_ = cursorY_ = -1;
 }
 
+// sgr0, which may or may not leave the alternate character set.
+void TerminalOutput::resetStyle() {
+  out_ += caps_.resetStyle;
+  if (caps_.utf8 || acsShown_ == 0) return;
+  bool leaves = !caps_.acsOff.empty() && caps_.resetStyle.find(caps_.acsOff) != std::string::npos;
+  acsShown_ = leaves ? 0 : -1;
+}
+
+// Out of the alternate character set, where it may be on.
+void TerminalOutput::plainCharset() {
+  if (caps_.utf8 || acsShown_ == 0) return;
+  out_ += caps_.acsOff;
+  acsShown_ = 0;
+}
+
+// A printable character in the terminal's set.
+void TerminalOutput::putChar(char32_t ch) {
+  if (caps_.utf8 || ch < 0x80) {
+    plainCharset();
+    if (ch < 0x80)
+      out_ += static_cast<char>(ch);
+    else
+      out_ += core::encodeUtf8(ch);
+    return;
+  }
+  if (auto it = caps_.narrow.find(ch); it != caps_.narrow.end()) {
+    plainCharset();
+    out_ += it->second;
+    return;
+  }
+  char letter = acsLetter(ch);
+  char shown = letter ? acs_[static_cast<unsigned char>(letter)] : 0;
+  if (shown == 0 && letter == 'h') shown = acs_['a'];  // the light shade as the checkerboard
+  if (shown != 0) {
+    if (acsShown_ != 1) out_ += caps_.acsOn;
+    acsShown_ = 1;
+    out_ += shown;
+    return;
+  }
+  plainCharset();
+  out_ += letter == 'q' && isDoubleLine(ch) ? '=' : letter ? asciiOf(letter) : '?';
+}
+
+// The bottom right cell of a terminal that scrolls as soon as it is written, the
+// way such a terminal allows: its character is written one cell before, and the
+// character of that cell inserted in front of it, which pushes it into the corner.
+// Without a way to insert, the cell is left as it is.
+void TerminalOutput::putByInserting(int x, int y, const Cell& c, const Cell& before) {
+  bool canInsert = !caps_.insertChar.empty() || (!caps_.insertOn.empty() && !caps_.insertOff.empty());
+  if (!canInsert || x < 1 || before.ch == kWideTail || isWide(before.ch)) return;
+  setStyle(c);
+  moveTo(x - 1, y);
+  putChar(printableChar(c.ch, false));
+  cursorX_ = x;
+  moveTo(x - 1, y);
+  setStyle(before);
+  if (!caps_.insertChar.empty()) {
+    out_ += caps_.insertChar;
+    putChar(printableChar(before.ch, false));
+  } else {
+    out_ += caps_.insertOn;
+    putChar(printableChar(before.ch, false));
+    out_ += caps_.insertOff;
+  }
+  shown_->at(x - 1, y) = before;
+  shown_->at(x, y) = c;
+  cursorX_ = cursorY_ = -1;
+}
+
 void TerminalOutput::blanks(int x, int y, int count) {
-  setStyle(Cell{});
+  setStyle(Cell{}, true);
+  plainCharset();
   moveTo(x, y);
   for (int i = x; i < x + count; ++i) {
     if (lastCell(i, y, 1) && (caps_.wrapOff.empty() || caps_.wrapOn.empty())) break;
@@ -218,7 +386,7 @@ void TerminalOutput::blanks(int x, int y, int count) {
 // screen's cells are unknown (all drawn next) and the rest of the terminal is filled.
 void TerminalOutput::clearScreen() {
   styleKnown_ = false;
-  setStyle(Cell{});
+  setStyle(Cell{}, true);
   out_ += caps_.clear;
   bool cleared = !caps_.clear.empty();
   cursorX_ = cursorY_ = cleared ? 0 : -1;
@@ -246,6 +414,8 @@ void TerminalOutput::draw(const Screen& s) {
       if (changed && (lastWritable || !lastCell(x, y, wide ? 2 : 1))) {
         moveBefore(x, y);
         put(x, y, c, wide ? &s.at(x + 1, y) : nullptr, false);
+      } else if (changed && !wide) {
+        putByInserting(x, y, c, s.at(x - 1, y));
       }
       if (wide) ++x;  // the tail cell is covered by its character
     }
@@ -259,6 +429,7 @@ void TerminalOutput::message(const std::vector<TextLine>& lines) {
   if (caps_.clear.empty() || (!caps_.backColorErase && caps_.colors > 0))
     for (int y = 0; y < std::min(lines_, Screen::kHeight); ++y)
       blanks(0, y, std::min(columns_, Screen::kWidth));  // the rest is filled already
+  plainCharset();
   for (const TextLine& l : lines) {
     if (l.y < 0 || l.y >= lines_ || l.x < 0 || l.x >= columns_) continue;
     moveTo(l.x, l.y);
@@ -291,7 +462,8 @@ void TerminalOutput::placeCursor(std::optional<Point> p, const Screen& meant) {
 }
 
 void TerminalOutput::release() {
-  out_ += caps_.resetStyle;
+  plainCharset();
+  resetStyle();
   out_ += caps_.showCursor;
   styleKnown_ = false;
   cursorShown_ = -1;

@@ -1,11 +1,12 @@
 // The bytes that make a terminal show a Screen: what the terminal shows is kept, and
 // an update sends only the cells that look different, in runs, with the fewest
-// changes of colour. Knows nothing of ncurses: the terminal's capabilities come in
+// changes of colour. Knows nothing of terminfo: the terminal's capabilities come in
 // as strings (from its terminfo description), so tests can give their own.
 #pragma once
 
 #include <array>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,6 +27,9 @@ struct TerminalCapabilities {
   std::string bold, reverse, underline;
   std::string hideCursor, showCursor;
   std::string wrapOff, wrapOn;  // rmam, smam
+  // Insert mode (smir, rmir) and inserting one blank (ich1): ways to write the bottom
+  // right cell of a terminal that wraps, or scrolls, as soon as it is written.
+  std::string insertOn, insertOff, insertChar;
   // The colour strings by ANSI number (setaf, setab): 8 or 16 of each, or none.
   std::vector<std::string> foreground, background;
   // Cursor motion: to row `y`, column `x`; to column `x` of the current row
@@ -33,6 +37,18 @@ struct TerminalCapabilities {
   std::function<std::string(int y, int x)> moveTo;
   std::function<std::string(int x)> moveToColumn;
   int colors = 0;                 // 0 (none), 8 or 16
+  // Reverse video may go with colours (ncv does not forbid it).
+  bool reverseWithColour = true;
+
+  // The terminal's character set. UTF-8, or a set of single bytes: then `narrow`
+  // holds its characters above 0x7E with their bytes (never one of 0x80-0x9F), line
+  // drawing goes through the alternate character set where the terminal has one
+  // (smacs/rmacs, and acsc: pairs of a VT100 line-drawing letter and the byte this
+  // terminal shows it for), else in ASCII, and everything else is '?'.
+  bool utf8 = true;
+  std::map<char32_t, char> narrow;
+  std::string acsOn, acsOff;
+  std::string acsChars;
   bool backColorErase = false;    // bce: clearing fills with the current background
   bool moveInStyle = true;        // msgr: moving the cursor keeps bold and reverse safe
   bool autoMargin = true;         // am: writing the last column wraps
@@ -78,14 +94,19 @@ class TerminalOutput {
   };
   static constexpr unsigned char kBold = 1, kReverse = 2, kUnderline = 4;
 
-  Style styleOf(const Cell& c) const;
+  Style styleOf(const Cell& c, bool ground = false) const;
+  bool isWide(char32_t ch) const;
   bool looksAlike(const Cell& a, const Cell& b) const;
-  void setStyle(const Cell& c);
+  void setStyle(const Cell& c, bool ground = false);
   void clearScreen();
   void moveTo(int x, int y);
   void moveBefore(int x, int y);
   void put(int x, int y, const Cell& c, const Cell* tail, bool ownColour);
   void blanks(int x, int y, int count);
+  void putByInserting(int x, int y, const Cell& c, const Cell& before);
+  void plainCharset();
+  void resetStyle();
+  void putChar(char32_t ch);
   bool lastCell(int x, int y, int width) const;
 
   TerminalCapabilities caps_;
@@ -97,6 +118,8 @@ class TerminalOutput {
   Cell styleCell_;               // a cell drawn in it
   int cursorX_ = -1, cursorY_ = -1;  // -1: unknown
   int cursorShown_ = -1;         // 0 hidden, 1 shown, -1 unknown
+  int acsShown_ = 0;             // the alternate character set: 1 on, 0 off, -1 unknown
+  std::array<char, 128> acs_{};  // a line-drawing letter's byte in it; 0 where none
 };
 
 }  // namespace daylo::tk

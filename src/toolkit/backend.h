@@ -1,5 +1,5 @@
 // What the event loop needs of a display and input device. Two implementations:
-// HeadlessBackend (tests) and TerminalBackend (ncursesw).
+// HeadlessBackend (tests) and TerminalBackend (the real terminal).
 #pragma once
 
 #include <chrono>

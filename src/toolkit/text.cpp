@@ -131,10 +131,10 @@ Glyph byteGlyph(std::string_view s) {
   return {cp437Glyph(static_cast<std::uint8_t>(s[0])), 1, 1};
 }
 
-// Width of a valid code point, or -1 for a control, which must not be sent as it is.
-// One the width table does not know (unassigned, or newer than the C library) takes
-// one column.
-int codePointWidth(char32_t cp) {
+}  // namespace
+
+int codePointWidth(char32_t cp, bool* known) {
+  if (known) *known = true;
   if (cp < 0x20 || (cp >= 0x7F && cp < 0xA0)) return -1;  // C0 and C1 controls
   if (cp < 0x7F) return 1;
   // Widths come from a UTF-8 locale of their own, whatever the program's locale is
@@ -143,10 +143,9 @@ int codePointWidth(char32_t cp) {
   locale_t old = utf8 ? ::uselocale(utf8) : locale_t{};
   int w = ::wcwidth(static_cast<wchar_t>(cp));
   if (utf8) ::uselocale(old);
+  if (w < 0 && known) *known = false;
   return w < 0 ? 1 : w;
 }
-
-}  // namespace
 
 Glyph decodeGlyph(std::string_view s) {
   auto b0 = static_cast<std::uint8_t>(s[0]);

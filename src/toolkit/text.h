@@ -87,6 +87,12 @@ struct Glyph {
   size_t bytes;  // how many input bytes it stands for
 };
 
+// The one width function: columns of a valid code point, -1 for a control (which
+// must never be sent as it is), 0 for a zero-width one. One the width table does not
+// know (unassigned, or newer than the C library) takes one column, and `known`, when
+// given, is set false for it.
+int codePointWidth(char32_t cp, bool* known = nullptr);
+
 // Decodes one glyph at the start of `s` (not empty). A zero-width character
 // gives width 0: callers skip it. A glyph is at most one character (text_layout.h);
 // a C1 control, one character, shows as the glyphs of its two bytes.

@@ -6,7 +6,9 @@
 //
 // The input is pieces: a byte whose low 6 bits are the length of the bytes that
 // follow and whose high 2 bits the pause before them (0, 13, 26 or 39 ms, around the
-// 25 ms of a lone Esc), or 600 ms when the length is 63 (past a stalled paste).
+// 25 ms of a lone Esc), or 600 ms when the length is 63 (past a stalled paste). An
+// input of odd length is read as a terminal of a single-byte character set (Latin-1,
+// whose bytes 0x80-0x9F are C1 controls) would send it.
 #include <cstddef>
 #include <algorithm>
 #include <cstdint>
@@ -62,6 +64,11 @@ void checkEvent(const Event& e) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   KeyDecoder d;
+  if (size % 2 == 1) {
+    KeyDecoder::HighBytes latin1{};
+    for (char32_t b = 0x80; b <= 0xFF; ++b) latin1[b - 0x80] = b;
+    d.setCharset(latin1);
+  }
   KeyDecoder::Millis now{0};
   std::size_t i = 0;
   auto drain = [&] {

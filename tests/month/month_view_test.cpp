@@ -210,6 +210,23 @@ TEST(MonthScreen, APasteOfTabsAndLineBreaksChangesNothing) {
   }
 }
 
+// Bytes above 0x7F that are no UTF-8 are no keys: not Esc (0x9B), not Alt+Q, Alt+N or
+// Alt+S (0xF1, 0xEE, 0xF3), not an arrow (0x8F, then "A").
+TEST(MonthScreen, StrayHighBytesAreNoCommands) {
+  for (bool mouse : {false, true}) {
+    for (std::string bytes : {"\x9b", "\x8f" "A", "\xe3", "\xef", "\xec", "\xf3", "\xf1", "\xee",
+                              "\xe3\xef\xec\xf3\x9b"}) {
+      MonthFixture f(2001y / March / 9d, mouse, {});
+      const tk::Screen before = f.h.screen();
+      tk::Control* focused = f.h.app.focusedControl();
+      f.h.type(bytes + "a");  // a letter after them, which does nothing here
+      EXPECT_FALSE(f.h.app.quitting()) << mouse << test::hexBytes(bytes);
+      EXPECT_EQ(f.h.app.focusedControl(), focused) << test::hexBytes(bytes);
+      EXPECT_TRUE(f.h.screen() == before) << mouse << test::hexBytes(bytes);
+    }
+  }
+}
+
 // A run that changed nothing writes nothing at quit: what another program wrote
 // meanwhile stays, and so do the bytes of a damaged file that the loader passed over.
 TEST(MonthScreen, QuitWithoutAChangeWritesNothing) {

@@ -404,6 +404,28 @@ TEST(NotepadKeys, TypingTabOrderAndOptionsFromTheKeyboard) {
   EXPECT_EQ(f.records(), std::vector<std::string>{record(1996, 7, 4, '@', "Dentist at\r\nnine")});
 }
 
+// Bytes above 0x7F that are no UTF-8 are dropped as typed text: none of them closes,
+// stores, clears or prints (0xE3, 0xEF, 0xEC and 0xF3 carry the low bits of Alt+C,
+// Alt+O, Alt+L and Alt+S; 0x9B is CSI; 0x8F is SS3, which made "A" an arrow key).
+TEST(NotepadKeys, StrayHighBytesAreNeitherTextNorCommands) {
+  const struct {
+    std::string typed, text;
+  } cases[] = {
+      {"S\xe3o Paulo", "So Paulo"}, {"\x9b", ""},        {"\x8f" "A", "A"},
+      {"ok\xef", "ok"},            {"x\xec", "x"},       {"\xf3" "5", "5"},
+      {"caf\xc3\xa9", "caf\xc3\xa9"},
+  };
+  for (const auto& c : cases) {
+    NotepadFixture f;
+    f.open(4);
+    f.typeText(c.typed);
+    EXPECT_TRUE(f.shown()) << c.text;
+    EXPECT_EQ(f.text(), c.text);
+    EXPECT_TRUE(f.records().empty()) << c.text;
+    EXPECT_EQ(f.h.app.focusedControl(), &f.np().noteText()) << c.text;
+  }
+}
+
 TEST(NotepadKeys, FileAndHelpButtonsCallTheirHooks) {
   NotepadFixture f;
   int files = 0, helps = 0;

@@ -199,7 +199,7 @@ TEST(KeyDecoder, SingleBytesAndCharacters) {
       true);
 }
 
-TEST(KeyDecoder, AltAsEscPrefixAndMetaBit) {
+TEST(KeyDecoder, AltAsEscPrefix) {
   checkCases(
       {
           {"\x1bn", {K('N', A, "n")}},
@@ -210,14 +210,54 @@ TEST(KeyDecoder, AltAsEscPrefixAndMetaBit) {
           {"\x1b.", {K(0, A, ".")}},       // Alt with a character that has no code
           {"\x1b\xc3\xa9", {K(0, A, "\xc3\xa9")}},  // Alt with a non-ASCII character
           {"\x1b\xc2\x85", {}},          // ... but a C1 control is none
-          {"\xee-", {K('N', A, "n"), K(0, 0, "-")}},  // 0x80 | 'n', not followed by UTF-8
-          {"\xc1", {K('A', A | S, "A")}},       // 0x80 | 'A': never a UTF-8 lead byte
-          {"\xb1", {K('1', A, "1")}},           // a stray continuation byte
-          {"\xe1" "a", {K('A', A, "a"), Ch('a')}},
       },
       true);
-  // A valid UTF-8 lead byte with nothing after it: meta once the timeout has passed.
-  checkCases({{"\xc3", {K('C', A | S, "C")}}, {"\xee", {K('N', A, "n")}}}, false);
+}
+
+// A byte above 0x7F that is not part of valid UTF-8 is dropped: never Alt with the
+// byte's low bits (0xEF would be Alt+O, 0xE3 Alt+C), never a C1 control (0x9B, CSI).
+TEST(KeyDecoder, StrayHighBytesAreNeverCommands) {
+  checkCases(
+      {
+          {"\x9b", {}},
+          {"\x9b" "A", {Ch('A')}},
+          {"\x8f" "A", {Ch('A')}},
+          {"S\xe3o", {Ch('S'), Ch('o')}},
+          {"\xef\xec\xf3"s, {}},
+          {"\xee-", {K(0, 0, "-")}},
+          {"\xc1", {}},                 // never a UTF-8 lead byte
+          {"\xb1" "1", {Ch('1')}},      // a stray continuation byte
+          {"\xe1" "a", {Ch('a')}},
+      },
+      true);
+  // A valid UTF-8 lead byte with nothing after it: dropped once the timeout has passed.
+  checkCases({{"\xc3", {}}, {"\xee", {}}, {"\xf3\xa0", {}}, {"\x1b\xef", {kEsc}}}, false);
+  // In a paste too.
+  checkCases({{"\x1b[200~a\x9b\xe3" "b\x1b[201~", {Paste("ab")}}}, true);
+}
+
+// A terminal in a single-byte character set: its bytes are that set's characters,
+// typed as UTF-8; bytes that are no character of it are dropped.
+TEST(KeyDecoder, SingleByteCharacterSet) {
+  KeyDecoder::HighBytes latin1{};
+  for (char32_t b = 0xA0; b <= 0xFF; ++b) latin1[b - 0x80] = b;
+  const Case cases[] = {
+      {"caf\xe9"s, {Ch('c'), Ch('a'), Ch('f'), K(0, 0, "\xc3\xa9")}},
+      {"\xc9", {K(0, 0, "\xc3\x89")}},
+      {"\x9b\x85", {}},                                  // C1 controls
+      {"\x1b\xe9", {K(0, A, "\xc3\xa9")}},               // Alt with a letter of the set
+      {"\x1b[200~S\xe3o\x1b[201~", {Paste("S\xc3\xa3o")}},
+  };
+  for (const Case& c : cases) {
+    KeyDecoder d;
+    d.setCharset(latin1);
+    d.feed(c.bytes, milliseconds(0));
+    EXPECT_EQ(show(drain(d, milliseconds(1000))), show(c.want)) << hexBytes(c.bytes);
+  }
+  KeyDecoder ascii;
+  ascii.setCharset({});
+  ascii.feed("a\xe9\xc3\xa9" "b", milliseconds(0));
+  EXPECT_EQ(show(drain(ascii, milliseconds(1000))), show({Ch('a'), Ch('b')}));
 }
 
 TEST(KeyDecoder, LoneEscWaitsForTheTimeout) {

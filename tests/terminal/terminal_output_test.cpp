@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <clocale>
 #include <random>
 #include <string>
@@ -306,6 +308,183 @@ TEST_F(TerminalOutputTest, TooSmallMessageThenTheScreenAgain) {
   out.draw(s);
   e.feed(out.take());
   expectShows(e, s, 80, 25, "after the message");
+}
+
+
+// The bytes that change one cell of a drawn screen.
+std::string bytesFor(TerminalOutput& out, Screen& s, int x, int y, Cell c) {
+  s.at(x, y) = c;
+  out.draw(s);
+  return out.take();
+}
+
+// A terminal of a single-byte character set (Latin-1) with a VT100 alternate set.
+TerminalCapabilities latin1Terminal(bool alternateSet) {
+  TerminalCapabilities c = ansiTerminal(true, true);
+  c.utf8 = false;
+  for (char32_t cp = 0xA0; cp <= 0xFF; ++cp) c.narrow.emplace(cp, static_cast<char>(cp));
+  if (alternateSet) {
+    c.acsOn = "\x0e";
+    c.acsOff = "\x0f";
+    c.acsChars = "``aaffggjjkkllmmnnooppqqrrssttuuvvwwxxyyzz{{||}}~~";
+  }
+  return c;
+}
+
+// What goes out for a cell's character in UTF-8: itself where its width is known and
+// fits the cell, else '?' (a control, a code point the width table does not know,
+// whose width the terminal may see otherwise).
+TEST_F(TerminalOutputTest, CharactersTheTerminalIsSent) {
+  struct Case {
+    char32_t ch;
+    std::string sent;
+  } cases[] = {
+      {U'é', "\xc3\xa9"}, {U'─', "\xe2\x94\x80"}, {U'\u0085', "?"}, {U'\u0378', "?"},
+      {U'\U000E0041', "?"}, {U'\u007F', "?"}, {U'日', "?"},  // a wide one without its tail cell
+  };
+  for (const Case& c : cases) {
+    TerminalOutput out(ansiTerminal(true, true));
+    Screen s;
+    out.draw(s);
+    out.take();
+    EXPECT_EQ(bytesFor(out, s, 5, 5, Cell{c.ch, colors::Black, colors::LightGrey}),
+              "\x1b[6;6H\x1b[30;47m" + c.sent)
+        << static_cast<unsigned>(c.ch);
+  }
+}
+
+// What a terminal shows of the bytes: escape sequences left out, a character sent in
+// the alternate set (between SO and SI) marked with '^'.
+std::string visible(std::string_view bytes) {
+  std::string out;
+  bool alternate = false;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    char b = bytes[i];
+    if (b == '\x1b') {
+      while (i + 1 < bytes.size() && !std::isalpha(static_cast<unsigned char>(bytes[++i]))) {
+      }
+    } else if (b == '\x0e' || b == '\x0f') {
+      alternate = b == '\x0e';
+    } else {
+      if (alternate) out += '^';
+      out += b;
+    }
+  }
+  return out;
+}
+
+TEST_F(TerminalOutputTest, SingleByteSetLineDrawingAndWhatTheSetLacks) {
+  const std::u32string row = U"┌─╗ café €5 日本 ▒•═";
+  struct Case {
+    const char* what;
+    bool alternateSet;
+    std::string want;  // what the row shows
+  } cases[] = {
+      {"the alternate set", true, "^l^q^k caf\xe9 ?5 ? ?  ^a^~^q"},
+      {"ASCII", false, "+-+ caf\xe9 ?5 ? ?  :o="},
+  };
+  for (const Case& c : cases) {
+    TerminalOutput out(latin1Terminal(c.alternateSet));
+    Screen s;
+    int x = 0;
+    for (char32_t ch : row) {
+      s.at(x++, 3) = Cell{ch, colors::Black, colors::LightGrey};
+      if (ch == U'日' || ch == U'本') s.at(x++, 3) = Cell{kWideTail, colors::Black, colors::LightGrey};
+    }
+    out.draw(s);
+    std::string bytes = out.take();
+    for (unsigned char b : bytes) EXPECT_FALSE((b >= 0x80 && b <= 0x9F) || (b > 0x7F && b != 0xE9)) << c.what;
+    std::size_t at = bytes.find("\x1b[4;1H");
+    ASSERT_NE(at, std::string::npos) << c.what;
+    EXPECT_EQ(visible(bytes.substr(at)).substr(0, c.want.size()), c.want) << c.what;
+    // The double lines, which the set has only single, are bold.
+    EXPECT_NE(bytes.find("\x1b[1m", at), std::string::npos) << c.what;
+    // Before the terminal is given back, the alternate set is left.
+    out.release();
+    EXPECT_EQ(out.take().substr(0, c.alternateSet ? 1 : 0), c.alternateSet ? "\x0f" : "") << c.what;
+  }
+}
+
+// Without colour each mark has an attribute of its own; lines and blocks none.
+TEST_F(TerminalOutputTest, MarksWithoutColour) {
+  TerminalCapabilities caps = ansiTerminal(true, true);
+  caps.colors = 0;
+  caps.foreground.clear();
+  caps.background.clear();
+  struct Case {
+    const char* what;
+    Cell cell;
+    std::string style;
+  } cases[] = {
+      {"an ordinary day", {U'7', colors::Black, colors::LightGrey}, "\x1b[m"},
+      {"today", {U'7', colors::LightRed, colors::LightGrey}, "\x1b[m\x1b[1m"},
+      {"a holiday", {U'7', colors::LightBlue, colors::LightGrey}, "\x1b[m\x1b[4m"},
+      {"a note's day", {U'7', colors::LightCyan, colors::LightGrey}, "\x1b[m\x1b[1m\x1b[4m"},
+      {"the selection", {U'7', colors::Black, colors::White}, "\x1b[m\x1b[7m"},
+      {"today selected", {U'7', colors::LightRed, colors::White}, "\x1b[m\x1b[1m\x1b[7m"},
+      {"a list's highlight", {U'a', colors::LightGrey, colors::Black}, "\x1b[m\x1b[7m"},
+      {"the holiday blue frame", {U'─', colors::LightBlue, colors::LightGrey}, "\x1b[m"},
+      {"a blank in holiday blue", {U' ', colors::LightBlue, colors::LightGrey}, "\x1b[m"},
+  };
+  for (const Case& c : cases) {
+    TerminalOutput out(caps);
+    Screen s;
+    s.at(0, 0) = Cell{U'x', colors::LightCyan, colors::White};  // the style before: all three
+    out.draw(s);
+    out.take();
+    std::string bytes = bytesFor(out, s, 5, 5, c.cell);
+    std::string ch = core::encodeUtf8(c.cell.ch);
+    EXPECT_EQ(bytes, "\x1b[6;6H" + c.style + ch) << c.what;
+  }
+}
+
+// Where reverse video may not go with colours (ncv), a bright background is never
+// drawn in reverse: the white selection is bold on grey.
+TEST_F(TerminalOutputTest, NoReverseWithColourWhereTheDescriptionForbidsIt) {
+  for (bool allowed : {true, false}) {
+    TerminalCapabilities caps = ansiTerminal(true, true);
+    caps.colors = 8;
+    caps.foreground.resize(8);
+    caps.background.resize(8);
+    caps.reverseWithColour = allowed;
+    TerminalOutput out(caps);
+    Screen s;
+    out.draw(s);
+    out.take();
+    std::string bytes = bytesFor(out, s, 5, 5, Cell{U'7', colors::Black, colors::White});
+    EXPECT_EQ(bytes.find("\x1b[7m") != std::string::npos, allowed) << bytes;
+    EXPECT_NE(bytes.find("\x1b[1m"), std::string::npos) << bytes;
+  }
+}
+
+// A terminal that wraps at once and cannot switch wrapping off: the bottom right
+// cell goes in by writing it one cell before and inserting the character of that
+// cell in front of it; without a way to insert it is left alone.
+TEST_F(TerminalOutputTest, BottomRightCellByInserting) {
+  struct Case {
+    const char* what;
+    std::string insertChar, insertOn, insertOff;
+    std::string want;
+  } cases[] = {
+      {"insert character", "\x1b[1@", "", "", "\x1b[79G\xe2\x95\x9d\x1b[79G\x1b[1@\xe2\x95\x90"},
+      {"insert mode", "", "\x1b[4h", "\x1b[4l", "\x1b[79G\xe2\x95\x9d\x1b[79G\x1b[4h\xe2\x95\x90\x1b[4l"},
+      {"neither", "", "", "", ""},
+  };
+  for (const Case& c : cases) {
+    TerminalCapabilities caps = ansiTerminal(true, false);
+    caps.wrapOff = caps.wrapOn = "";
+    caps.insertChar = c.insertChar;
+    caps.insertOn = c.insertOn;
+    caps.insertOff = c.insertOff;
+    TerminalOutput out(caps);
+    Screen s;
+    s.at(78, 24) = Cell{U'═', colors::LightGrey, colors::Black};
+    out.draw(s);
+    out.take();
+    s.at(79, 24) = Cell{U'╝', colors::LightGrey, colors::Black};
+    out.draw(s);
+    EXPECT_EQ(out.take(), c.want) << c.what;
+  }
 }
 
 }  // namespace

@@ -87,7 +87,7 @@ class Probe(Tmux):
 
 class PictureTest(unittest.TestCase):
     def test_picture_at_80x25_with_colours_and_glyphs(self):
-        with Probe() as t:
+        with Probe(env=tmuxlib.drag_terminfo_env()) as t:
             lines = t.text()
             self.assertEqual(len(lines), 25)
             self.assertEqual(lines[0][29:49], TITLE)
@@ -120,11 +120,12 @@ class PictureTest(unittest.TestCase):
             self.assertEqual((grey.bg, grey.reverse, grey.bold), (7, False, True))
             self.assertEqual((white.fg, white.reverse, white.bold), (7, True, True))
             self.assertEqual((yellow.fg, yellow.reverse, yellow.bold), (6, True, True))
-        # No colour: attributes only, light backgrounds reversed, white also bold.
+        # No colour: attributes only. Grey grounds plain, the white one reversed, light
+        # text on a dark ground reversed, white text bold.
         with Probe(env={"TERM": "vt100"}) as t:
             black, grey, white = (t.cells()[2][3 + 3 * i] for i in (0, 7, 15))
-            self.assertEqual((black.reverse, grey.reverse, grey.bold, white.reverse, white.bold),
-                             (False, True, False, True, True))
+            self.assertEqual((black.reverse, black.bold, grey.reverse, grey.bold, white.reverse, white.bold),
+                             (True, True, False, False, True, False))
             self.assertEqual(t.row(4)[2:32], "┌" + "─" * 28 + "┐")
 
     def test_larger_terminal_is_black_around_the_screen(self):
@@ -217,9 +218,10 @@ class InputTest(unittest.TestCase):
             self.assertEqual(t.exit_status(), 0)
 
     def test_mouse_reports(self):
-        with Probe() as t:
+        with Probe(env=tmuxlib.drag_terminfo_env()) as t:
             self.assertEqual(t.flag("mouse_any_flag"), "1")
-            # Drag reporting (mode 1002) is on: motion with a button held is reported.
+            # Drag reporting (mode 1002), which the description declares, is on: motion
+            # with a button held is reported.
             self.assertEqual(t.flag("mouse_button_flag"), "1")
             # X10 report of a press and a release at column 10, row 5 (as kmous \E[M says).
             t.send_bytes(b"\x1b[M" + bytes([32, 33 + 10, 33 + 5]) + b"\x1b[M" + bytes([35, 33 + 10, 33 + 5]))
@@ -230,6 +232,16 @@ class InputTest(unittest.TestCase):
             t.send_bytes(b"\x1b[<0;3;4M\x1b[<32;4;4M\x1b[<32;6;5M\x1b[<0;6;5m\x1b[<64;2;2M\x1b[<65;2;2M")
             wait_events(t, ["MOUSE P 1 2 3 0", "MOUSE M 1 3 3 0", "MOUSE M 1 5 4 0", "MOUSE R 1 5 4 0",
                             "MOUSE U 0 1 1 0", "MOUSE D 0 1 1 0"])
+
+    def test_mouse_modes_only_as_the_description_declares(self):
+        # tmux-256color declares X10 reports (kmous \E[M) and no switch of its own:
+        # the plain tracking mode, neither drags nor SGR reports.
+        with Probe() as t:
+            self.assertEqual(t.flag("mouse_standard_flag"), "1")
+            self.assertEqual(t.flag("mouse_button_flag"), "0")
+            self.assertEqual(t.flag("mouse_sgr_flag"), "0")
+            t.send_bytes(b"\x1b[M" + bytes([32, 33 + 10, 33 + 5]) + b"\x1b[M" + bytes([35, 33 + 10, 33 + 5]))
+            wait_events(t, ["MOUSE P 1 10 5 0", "MOUSE R 1 10 5 0"])
 
     def test_no_mouse_without_kmous(self):
         d = tmuxlib.terminfo_without_mouse("tmux-256color")
@@ -326,13 +338,24 @@ class LifecycleTest(unittest.TestCase):
                     self.assertTrue(t.restored())
 
     def test_fatal_signal_restores_the_terminal(self):
+        for sig in (signal.SIGSEGV, signal.SIGABRT):
+            with self.subTest(signal=sig.name):
+                with Probe(env=tmuxlib.drag_terminfo_env()) as t:
+                    os.kill(probe_pid(t), sig)
+                    self.assertEqual(t.exit_status(), 128 + sig)
+                    self.assertTrue(t.restored())
+                    self.assertEqual(t.flag("mouse_button_flag"), "0")
+
+    def test_a_stop_signal_behind_the_too_small_message_restores_the_terminal(self):
         with Probe() as t:
-            os.kill(probe_pid(t), signal.SIGSEGV)
-            self.assertEqual(t.exit_status(), 128 + signal.SIGSEGV)
+            t.resize(50, 12)
+            t.wait_for_text("DAYLO needs a terminal")
+            os.kill(probe_pid(t), signal.SIGTERM)
+            self.assertEqual(t.exit_status(), 0)
             self.assertTrue(t.restored())
 
     def test_ctrl_z_and_fg(self):
-        env = {"PS1": "PROMPT$ ", "TERM": "tmux-256color"}
+        env = {"PS1": "PROMPT$ ", "TERM": "tmux-256color", **tmuxlib.drag_terminfo_env()}
         with Tmux(["bash", "--norc", "--noprofile", "-i"], env=env, shell_after=False) as t:
             t.wait_for_text("PROMPT$")
             t.send_keys(PROBE, "Enter")

@@ -95,9 +95,10 @@ class DebTest(unittest.TestCase):
         self.assertIn("Package: daylo\n", fields)
         self.assertIn(f"Architecture: {arch}\n", fields)
         depends = next(l for l in fields.splitlines() if l.startswith("Depends: "))
-        for lib in ("libc6", "libncursesw6", "libstdc++6"):  # from the program, by dpkg-shlibdeps
+        for lib in ("libc6", "libtinfo6", "libstdc++6"):  # from the program, by dpkg-shlibdeps
             self.assertIn(lib, depends)
         self.assertNotIn("libcups", depends)  # opened only when printing
+        self.assertNotIn("libncursesw", depends)  # the terminal is read through terminfo alone
 
         # One version everywhere: the program's, the package's, the page's, the changelog's.
         r = subprocess.run([self.program, "--version"], capture_output=True, text=True)

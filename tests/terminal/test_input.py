@@ -73,6 +73,31 @@ class InputTest(unittest.TestCase):
                     self.assertEqual(t.exit_status(), 0)
                     self.assertTrue(t.restored())
 
+    def test_stray_high_bytes_are_no_commands(self):
+        # Not part of valid UTF-8: 0x9B (CSI), 0x8F (SS3) with "A", and Latin-1 letters
+        # that carry the low bits of Alt+C, Alt+O, Alt+L, Alt+S, Alt+Q, Alt+N.
+        stray = [b"\x9b", b"\x8fA", b"S\xe3o", b"\xef", b"\xec", b"\xf3", b"\xf1", b"\xee"]
+        with start(self.home, "1996-07-04 12:00:00", mouse=False) as t:
+            t.wait_for_text("July  1996")
+            before = t.text()
+            for b in stray:
+                t.send_bytes(b)
+            # The notepad of the selected day (today, the 4th): the stray bytes are no
+            # text and press neither Cancel, OK, Clear nor the file window.
+            t.send_keys("Enter")
+            t.wait_for_text("Only for current year?")
+            for b in stray:
+                t.send_bytes(b)
+            t.send_bytes(b"ok")
+            t.send_keys("C-End")
+            t.send_bytes(b" ok")
+            t.send_keys("M-o")
+            t.wait_for(lambda lines: not any("Only for current year?" in l for l in lines), what="OK")
+            self.assertEqual(t.text()[1:3], before[1:3])
+            t.send_keys("Escape")
+            self.assertEqual(t.exit_status(), 0)
+        self.assertEqual(self.home.read_caldat(), b"35250*ASookDentist 3pm ok\xee")
+
 
 if __name__ == "__main__":
     main()

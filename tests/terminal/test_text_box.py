@@ -20,7 +20,8 @@ BOX_X, BOX_Y = 2, 2  # Text1's top left cell
 
 class Probe(Tmux):
     def __init__(self):
-        super().__init__([PROBE], 80, 25)
+        # A description that declares drag reports: motion while a button is held.
+        super().__init__([PROBE], 80, 25, env=tmuxlib.drag_terminfo_env())
         self.wait_for_text(TITLE)
 
     def wait_row(self, y, start, what=None):
@@ -63,8 +64,9 @@ class TextBoxTest(unittest.TestCase):
 
     def test_a_mouse_drag_selects_text(self):
         with Probe() as t:
-            # Drag reporting (motion while a button is held, mode 1002) is switched on:
-            # without it the terminal would send no motion of a real mouse.
+            # Drag reporting (motion while a button is held, mode 1002) is switched on
+            # where the description declares it: without it the terminal would send no
+            # motion of a real mouse.
             self.assertEqual(t.flag("mouse_any_flag"), "1")
             self.assertEqual(t.flag("mouse_button_flag"), "1")
             t.paste(b"first line\nsecond line")

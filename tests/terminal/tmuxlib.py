@@ -30,13 +30,15 @@ EXIT_MARK = "__TMUXLIB_EXIT__"
 
 
 class Cell:
-    __slots__ = ("ch", "fg", "bg", "bold", "reverse")
+    __slots__ = ("ch", "fg", "bg", "bold", "reverse", "underline")
 
-    def __init__(self, ch, fg, bg, bold, reverse):
+    def __init__(self, ch, fg, bg, bold, reverse, underline=False):
         self.ch, self.fg, self.bg, self.bold, self.reverse = ch, fg, bg, bold, reverse
+        self.underline = underline
 
     def __repr__(self):
-        return f"Cell({self.ch!r}, fg={self.fg}, bg={self.bg}, bold={self.bold}, rev={self.reverse})"
+        return (f"Cell({self.ch!r}, fg={self.fg}, bg={self.bg}, bold={self.bold}, rev={self.reverse}, "
+                f"ul={self.underline})")
 
 
 def remove_stale_faketime_segments():
@@ -79,6 +81,31 @@ def terminfo_without_mouse(term="tmux-256color", parent=None):
     src = re.sub(r"\s*kmous=[^,]*,", "", src)
     subprocess.run(["tic", "-x", "-o", d, "-"], input=src, check=True, capture_output=True, text=True)
     return d
+
+
+def terminfo_with_drag(term="tmux-256color", parent=None):
+    """A private TERMINFO directory holding `term` with a mouse switch (XM) that asks
+    for drag reports (mode 1002) in the SGR form (1006), as ncurses' xterm-1002 entry
+    does. Returns the directory (remove it when done)."""
+    d = tempfile.mkdtemp(prefix="terminfo-", dir=parent)
+    src = subprocess.run(["infocmp", "-x", term], check=True, capture_output=True, text=True).stdout
+    src = re.sub(r"\s*(kmous|XM)=[^,]*,", "", src).rstrip() + "\n\tkmous=\\E[<, XM=\\E[?1006;1002%?%p1%{1}%=%th%el%;,\n"
+    subprocess.run(["tic", "-x", "-o", d, "-"], input=src, check=True, capture_output=True, text=True)
+    return d
+
+
+_drag_terminfo = None
+
+
+def drag_terminfo_env():
+    """{"TERMINFO": ...} for tmux-256color with drag reports (terminfo_with_drag),
+    made once for the process and removed at its end."""
+    global _drag_terminfo
+    if _drag_terminfo is None:
+        import atexit
+        _drag_terminfo = terminfo_with_drag()
+        atexit.register(shutil.rmtree, _drag_terminfo, True)
+    return {"TERMINFO": _drag_terminfo}
 
 
 class Tmux:
@@ -177,9 +204,10 @@ class Tmux:
 
     # -- output
     def text(self):
-        """The pane as lines of text (trailing blanks kept, one line per row)."""
-        out = self._tmux("capture-pane", "-p", "-N", "-t", self.session)
-        lines = out.split("\n")
+        """The pane as lines of text (trailing blanks kept, one line per row); a cell
+        of the alternate character set (line drawing) as the glyph it stands for."""
+        out = self._tmux("capture-pane", "-p", "-e", "-N", "-t", self.session)
+        lines = [_plain_line(l) for l in out.split("\n")]
         if lines and lines[-1] == "":
             lines.pop()
         return lines
@@ -194,21 +222,27 @@ class Tmux:
         out = self._tmux("capture-pane", "-p", "-e", "-N", "-t", self.session)
         rows = []
         fg = bg = None
-        bold = reverse = False
+        bold = reverse = underline = False
         for line in out.split("\n")[: self.size()[1]]:
             row = []
             i = 0
+            acs = False
             while i < len(line):
+                if line[i] in "\x0e\x0f":
+                    acs = line[i] == "\x0e"
+                    i += 1
+                    continue
                 if line[i] == "\x1b":
                     m = re.match(r"\x1b\[([0-9;:]*)m", line[i:])
                     if not m:
                         m = re.match(r"\x1b\][^\x07\x1b]*(\x07|\x1b\\)|\x1b.", line[i:])
                         i += len(m.group(0))
                         continue
-                    fg, bg, bold, reverse = _apply_sgr(m.group(1), fg, bg, bold, reverse)
+                    fg, bg, bold, reverse, underline = _apply_sgr(m.group(1), fg, bg, bold, reverse, underline)
                     i += len(m.group(0))
                     continue
-                row.append(Cell(line[i], fg, bg, bold, reverse))
+                ch = VT100_GRAPHICS.get(line[i], line[i]) if acs else line[i]
+                row.append(Cell(ch, fg, bg, bold, reverse, underline))
                 i += 1
             rows.append(row)
         return rows
@@ -241,14 +275,37 @@ class Tmux:
                 and self.flag("mouse_any_flag") == "0")
 
 
-def _apply_sgr(params, fg, bg, bold, reverse):
+# The VT100 line-drawing letters and the glyphs they stand for.
+VT100_GRAPHICS = dict(zip("qxlkmjtuwvnah0-.+,~fg`yz{|}", "─│┌┐└┘├┤┬┴┼▒░█↑↓→←·°±◆≤≥π≠£"))
+_ESCAPE = re.compile(r"\x1b(\[[0-9;:?]*[ -/]*[@-~]|\][^\x07\x1b]*(\x07|\x1b\\)|.)")
+
+
+def _plain_line(line):
+    """A line of capture-pane -e without its escape sequences, SO ... SI runs (the
+    alternate character set) as line-drawing glyphs."""
+    out, acs = [], False
+    for part in re.split(r"(\x0e|\x0f)", _ESCAPE.sub("", line)):
+        if part == "\x0e":
+            acs = True
+        elif part == "\x0f":
+            acs = False
+        else:
+            out.append("".join(VT100_GRAPHICS.get(c, c) for c in part) if acs else part)
+    return "".join(out)
+
+
+def _apply_sgr(params, fg, bg, bold, reverse, underline=False):
     nums = [int(p) if p.isdigit() else 0 for p in re.split("[;:]", params)] if params else [0]
     i = 0
     while i < len(nums):
         n = nums[i]
         if n == 0:
             fg = bg = None
-            bold = reverse = False
+            bold = reverse = underline = False
+        elif n == 4:
+            underline = True
+        elif n == 24:
+            underline = False
         elif n == 1:
             bold = True
         elif n == 22:
@@ -280,7 +337,7 @@ def _apply_sgr(params, fg, bg, bold, reverse):
         elif n in (38, 48) and i + 4 < len(nums) and nums[i + 1] == 2:
             i += 4
         i += 1
-    return fg, bg, bold, reverse
+    return fg, bg, bold, reverse, underline
 
 
 def require_tools():

@@ -143,7 +143,7 @@ TEST(Keys, AccessKeysAreMatchedByTheCharacterTypedWithAlt) {
   const Case cases[] = {
       {"Alt+'-' as Esc -", "\x1b-", "-10 "},
       {"Alt+'+' as Esc +", "\x1b+", "+10 "},
-      {"Alt+'-' with the meta bit", "\xad", "-10 "},
+      {"0xAD, the meta bit on '-', is no Alt key", "\xad", ""},
       {"Alt+n", "\x1bn", "Next "},
       {"Alt+N", "\x1bN", "Next "},
       {"Alt+Insert presses no '-'", "\x1b[2;3~", ""},

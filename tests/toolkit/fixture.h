@@ -11,17 +11,6 @@
 
 namespace daylo::test {
 
-// The bytes of `s` in hexadecimal, for failure messages.
-inline std::string hexBytes(std::string_view s) {
-  std::string out;
-  for (unsigned char b : s) {
-    char buf[4];
-    std::snprintf(buf, sizeof buf, "%02X ", b);
-    out += buf;
-  }
-  return out;
-}
-
 // A harness with one form, shown, covering the screen without a border.
 struct FormFixture {
   FormFixture() {
