@@ -124,7 +124,7 @@ int main(int argc, char** argv) {
     platform::UserShell shell;
     platform::DiskFileSystem disk;
     program::Program calendar(app, {clock, [&] { return driver.reset(); }, programPath,
-                                    notes.path, cl.keyboard, &printer, &shell, &disk,
+                                    notes.path, &printer, &shell, &disk,
                                     notes.makeDirectory, mirror ? &*mirror : nullptr});
     calendar.holdNotesLock(std::move(claim.lock));
     ending = calendar.run();

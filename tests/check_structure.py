@@ -8,6 +8,7 @@ target: its name, its sources and the libraries it links, the lists split by "|"
     - only the terminal links ncurses;
     - the tests of the toolkit, the terminal and the platform link no window and
       not the program's library;
+    - the tests of a window link not the program's library;
     - outside debug builds (compile_commands.json), a source of src/ whose first
       line says "// Compiled for speed (-O2)" is compiled with -O2 last, every
       other with -Os last.
@@ -89,6 +90,12 @@ def problems(source_dir, table):
         if tests in table:
             for lib in sorted(closure(table, tests) & windows):
                 out.append(f"{tests} links {lib}")
+    # A window's tests hold the windows they drive, never the whole program.
+    for folder in folders:
+        tests = f"{folder}_tests"
+        if folder not in NON_WINDOWS and tests in table:
+            if "daylo_program" in closure(table, tests):
+                out.append(f"{tests} links daylo_program")
     return out
 
 

@@ -12,6 +12,17 @@
 
 namespace daylo::test {
 
+// Columns [x, x + w) of row y of a screen as UTF-8 text (wide tails left out).
+inline std::string screenText(const tk::Screen& s, int x, int y, int w) {
+  std::string out;
+  for (int i = x; i < x + w && i < tk::Screen::kWidth; ++i) {
+    char32_t ch = s.at(i, y).ch;
+    if (ch != tk::kWideTail) out += tk::encodeUtf8(ch);
+  }
+  return out;
+}
+inline std::string rowText(const tk::Screen& s, int y) { return screenText(s, 0, y, tk::Screen::kWidth); }
+
 // The bytes of `s` in hexadecimal, for failure messages.
 inline std::string hexBytes(std::string_view s) {
   std::string out;
@@ -68,16 +79,9 @@ struct Harness {
   }
 
   const tk::Screen& screen() { return app.compose(); }
-  std::string row(int y) { return screen().rowText(y); }
+  std::string row(int y) { return rowText(screen(), y); }
   // Text of columns [x, x + w) of a row.
-  std::string text(int x, int y, int w) {
-    std::string out;
-    for (int i = x; i < x + w && i < tk::Screen::kWidth; ++i) {
-      char32_t ch = screen().at(i, y).ch;
-      if (ch != tk::kWideTail) out += tk::encodeUtf8(ch);
-    }
-    return out;
-  }
+  std::string text(int x, int y, int w) { return screenText(screen(), x, y, w); }
   const tk::Cell& cell(int x, int y) { return screen().at(x, y); }
 
   tk::HeadlessBackend backend;

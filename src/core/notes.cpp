@@ -86,7 +86,7 @@ Serial fiveDigitValue(const char* k) {
 // The letter that stands for "minus, ten-thousands digit n" in a day key.
 constexpr char kFirstLongKeyLetter = 'A';
 
-// Reads a key as the old files were read: a signed decimal number up to the
+// Reads a decimal key, as CAL.DAT files hold them: a signed decimal number up to the
 // first character that cannot continue it, no number giving 0, rounded to the
 // nearest whole number (halves to even).
 Serial readDecimalKey(std::string_view k) {

@@ -66,11 +66,9 @@ void Program::openFileAccess(tk::TextBox& notepadText) { fileAccess().open(notep
 void Program::holdNotesLock(core::NotesLock lock) { state_.notes.holdLock(std::move(lock)); }
 
 void Program::startUp() {
-  std::function<int()> mouseReset = platform_.mouseReset;
-  if (platform_.keyboardOnly) mouseReset = [] { return 0; };
   state_.notes.mirrorTo(platform_.notesMirror);
   program::startUp(state_,
-                   {platform_.clock, mouseReset, platform_.programPath, platform_.notesPath,
+                   {platform_.clock, platform_.mouseReset, platform_.programPath, platform_.notesPath,
                     platform_.makeNotesDirectory},
                    month_);
 }

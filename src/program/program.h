@@ -25,12 +25,14 @@ namespace daylo::program {
 // What the calendar is given by the machine it runs on, and the command line.
 struct Platform {
   const core::Clock& clock;
-  std::function<int()> mouseReset;  // the mouse driver's reset: -1 with a mouse, 0 without
+  // The mouse driver's reset: -1 with a mouse, 0 without. It alone decides the
+  // mouse mode; --keyboard reaches it through the terminal, which then reports no
+  // mouse.
+  std::function<int()> mouseReset;
   std::string programPath;          // full path of the program file
   // The notes file as main() claimed it (core::notesLocation), so that the file
   // locked is the file read and written; "" for CAL.DAT beside the program.
   std::string notesPath = {};
-  bool keyboardOnly = false;        // keyboard mode whatever the mouse driver says
   // The printer and the command interpreter; "&Print" and "&Shell" do nothing
   // without them.
   core::Printer* printer = nullptr;

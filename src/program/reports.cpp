@@ -56,16 +56,14 @@ std::string unreadLine(const core::NoteStore& notes, const std::string& path) {
 
 // The month's page; `problem` gets why the notes could not be read.
 std::string monthPage(const Platform& platform, int year, int month, std::string* problem) {
-  const std::string path = core::notesPathOf(platform.programPath, platform.notesPath);
   NoDisplay display;
   tk::App app(display);
   Platform offScreen = platform;
   offScreen.mouseReset = [] { return -1; };  // no keyboard selection to place
-  offScreen.keyboardOnly = false;
   Program calendar(app, offScreen);
   calendar.startUp();
   core::CalendarState& state = calendar.state();
-  if (problem) *problem = unreadLine(state.notes, path);
+  if (problem) *problem = unreadLine(state.notes, state.notesPath);
   if (year != 0 && (year != state.curYear || month != state.curMonth)) {
     state.curYear = year;
     state.curMonth = month;

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <array>
-#include <string>
 
 #include "toolkit/cell.h"
 
@@ -16,9 +15,6 @@ class Screen {
   const Cell& at(int x, int y) const { return cells_[y * kWidth + x]; }
   Cell& at(int x, int y) { return cells_[y * kWidth + x]; }
   void fill(const Cell& c) { cells_.fill(c); }
-
-  // A row as UTF-8 text (wide tails left out), for tests and diagnostics.
-  std::string rowText(int y) const;
 
   bool operator==(const Screen&) const = default;
 

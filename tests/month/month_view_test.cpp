@@ -270,7 +270,7 @@ TEST(MonthScreen, QuitReportsAFailedSaveAndStillEnds) {
   f.h.backend.onIdle = [&] {
     if (f.h.app.topForm() == &f.view.form()) return;
     const tk::Screen& s = f.h.app.compose();
-    for (int y = 0; y < 25; ++y) boxText += s.rowText(y) + "\n";
+    for (int y = 0; y < 25; ++y) boxText += rowText(s, y) + "\n";
     f.h.backend.pushKey(keys::Enter, 0, "\r");
   };
   f.h.key(keys::Esc);

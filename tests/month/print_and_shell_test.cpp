@@ -66,8 +66,8 @@ const std::vector<bool> kAllVisible(7, true);
 std::string differences(const tk::Screen& got, const tk::Screen& want) {
   std::string out;
   for (int y = 0; y < tk::Screen::kHeight; ++y) {
-    if (got.rowText(y) != want.rowText(y))
-      out += "\n  row " + std::to_string(y) + ": [" + got.rowText(y) + "] not [" + want.rowText(y) + "]";
+    if (rowText(got, y) != rowText(want, y))
+      out += "\n  row " + std::to_string(y) + ": [" + rowText(got, y) + "] not [" + rowText(want, y) + "]";
     for (int x = 0; x < tk::Screen::kWidth; ++x)
       if (got.at(x, y).fg != want.at(x, y).fg || got.at(x, y).bg != want.at(x, y).bg) {
         out += "\n  colours differ from " + std::to_string(x) + "," + std::to_string(y);

@@ -31,12 +31,13 @@ struct ProgramRun {
   program::Program calendar;
 };
 
-// --keyboard: keyboard mode where the terminal reports a mouse.
+// The mouse query alone decides the mode (--keyboard reaches it as a terminal that
+// reports no mouse): without a mouse the selection is white and the arrows move it.
 TEST(Program, KeyboardOnlyKeepsTheSelectionWhateverTheMouseSays) {
   TempDir dir;
   core::FixedClock clock(2026y / December / 22d);  // day 22 is in cell 24
   for (bool keyboardOnly : {false, true}) {
-    ProgramRun run({clock, [] { return -1; }, dir.path + "/daylo", "", keyboardOnly});
+    ProgramRun run({clock, [keyboardOnly] { return keyboardOnly ? 0 : -1; }, dir.path + "/daylo", ""});
     EXPECT_EQ(run.calendar.state().mousePresent, !keyboardOnly);
     EXPECT_EQ(MonthFixture::whiteCells(run.h.screen()),
               keyboardOnly ? std::vector<int>{24} : std::vector<int>{});

@@ -89,7 +89,7 @@ TEST(Program, AStopSignalWhileTheShellRunsSavesAtOnce) {
   StoppedShell shell;
   shell.path = dir.path + "/CAL.DAT";
   shell.backend = &h.backend;
-  program::Program calendar(h.app, {clock, [] { return 0; }, dir.path + "/daylo", {}, false, nullptr, &shell});
+  program::Program calendar(h.app, {clock, [] { return 0; }, dir.path + "/daylo", {}, nullptr, &shell});
   h.backend.onIdle = [&, done = false]() mutable {
     if (done) return;
     done = true;

@@ -110,9 +110,9 @@ struct Session {
           const core::FileSystem& files)
       : backend(mouse), app(backend), clock(start, backend),
         calendar(app, {.clock = clock,
-                       .mouseReset = [mouse] { return mouse ? -1 : 0; },
+                       // --keyboard: the terminal's mouse is never asked for.
+                       .mouseReset = [mouse, keyboardOption] { return mouse && !keyboardOption ? -1 : 0; },
                        .programPath = dir + "/daylo",
-                       .keyboardOnly = keyboardOption,
                        .printer = &printer,
                        .commandRunner = &shell,
                        .fileSystem = &files}) {}

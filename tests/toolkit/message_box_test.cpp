@@ -115,7 +115,7 @@ TEST(MessageBox, CentredWithoutTitleAndOneOkButton) {
   std::string line;
   for (int i = 0; i < r.w - 2; ++i) line += "─";
   EXPECT_EQ(top, line);  // no title
-  for (int y = r.y; y < r.y + r.h; ++y) all += f.seen.rowText(y) + "\n";
+  for (int y = r.y; y < r.y + r.h; ++y) all += test::rowText(f.seen, y) + "\n";
   EXPECT_NE(all.find("Device fault"), std::string::npos) << all;
   EXPECT_NE(all.find("OK"), std::string::npos) << all;
   int buttons = 0;
@@ -161,10 +161,10 @@ TEST(MessageBox, ATextTallerThanTheScreenLeavesItsFrameAndOkButtonWhole) {
   ASSERT_FALSE(r.empty());
   EXPECT_GE(r.y, 0);
   EXPECT_LE(r.y + r.h, Screen::kHeight);
-  std::string okRow = f.seen.rowText(r.y + r.h - 3);
+  std::string okRow = test::rowText(f.seen, r.y + r.h - 3);
   EXPECT_NE(okRow.find("OK"), std::string::npos) << okRow;
   EXPECT_EQ(okRow.find("line"), std::string::npos) << okRow;
-  EXPECT_EQ(f.seen.rowText(r.y + r.h - 2).find("line"), std::string::npos);
+  EXPECT_EQ(test::rowText(f.seen, r.y + r.h - 2).find("line"), std::string::npos);
   EXPECT_EQ(f.log, "before waiting after ");
 }
 

@@ -1,8 +1,10 @@
-// The whole calendar on the headless screen, started on a fixed day, for the year
-// view's tests: the month view's "&Year" opens it as in the real program.
+// The month view and the year view on the headless screen, started on a fixed day,
+// joined as the program joins them: the month view's "&Year" opens the year view
+// (built the first time it is wanted) and F1 its help.
 #pragma once
 
 #include <chrono>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,7 +12,9 @@
 #include "core/state.h"
 #include "harness.h"
 #include "month/month_fixture.h"
-#include "program/program.h"
+#include "help/help_windows.h"
+#include "month/month_view.h"
+#include "program/startup.h"
 #include "support/fixed_clock.h"
 #include "year/year_view.h"
 
@@ -20,15 +24,23 @@ using namespace std::chrono;
 
 struct YearFixture {
   explicit YearFixture(year_month_day today, bool mouse = true)
-      : clock(at(today, 12)), h(mouse),
-        program(h.app, {clock, [mouse] { return mouse ? -1 : 0; }, dir.path + "/daylo"}) {
-    program.startUp();
+      : clock(at(today, 12)), h(mouse), month_(h.app, state_, clock) {
+    month_.hooks.openYearView = [this] { year().openYearView(); };
+    month_.hooks.showMonthHelp = [this] { help().showMonthHelp(); };
+    program::startUp(state_, {clock, [mouse] { return mouse ? -1 : 0; }, dir.path + "/daylo"}, month_);
     h.app.compose();
   }
 
-  core::CalendarState& state() { return program.state(); }
-  month::MonthView& month() { return program.monthView(); }
-  year::YearView& year() { return program.yearView(); }
+  core::CalendarState& state() { return state_; }
+  month::MonthView& month() { return month_; }
+  year::YearView& year() {
+    if (!year_) year_ = std::make_unique<year::YearView>(h.app, state_, clock, month_);
+    return *year_;
+  }
+  help::HelpWindows& help() {
+    if (!help_) help_ = std::make_unique<help::HelpWindows>(h.app);
+    return *help_;
+  }
   year::HalfYearForm& form3() { return year().firstHalf(); }
   year::HalfYearForm& form4() { return year().secondHalf(); }
 
@@ -96,7 +108,10 @@ struct YearFixture {
   TempDir dir;
   core::FixedClock clock;
   Harness h;
-  program::Program program;
+  core::CalendarState state_;
+  month::MonthView month_;
+  std::unique_ptr<year::YearView> year_;
+  std::unique_ptr<help::HelpWindows> help_;
 };
 
 }  // namespace daylo::test

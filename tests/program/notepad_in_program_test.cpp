@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "help/help_texts.h"
-#include "notepad_fixture.h"
+#include "program/program_notepad_fixture.h"
 #include "support/rooted_file_system.h"
 
 namespace daylo::test {
