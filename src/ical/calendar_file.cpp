@@ -143,12 +143,24 @@ RunOutcome importNotes(const std::string& notesPath, const std::string& sourceNa
   for (int i = 0; i < store.count(); ++i) records.emplace_back(store.note(i).record);
   NoteMerger merger(std::move(records));
 
+  // Every item read first: a moved occurrence of a recurring event is a component of
+  // its own, anywhere in the file, that its rule's item must know of.
+  std::vector<Component> parsed;
+  parsed.reserve(items.size());
+  std::vector<icalcomponent*> all;
+  for (const ItemText& it : items) {
+    parsed.push_back(parseItem(it.text));
+    if (parsed.back()) all.push_back(parsed.back().get());
+  }
+  const MovedOccurrences moved = movedOccurrences(all);
+
   int added = 0, present = 0, skipped = 0;
   bool changed = false;
-  for (const ItemText& it : items) {
-    Component item = parseItem(it.text);
+  for (std::size_t n = 0; n < items.size(); ++n) {
+    const ItemText& it = items[n];
+    const Component& item = parsed[n];
     ItemNotes got;
-    if (item) got = notesOf(item.get());
+    if (item) got = notesOf(item.get(), moved);
     else got.skipped = "libical cannot read it";
     auto where = [&] {
       return shown(sourceName) + ":" + std::to_string(it.line) + ": " +

@@ -239,6 +239,7 @@ std::string valueText(icalproperty* p) {
 struct ItemProperties {
   icalproperty *dtstart = nullptr, *due = nullptr, *dtend = nullptr, *duration = nullptr;
   icalproperty *summary = nullptr, *description = nullptr, *rrule = nullptr, *uid = nullptr;
+  icalproperty* recurrenceId = nullptr;  // this component replaces one occurrence of its UID's rule
   std::vector<icalproperty*> rdates, exdates, errors;
   bool hidden = false;  // X-DAYLO-DISPLAY:FALSE
 };
@@ -259,6 +260,7 @@ ItemProperties propertiesOf(icalcomponent* item) {
       case ICAL_DESCRIPTION_PROPERTY: first(ps.description, p); break;
       case ICAL_RRULE_PROPERTY: first(ps.rrule, p); break;
       case ICAL_UID_PROPERTY: first(ps.uid, p); break;
+      case ICAL_RECURRENCEID_PROPERTY: first(ps.recurrenceId, p); break;
       case ICAL_RDATE_PROPERTY: ps.rdates.push_back(p); break;
       case ICAL_EXDATE_PROPERTY: ps.exdates.push_back(p); break;
       case ICAL_XLICERROR_PROPERTY: ps.errors.push_back(p); break;
@@ -488,9 +490,9 @@ namespace {
 // most of its time in libical's reading of properties.
 std::string prepared(std::string_view text, bool lean) {
   static constexpr std::array<std::string_view, 5> kDateProperties = {"DTSTART", "DTEND", "DUE", "RDATE", "EXDATE"};
-  static constexpr std::array<std::string_view, 14> kRead = {
+  static constexpr std::array<std::string_view, 15> kRead = {
       "BEGIN", "END", "UID", "DTSTART", "DTEND", "DURATION", "DUE", "RRULE", "RDATE", "EXDATE",
-      "SUMMARY", "DESCRIPTION", "X-DAYLO-DISPLAY", "X-LIC-ERROR"};
+      "RECURRENCE-ID", "SUMMARY", "DESCRIPTION", "X-DAYLO-DISPLAY", "X-LIC-ERROR"};
   auto among = [&](std::string_view name, auto& list) {
     for (std::string_view n : list)
       if (isUpper(name, n)) return true;
@@ -628,7 +630,23 @@ std::string itemName(icalcomponent* item) {
   return std::string("a ") + kindName(L().icalcomponent_isa(item)) + " without UID or SUMMARY";
 }
 
-ItemNotes notesOf(icalcomponent* item) {
+MovedOccurrences movedOccurrences(const std::vector<icalcomponent*>& items) {
+  MovedOccurrences out;
+  for (icalcomponent* item : items) {
+    const ItemProperties ps = propertiesOf(item);
+    if (ps.recurrenceId == nullptr || ps.uid == nullptr) continue;
+    const char* uid = L().icalproperty_get_uid(ps.uid);
+    icalvalue* v = L().icalproperty_get_value(ps.recurrenceId);
+    if (uid == nullptr || v == nullptr) continue;
+    std::string why;
+    DateTime d = readTime(L().icalvalue_get_datetime(v), false, why);
+    if (!why.empty()) continue;
+    if (std::optional<core::Serial> s = serialOf(d.year, d.month, d.day)) out[uid].insert(*s);
+  }
+  return out;
+}
+
+ItemNotes notesOf(icalcomponent* item, const MovedOccurrences& moved) {
   ItemNotes out;
   const icalcomponent_kind kind = L().icalcomponent_isa(item);
   const ItemProperties ps = propertiesOf(item);
@@ -764,6 +782,12 @@ ItemNotes notesOf(icalcomponent* item) {
       DateTime d = readTime(L().icalproperty_get_exdate(p), false, w);
       if (!w.empty()) continue;
       if (std::optional<core::Serial> s = serialOf(d.year, d.month, d.day)) all.erase(*s);
+    }
+    // The occurrences that components of their own replace are theirs to give.
+    if (ps.recurrenceId == nullptr && ps.uid != nullptr && !moved.empty()) {
+      const char* uid = L().icalproperty_get_uid(ps.uid);
+      if (auto it = moved.find(uid != nullptr ? uid : ""); it != moved.end())
+        for (core::Serial s : it->second) all.erase(s);
     }
     days.assign(all.begin(), all.end());
   }

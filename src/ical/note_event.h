@@ -26,8 +26,10 @@
 #pragma once
 
 #include <ctime>
+#include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -166,7 +168,14 @@ inline constexpr int kMaxNotesPerItem = 1000;
 //   VJOURNAL a note on its DTSTART.
 // Skipped (with the reason): no DTSTART or one that is not a valid date, an
 // X-LIC-ERROR in its place, a date outside 1753-2078, no text.
-ItemNotes notesOf(icalcomponent* item);
+// The occurrences of recurring items that other components of the same UID (with
+// a RECURRENCE-ID: a moved or changed occurrence) replace: their dates by UID.
+using MovedOccurrences = std::map<std::string, std::set<core::Serial>, std::less<>>;
+MovedOccurrences movedOccurrences(const std::vector<icalcomponent*>& items);
+
+// `moved`: the calendar's replaced occurrences, which a recurring item then does not
+// give (the component replacing one gives its own note).
+ItemNotes notesOf(icalcomponent* item, const MovedOccurrences& moved = {});
 
 // How an item is named in a message: its UID, else its SUMMARY, else its kind.
 std::string itemName(icalcomponent* item);

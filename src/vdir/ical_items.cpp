@@ -1,5 +1,7 @@
 #include "vdir/ical_items.h"
 
+#include <cstdint>
+
 #include "core/notes.h"
 #include "ical/item_uid.h"
 #include "ical/note_event.h"
@@ -29,8 +31,9 @@ ItemReading IcalItems::read(std::string_view bytes) const {
   ItemReading r;
   r.uid = ical::uidOf(items[0]);
   std::string skipped;
+  const ical::MovedOccurrences moved = ical::movedOccurrences(items);
   for (icalcomponent* item : items) {
-    ical::ItemNotes notes = ical::notesOf(item);
+    ical::ItemNotes notes = ical::notesOf(item, moved);
     if (notes.notes.empty() && skipped.empty()) skipped = notes.skipped;
     for (const ical::Note& n : notes.notes) r.readOnly.push_back({core::dayKey(n.day), n.flag, n.text});
   }
@@ -58,7 +61,23 @@ std::optional<std::string> IcalItems::update(std::string_view bytes, const NoteP
 }
 
 std::string IcalItems::newUid(const NoteParts& note, int n) const {
-  return ical::noteUid(core::keySerial(note.key), n + 1);
+  // The day and what the note says: two machines that each add a note to one day
+  // before they sync give two items, which both reach both (the same UID with other
+  // texts would stop the sync as an item changed on both sides); the same note
+  // mirrored on both gives one item. Kept by the item when its note is edited.
+  std::uint64_t h = 14695981039346656037u;  // FNV-1a, the same on every machine
+  auto mix = [&h](char c) {
+    h ^= static_cast<unsigned char>(c);
+    h *= 1099511628211u;
+  };
+  mix(note.flag);
+  for (char c : note.text) mix(c);
+  h ^= h >> 32;
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string uid = ical::noteUid(core::keySerial(note.key)) + "-";
+  for (int shift = 28; shift >= 0; shift -= 4) uid += kHex[(h >> shift) & 0xF];
+  if (n > 0) uid += "-" + std::to_string(n + 1);
+  return uid;
 }
 
 }  // namespace daylo::vdir

@@ -84,6 +84,14 @@ std::string withClash(std::string_view ours, std::string_view theirs) {
   return t;
 }
 
+constexpr int kFileNotFound = 53;
+
+// Why a file that is there could not be read as an item.
+std::string unreadReason(core::Error e) {
+  if (e.number == core::kOutOfMemory) return "it is larger than " + std::to_string(kMaxItemSize >> 20) + " MiB";
+  return "it cannot be read: " + std::string(e.text());
+}
+
 // An item's reading, a note with no text counting as none.
 ItemReading readingOf(const ItemFormat& format, std::string_view bytes) {
   ItemReading r = format.read(bytes);
@@ -374,8 +382,11 @@ void Mirror::absorb(core::NoteStore& notes, Found found) {
   std::vector<MirroredItem> toAttach;
   auto readFile = [&](std::size_t s, Ref ref) {
     core::Result<ItemBytes> b = readItem(dir_, scan[s].name);
-    if (!b) return;  // gone meanwhile: seen at the next start
-    ItemReading r = readingOf(format_, b->bytes);
+    if (!b && b.error().number == kFileNotFound) return;  // gone meanwhile: seen at the next start
+    ItemReading r;
+    if (b) r = readingOf(format_, b->bytes);
+    else r.reason = unreadReason(b.error());
+    if (!b) b = ItemBytes{{}, scan[s].stamp};
     if (!r.ok) {
       unreadable.push_back({scan[s].name, b->stamp, r.reason});
       if (ref.g != SIZE_MAX) groups[ref.g].items[ref.k].name.clear();  // its note stays as it is
@@ -592,10 +603,16 @@ void Mirror::afterSave(const core::NoteStore& notes, bool saved) {
   // looked at, the next start must look at it again.
   const std::string name(kStateFileName);
   std::string bytes = serializeState(state_);
-  if (bytes != stateBytes_ || (clean && !lastRenamedWas(dir_, name))) {
+  // A rename sets the file's ctime and the directory's mtime one after the other
+  // (on ext4), and a clock tick between the two leaves them apart: then the write
+  // is made again, a few times at most.
+  for (int tries = 0; tries < 3 && (bytes != stateBytes_ || (clean && !lastRenamedWas(dir_, name))); ++tries) {
     core::Result<FileStamp> w = vdir::writeItem(dir_, name, bytes, &lock_);
-    if (!w) problem(name, "written", w.error());
-    else stateBytes_ = std::move(bytes);
+    if (!w) {
+      problem(name, "written", w.error());
+      break;
+    }
+    stateBytes_ = bytes;
   }
   if (!clean) markTouched(dir_, name);
   sealable_ = clean;
@@ -710,7 +727,7 @@ std::string Mirror::freeName(const NoteParts& note, std::string& uid) {
     std::string name = uid + ".ics";
     if (taken_.count(uid) || taken_.count(name)) continue;
     core::Result<FileStamp> st = stampOf(dir_, name);
-    if (st || st.error().number != 53) continue;  // a file of another client, or one that cannot be looked at
+    if (st || st.error().number != kFileNotFound) continue;  // a file of another client, or one that cannot be looked at
     taken_.insert(uid);
     taken_.insert(name);
     return name;

@@ -106,8 +106,14 @@ core::Result<FileStamp> stampOf(const std::string& dir, const std::string& name)
 }
 
 core::Result<ItemBytes> readItem(const std::string& dir, const std::string& name, std::uint64_t limit) {
-  // O_NONBLOCK: a FIFO put in an item's place must not hang the start.
-  int fd = ::open((dir + "/" + name).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  // Looked at before it is opened: opening a FIFO wakes a writer waiting on it, and
+  // opening a device can act on it. O_NONBLOCK: one put there in between must not
+  // hang the start.
+  const std::string path = dir + "/" + name;
+  struct stat named {};
+  if (::stat(path.c_str(), &named) != 0) return lastError();
+  if (!S_ISREG(named.st_mode)) return core::Error{core::kNotRegularFile};
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return lastError();
   ItemBytes item;
   struct stat st {};

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -236,6 +238,71 @@ TEST_F(CalendarFileTest, AFailureIsStatusOneWithTheSystemsText) {
   out = exportNotes((dir_ / "none.dat").string(), "-", 0);
   EXPECT_EQ(out.status, 0);
   EXPECT_EQ(out.out, calendarText(""));
+}
+
+TEST_F(CalendarFileTest, AnImportMakesTheNotesOwnDirectoryOnlyWhereAQuitWouldAndOnlyToSave) {
+  // The notes of a copy that keeps them in the user's data directory, which no run
+  // has made yet.
+  const std::filesystem::path share = dir_ / "share", data = share / "daylo";
+  const std::string notes = (data / "CAL.DAT").string();
+
+  // Notes named on the command line: their directory is the user's to make.
+  RunOutcome in = importNotes(notes, "foreign.ics", kForeign, true, false);
+  EXPECT_EQ(in.status, 1);
+  EXPECT_EQ(in.out, "");
+  EXPECT_NE(in.err.find("Path not found"), std::string::npos) << in.err;
+  EXPECT_FALSE(std::filesystem::exists(share));
+
+  // Nothing to add: nothing made.
+  in = importNotes(notes, "-", "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nEND:VCALENDAR\r\n", false, true);
+  EXPECT_EQ(in.status, 0) << in.err;
+  EXPECT_FALSE(std::filesystem::exists(share));
+
+  // Something to add: the directories made (private to the user), then the save.
+  in = importNotes(notes, "foreign.ics", kForeign, false, true);
+  EXPECT_EQ(in.status, 1);  // the broken item of the file
+  EXPECT_NE(in.out.find(" added, 0 already present, 1 skipped\n"), std::string::npos) << in.out;
+  for (const std::filesystem::path& d : {share, data}) {
+    struct stat st {};
+    ASSERT_EQ(::stat(d.c_str(), &st), 0) << d;
+    EXPECT_TRUE(S_ISDIR(st.st_mode)) << d;
+    EXPECT_EQ(st.st_mode & 07777, 0700u) << d;
+  }
+  const std::string saved = readFile(notes);
+  EXPECT_FALSE(recordsOf(saved).empty());
+  in = importNotes(notes, "foreign.ics", kForeign, false, true);
+  EXPECT_NE(in.out.find("0 added, "), std::string::npos) << in.out;
+  EXPECT_EQ(readFile(notes), saved);
+}
+
+// A recurring event with an occurrence moved or changed (a component of the same
+// UID with RECURRENCE-ID, before or after the rule's, with a time zone or not): the
+// occurrence shows where it went, not also where the rule put it.
+TEST_F(CalendarFileTest, AMovedOccurrenceReplacesTheOneOfTheRule) {
+  const std::string calendar =
+      "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n"
+      "BEGIN:VEVENT\r\nUID:gym\r\nRECURRENCE-ID;TZID=Europe/Berlin:20240108T180000\r\n"
+      "DTSTART;TZID=Europe/Berlin:20240109T190000\r\nSUMMARY:Gym\r\nEND:VEVENT\r\n"
+      "BEGIN:VEVENT\r\nUID:gym\r\nDTSTART;TZID=Europe/Berlin:20240101T180000\r\n"
+      "RRULE:FREQ=WEEKLY;COUNT=3\r\nSUMMARY:Gym\r\nEND:VEVENT\r\n"
+      "BEGIN:VEVENT\r\nUID:walk\r\nDTSTART;VALUE=DATE:20240101\r\nRRULE:FREQ=DAILY;COUNT=3\r\n"
+      "SUMMARY:Walk\r\nEND:VEVENT\r\n"
+      "BEGIN:VEVENT\r\nUID:walk\r\nRECURRENCE-ID;VALUE=DATE:20240102\r\nDTSTART;VALUE=DATE:20240102\r\n"
+      "SUMMARY:Walk in the park\r\nEND:VEVENT\r\n"
+      "END:VCALENDAR\r\n";
+  RunOutcome in = importNotes(cal_, "moved.ics", calendar);
+  EXPECT_EQ(in.status, 0) << in.err;
+  EXPECT_EQ(in.out, "4 added, 0 already present, 0 skipped\n");
+  auto key = [](int y, unsigned m, unsigned d) {
+    return core::dayKey(core::dateFromParts(y, static_cast<int>(m), static_cast<int>(d)).valueOr(0));
+  };
+  std::vector<std::string> got = recordsOf(readFile(cal_));
+  std::sort(got.begin(), got.end());
+  std::vector<std::string> want = {
+      key(2024, 1, 1) + "*18:00 Gym\r\n\r\nWalk", key(2024, 1, 2) + "*Walk in the park",
+      key(2024, 1, 3) + "*Walk",  key(2024, 1, 9) + "*19:00 Gym", key(2024, 1, 15) + "*18:00 Gym"};
+  std::sort(want.begin(), want.end());
+  EXPECT_EQ(got, want);
 }
 
 TEST_F(CalendarFileTest, RecordsThatNameNoDayAreSaidNotExported) {

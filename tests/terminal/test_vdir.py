@@ -223,7 +223,29 @@ class VdirTest(ScreenAssertions, unittest.TestCase):
             self.expect_words(t, 18, "")
             self.quit(t)
         self.assertNotIn(b"Edited", self.b.home.read_caldat())
-        self.assertEqual([n for n in os.listdir(self.b.vdir) if n.endswith(".ics")], ["daylo-20261015.ics"])
+        left = [n for n in os.listdir(self.b.vdir) if n.endswith(".ics")]
+        self.assertEqual(len(left), 1, left)
+        self.assertTrue(left[0].startswith("daylo-20261015-"), left)
+
+    def test_notes_of_one_day_written_on_both_machines_before_a_sync_both_arrive(self):
+        # The laptop and the desktop each get a note for the same day before either
+        # syncs: both syncs succeed and both machines end with both texts.
+        for m, text in ((self.a, "Laptop"), (self.b, "Desktop")):
+            with m.run() as t:
+                self.first_screen(t)
+                self.store(t, CAPTION, text)
+                self.expect_words(t, 18, text)
+                self.quit(t)
+        self.a.sync()
+        self.b.sync()
+        self.a.sync()
+        for m in (self.a, self.b):
+            with m.run() as t:
+                self.first_screen(t)
+                self.quit(t)
+            caldat = m.home.read_caldat()
+            self.assertIn(b"Laptop", caldat, m.name)
+            self.assertIn(b"Desktop", caldat, m.name)
 
     def test_another_clients_item_keeps_its_uid_alarm_and_categories(self):
         status, _ = self.server.request("PUT", "/test/notes/phone-1.ics",

@@ -45,6 +45,11 @@ inline std::string event(const std::string& uid, const std::string& date, const 
          "END:VEVENT\r\nEND:VCALENDAR\r\n";
 }
 
+// The file name DAYLO gives a new item of a note.
+inline std::string own(core::Serial day, char flag, const std::string& text) {
+  return IcalItems([] { return kNow; }).newUid({core::dayKey(day), flag, text}, 0) + ".ics";
+}
+
 inline const std::string kAlarmAndCategories =
     "CATEGORIES:FAMILY,DINNER\r\nBEGIN:VALARM\r\nACTION:DISPLAY\r\nDESCRIPTION:Reminder\r\n"
     "TRIGGER:-PT30M\r\nEND:VALARM\r\n";

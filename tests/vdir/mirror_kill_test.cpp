@@ -8,9 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <map>
 #include <random>
-#include <string>
+#include <set>
 #include <thread>
 
 #include "vdir/mirror_fixture.h"
@@ -53,11 +52,11 @@ TEST_F(MirrorKillTest, EveryItemIsOldOrNewAndTheNextStartMendsTheRest) {
   auto whole = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0);
   std::mt19937 rng(11);
   int cut = 0;
+  // What the notes held when the killed run began (the last run that ended, or the
+  // start that mended after a kill): an item holds that text or the killed run's.
+  std::set<std::string> old;
+  for (int i = 0; i < kNotes; ++i) old.insert(textOf(i, 1));
   for (int round = 2; round < 30 && !HasFailure(); ++round) {
-    // What each item holds before this run: the last version whose quit wrote the notes
-    // file, which need not be the last round's or the one before (a loaded machine may
-    // see several runs in a row killed before they wrote anything).
-    const std::map<std::string, std::string> before = itemTexts();
     pid_t pid = ::fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
@@ -70,11 +69,10 @@ TEST_F(MirrorKillTest, EveryItemIsOldOrNewAndTheNextStartMendsTheRest) {
     int status = 0;
     ::waitpid(pid, &status, 0);
     if (WIFSIGNALED(status)) ++cut;
-    // Each item is whole and old or new: what it held before this run, or this run's
-    // version of a note.
+    // Each item holds its note's old text or its new one, whole. (A run killed before
+    // it wrote anything leaves the old text for the next round too.)
     for (const auto& [name, text] : itemTexts()) {
-      auto old = before.find(name);
-      bool known = old != before.end() && text == old->second;
+      bool known = old.count(text) > 0;
       for (int i = 0; i < kNotes && !known; ++i) known = text == textOf(i, round);
       EXPECT_TRUE(known) << "round " << round << ": " << name << " holds " << text;
     }
@@ -87,6 +85,8 @@ TEST_F(MirrorKillTest, EveryItemIsOldOrNewAndTheNextStartMendsTheRest) {
     for (const std::string& r : records(notes)) want.insert(r.substr(core::kKeyLength + 1));
     for (const auto& [name, text] : itemTexts()) got.insert(text);
     EXPECT_EQ(got, want) << "round " << round;
+    old.clear();
+    for (const std::string& text : want) old.insert(text);
     for (const auto& [name, st] : stamps()) EXPECT_FALSE(name.ends_with(".tmp")) << "round " << round << ": " << name;
   }
   std::printf("%d of 28 runs killed before their end (a whole quit took %lld us)\n", cut,

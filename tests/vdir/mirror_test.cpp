@@ -1,12 +1,17 @@
 // The notes mirrored in a vdir: the start-up merge, the save's mirror, a clash,
 // the items left unread, the directory made or refused.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
+#include <thread>
 
+#include "ical/calendar_file.h"
 #include "vdir/mirror_fixture.h"
 
 namespace daylo::vdir::test {
@@ -50,16 +55,33 @@ TEST_F(MirrorTest, AFirstMirrorWritesEveryNoteAndTakesInWhatIsThereWithoutDouble
   // Each of DAYLO's notes got an item, the part of a joined day that was DAYLO's
   // alone too; the other client's items stayed as they were.
   EXPECT_EQ(touched(before, after),
-            (std::set<std::string>{"daylo-20260704.ics", "daylo-19900501.ics", ".daylo-state"}));
-  EXPECT_EQ(reading("daylo-20260704.ics").note, (NoteParts{core::dayKey(serial(2026, 7, 4)), '*', "Dentist 3pm"}));
-  EXPECT_EQ(reading("daylo-20260704.ics").uid, "daylo-20260704");
-  EXPECT_EQ(reading("daylo-19900501.ics").note, (NoteParts{core::dayKey(serial(1990, 5, 1)), '^', "Mum's birthday"}));
-  EXPECT_NE(item("daylo-19900501.ics").find("RRULE:FREQ=YEARLY\r\n"), std::string::npos);
+            (std::set<std::string>{own(serial(2026, 7, 4), '*', "Dentist 3pm"), own(serial(1990, 5, 1), '^', "Mum's birthday"), ".daylo-state"}));
+  EXPECT_EQ(reading(own(serial(2026, 7, 4), '*', "Dentist 3pm")).note, (NoteParts{core::dayKey(serial(2026, 7, 4)), '*', "Dentist 3pm"}));
+  EXPECT_EQ(reading(own(serial(2026, 7, 4), '*', "Dentist 3pm")).uid + ".ics", own(serial(2026, 7, 4), '*', "Dentist 3pm"));
+  EXPECT_EQ(reading(own(serial(1990, 5, 1), '^', "Mum's birthday")).note, (NoteParts{core::dayKey(serial(1990, 5, 1)), '^', "Mum's birthday"}));
+  EXPECT_NE(item(own(serial(1990, 5, 1), '^', "Mum's birthday")).find("RRULE:FREQ=YEARLY\r\n"), std::string::npos);
   // A run that changes nothing touches nothing, the notes file neither.
   const std::string cal = readFile(cal_);
   EXPECT_EQ(startAndQuit(), "");
   EXPECT_EQ(touched(after, stamps()), std::set<std::string>{});
   EXPECT_EQ(readFile(cal_), cal);
+}
+
+// A new item's UID names its day and what its note says: the same note mirrored on
+// two machines is one item to a sync, two notes of one day written on two machines
+// before a sync are two. Letters, digits and '-' only (a file name everywhere).
+TEST_F(MirrorTest, ANewItemsUidNamesItsDayAndWhatItsNoteSays) {
+  auto uid = [this](char flag, const std::string& text, int n = 0) {
+    return format_.newUid({core::dayKey(serial(2026, 7, 4)), flag, text}, n);
+  };
+  EXPECT_TRUE(uid('*', "Dentist").starts_with("daylo-20260704-")) << uid('*', "Dentist");
+  EXPECT_EQ(uid('*', "Dentist"), uid('*', "Dentist"));
+  EXPECT_NE(uid('*', "Dentist"), uid('*', "Dentist 3pm"));
+  EXPECT_NE(uid('*', "Dentist"), uid('@', "Dentist"));
+  EXPECT_NE(uid('*', "Dentist"), uid('*', "Dentist", 1));
+  for (const std::string& u : {uid('*', "caf\x82, \\ ; x"), uid('^', "Anna", 2)})
+    EXPECT_EQ(u.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-"), std::string::npos)
+        << u;
 }
 
 // What another client or a sync did in the vdir between two runs, and the notes
@@ -83,7 +105,7 @@ TEST_F(MirroredTest, TheStartTakesInWhatChangedInTheDirectory) {
       {"an item moved to another day",
        [this] { put("other-1.ics", event("other-1", "20260902", "Dinner")); },
        {kDentist, kBirthday, rec(2026, 9, 2, '*', "Dinner")}, {".daylo-state"}, ""},
-      {"a removed item", [this] { fs::remove(fs::path(dir_) / "daylo-20260704.ics"); },
+      {"a removed item", [this] { fs::remove(fs::path(dir_) / own(serial(2026, 7, 4), '*', "Dentist 3pm")); },
        {kBirthday, kDinner}, {".daylo-state"}, ""},
       {"an item renamed by another tool",
        [this] { fs::rename(fs::path(dir_) / "other-1.ics", fs::path(dir_) / "moved.ics"); },
@@ -114,6 +136,17 @@ TEST_F(MirroredTest, TheStartTakesInWhatChangedInTheDirectory) {
         rec(2026, 10, 5, '*', "Standup"),
         rec(2026, 10, 12, '*', "Standup"), rec(2026, 10, 19, '*', "Standup")},
        {".daylo-state"}, ""},
+      {"a weekly event with one occurrence moved by a component of its own",
+       [this] {
+         put("moved.ics", "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:w\r\n"
+                            "RECURRENCE-ID;VALUE=DATE:20261012\r\nDTSTART;VALUE=DATE:20261013\r\n"
+                            "SUMMARY:Standup moved\r\nEND:VEVENT\r\nBEGIN:VEVENT\r\nUID:w\r\n"
+                            "DTSTART;VALUE=DATE:20261005\r\nRRULE:FREQ=WEEKLY;COUNT=3\r\n"
+                            "SUMMARY:Standup\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
+       },
+       {kDentist, kBirthday, kDinner, rec(2026, 10, 13, '*', "Standup moved"), rec(2026, 10, 5, '*', "Standup"),
+        rec(2026, 10, 19, '*', "Standup")},
+       {".daylo-state"}, ""},
       {"nothing", [] {}, {kDentist, kBirthday, kDinner}, {}, ""},
   };
   for (const Case& c : cases) {
@@ -143,6 +176,105 @@ TEST_F(MirroredTest, TheStartTakesInWhatChangedInTheDirectory) {
   }
 }
 
+// Names in the vdir that are no plain item: a pipe (never opened, so the start
+// cannot hang on it), a directory, a link to an item (followed, as vdirsyncer and
+// khal follow it) and a link to the pipe; and an item far too big to be a note,
+// named as left alone like any other that gives no note.
+TEST_F(MirroredTest, WhatIsNoPlainItemIsLeftAloneAndAHugeItemIsNamed) {
+  mirrorBase();
+  const fs::path vdir(dir_);
+  ASSERT_EQ(::mkfifo((vdir / "pipe.ics").c_str(), 0600), 0);
+  fs::create_directory(vdir / "folder.ics");
+  writeFile(root_ / "elsewhere.ics", event("linked", "20261003", "Concert"));
+  fs::create_symlink(root_ / "elsewhere.ics", vdir / "link.ics");
+  fs::create_symlink(vdir / "pipe.ics", vdir / "to-pipe.ics");
+  std::string huge = event("huge", "20261004", "Big") ;
+  huge.insert(huge.find("SUMMARY:"), "DESCRIPTION:" + std::string(kMaxItemSize, 'x') + "\r\n");
+  put("huge.ics", huge);
+
+  for (int run = 0; run < 2; ++run) {
+    auto r = start();
+    EXPECT_EQ(records(r->notes),
+              (std::vector<std::string>{kDentist, kBirthday, kDinner, rec(2026, 10, 3, '*', "Concert")}))
+        << run;
+    quit(*r);
+    // Named at the end of every run until it changes, and kept.
+    EXPECT_EQ(r->mirror->report(), "daylo: " + dir_ + "/huge.ics was left as it is: it is larger than 16 MiB\n")
+        << run;
+  }
+  EXPECT_TRUE(fs::is_fifo(fs::symlink_status(vdir / "pipe.ics")));
+  EXPECT_TRUE(fs::is_symlink(fs::symlink_status(vdir / "to-pipe.ics")));
+  EXPECT_TRUE(fs::is_directory(vdir / "folder.ics"));
+  EXPECT_EQ(fs::file_size(vdir / "huge.ics"), huge.size());
+  EXPECT_EQ(readFile(root_ / "elsewhere.ics"), event("linked", "20261003", "Concert"));
+}
+
+// A pipe put in an item's place while DAYLO runs, the item's note edited: the pipe
+// is never opened (opening it would wake a writer waiting on it), the save does not
+// hang on it, and the note stays in the notes and gets a file of its own.
+TEST_F(MirroredTest, APipeInAnItemsPlaceIsNeverOpened) {
+  mirrorBase();
+  const std::string pipe = (fs::path(dir_) / "other-1.ics").string();
+  auto r = start();
+  fs::remove(pipe);
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  std::atomic<bool> woken{false};
+  std::thread writer([&] {
+    int fd = ::open(pipe.c_str(), O_WRONLY | O_CLOEXEC);
+    woken = true;
+    if (fd >= 0) ::close(fd);
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the writer waits in its open
+  EXPECT_FALSE(readItem(dir_, "other-1.ics"));
+  store(*r, serial(2026, 9, 1), '*', "Dinner at 9");
+  quit(*r);
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_FALSE(woken);
+  int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);  // lets the writer go
+  writer.join();
+  if (reader >= 0) ::close(reader);
+  EXPECT_TRUE(fs::is_fifo(fs::symlink_status(pipe)));
+  // The item counts as gone: the note, changed here, gets a file of its own.
+  EXPECT_EQ(r->mirror->report(), "");
+  EXPECT_EQ(reading(own(serial(2026, 9, 1), '*', "Dinner at 9")).note.text, "Dinner at 9");
+  EXPECT_EQ(records(r->notes)[2], rec(2026, 9, 1, '*', "Dinner at 9"));
+  EXPECT_EQ(readFile(cal_), calDat({kDentist, kBirthday, rec(2026, 9, 1, '*', "Dinner at 9")}));
+}
+
+// An import does not touch the vdir (it may run while DAYLO_VDIR is set): the next
+// start on the vdir mirrors what it added, on a day of its own or after a mirrored
+// note's text, and the run after that touches nothing.
+TEST_F(MirroredTest, WhatAnImportAddedIsMirroredByTheNextRun) {
+  mirrorBase();
+  const auto mirrored = stamps();
+  ical::RunOutcome in = ical::importNotes(cal_, "in.ics", event("a", "20261224", "Carols"));
+  ASSERT_EQ(in.status, 0) << in.err;
+  in = ical::importNotes(cal_, "in.ics", event("b", "20260704", "Bring the card"));
+  ASSERT_EQ(in.status, 0) << in.err;
+  EXPECT_EQ(stamps(), mirrored);
+
+  EXPECT_EQ(startAndQuit(), "");
+  EXPECT_EQ(touched(mirrored, stamps()), (std::set<std::string>{own(serial(2026, 7, 4), '*', "Dentist 3pm"), own(serial(2026, 12, 24), '*', "Carols"), ".daylo-state"}));
+  EXPECT_EQ(reading(own(serial(2026, 12, 24), '*', "Carols")).note.text, "Carols");
+  EXPECT_EQ(reading(own(serial(2026, 7, 4), '*', "Dentist 3pm")).note.text, "Dentist 3pm\r\n\r\nBring the card");
+  const auto after = stamps();
+  EXPECT_EQ(startAndQuit(), "");
+  EXPECT_EQ(touched(after, stamps()), std::set<std::string>{});
+}
+
+// A vdir whose path holds a blank, a line break and a byte that is no UTF-8: mirrored
+// as any other, and named printably.
+TEST_F(MirrorTest, AVdirOnAnOddPathIsMirroredAndNamedPrintably) {
+  dir_ = (root_ / "my notes\n\xff").string();
+  writeFile(cal_, calDat({kDentist}));
+  put("junk.ics", "no calendar at all");
+  std::string report = startAndQuit();
+  EXPECT_EQ(reading(own(serial(2026, 7, 4), '*', "Dentist 3pm")).note.text, "Dentist 3pm");
+  EXPECT_EQ(report.find('\n'), report.size() - 1) << report;
+  EXPECT_NE(report.find("junk.ics was left as it is: it is not iCalendar"), std::string::npos) << report;
+  EXPECT_EQ(report.find('\xff'), std::string::npos) << report;
+}
+
 // What the user did in DAYLO, and the files the quit writes: no other is touched.
 TEST_F(MirroredTest, TheSaveWritesWhatChangedAndNothingElse) {
   struct Case {
@@ -151,14 +283,14 @@ TEST_F(MirroredTest, TheSaveWritesWhatChangedAndNothingElse) {
     std::set<std::string> touched;
   } cases[] = {
       {"a note added", [](Run& r) { store(r, serial(2026, 12, 24), '*', "Party"); },
-       {"daylo-20261224.ics", ".daylo-state"}},
+       {own(serial(2026, 12, 24), '*', "Party"), ".daylo-state"}},
       {"a note changed", [](Run& r) { store(r, serial(2026, 7, 4), '*', "Dentist 4pm"); },
-       {"daylo-20260704.ics", ".daylo-state"}},
-      {"a note deleted", [](Run& r) { store(r, serial(2026, 7, 4), '*', ""); }, {"daylo-20260704.ics", ".daylo-state"}},
+       {own(serial(2026, 7, 4), '*', "Dentist 3pm"), ".daylo-state"}},
+      {"a note deleted", [](Run& r) { store(r, serial(2026, 7, 4), '*', ""); }, {own(serial(2026, 7, 4), '*', "Dentist 3pm"), ".daylo-state"}},
       {"another client's note changed", [](Run& r) { store(r, serial(2026, 9, 1), '*', "Dinner with Ann"); },
        {"other-1.ics", ".daylo-state"}},
       {"a note shown now", [](Run& r) { store(r, serial(1990, 5, 1), '@', "Mum's birthday"); },
-       {"daylo-19900501.ics", ".daylo-state"}},
+       {own(serial(1990, 5, 1), '^', "Mum's birthday"), ".daylo-state"}},
       {"a note stored as it was", [](Run& r) { store(r, serial(2026, 7, 4), '*', "Dentist 3pm"); }, {}},
   };
   for (const Case& c : cases) {
@@ -196,8 +328,8 @@ TEST_F(MirroredTest, ARecurringEventIsShownButNeverWritten) {
     store(*r, serial(2026, 10, 19), '*', "");
     quit(*r);
   }
-  EXPECT_EQ(touched(before, stamps()), (std::set<std::string>{"daylo-20261012.ics", ".daylo-state"}));
-  EXPECT_EQ(reading("daylo-20261012.ics").note.text, "Standup moved to 10");
+  EXPECT_EQ(touched(before, stamps()), (std::set<std::string>{own(serial(2026, 10, 12), '*', "Standup moved to 10"), ".daylo-state"}));
+  EXPECT_EQ(reading(own(serial(2026, 10, 12), '*', "Standup moved to 10")).note.text, "Standup moved to 10");
   // And so it stays: the event's file did not change, its dates do not come back.
   auto r = start();
   EXPECT_EQ(records(r->notes), (std::vector<std::string>{kDentist, kBirthday, kDinner,
@@ -231,7 +363,8 @@ TEST_F(MirroredTest, AnotherClientsItemEditedKeepsItsUidNameAlarmAndCategories) 
   for (const char* kept : {"CATEGORIES:FAMILY\r\n", "CATEGORIES:DINNER\r\n", "BEGIN:VALARM\r\n", "TRIGGER:-PT30M\r\n",
                            "PRODID:-//Another//Client//EN\r\n", "X-DAYLO-DISPLAY:FALSE\r\n"})
     EXPECT_NE(got.find(kept), std::string::npos) << kept << " in\n" << got;
-  EXPECT_EQ(fs::exists(fs::path(dir_) / "daylo-20260901.ics"), false);
+  for (const auto& e : fs::directory_iterator(dir_))
+    EXPECT_FALSE(e.path().filename().string().starts_with("daylo-20260901")) << e.path();
 }
 
 // Changed on both sides: the note holds DAYLO's text, the line saying that the
@@ -279,7 +412,7 @@ TEST_F(MirroredTest, AClashKeepsBothTexts) {
     auto before = stamps();
     store(*r, serial(2026, 7, 4), '*', "Dentist 4pm");
     quit(*r);
-    EXPECT_EQ(touched(before, stamps()), (std::set<std::string>{"daylo-20260704.ics", ".daylo-state"}));
+    EXPECT_EQ(touched(before, stamps()), (std::set<std::string>{own(serial(2026, 7, 4), '*', "Dentist 3pm"), ".daylo-state"}));
   }
   auto r = start();
   EXPECT_EQ(records(r->notes)[2], rec(2026, 9, 1, '*', "Dinner at 8"));
