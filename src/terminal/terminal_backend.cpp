@@ -350,6 +350,19 @@ void TerminalBackend::leaveTerminal() {
   output_->forget();
 }
 
+// Back from handing the terminal over (to a shell, or to a stop). What the other
+// program caused (its Ctrl+C, stops, resizes) is not ours; a terminate signal is kept.
+// It is dropped only once the modes are raw again: until then a Ctrl+C or Ctrl+Z typed
+// became a signal rather than a byte, and one dropped any earlier would end the program
+// after its return.
+void TerminalBackend::takeTerminalBack() {
+  rawModes();
+  drainWakeups();
+  pendingInterrupt_ = 0;
+  pendingResize_ = pendingStop_ = pendingContinue_ = false;
+  takeTerminal();
+}
+
 void TerminalBackend::suspend() {
   if (suspended_ || !started_) return;
   leaveTerminal();
@@ -359,15 +372,15 @@ void TerminalBackend::suspend() {
 void TerminalBackend::resume() {
   if (!suspended_) return;
   suspended_ = false;
-  // What the other program caused (its Ctrl+C, stops, resizes) is not ours; a stop
-  // signal is kept.
-  drainWakeups();
-  pendingInterrupt_ = 0;
-  pendingResize_ = pendingStop_ = pendingContinue_ = false;
-  takeTerminal();
+  takeTerminalBack();
 }
 
 void TerminalBackend::stopForJobControl() {
+  // Started as its session's first group (by tmux, ssh or a shell without job control),
+  // the program has no shell that could continue it, and the kernel drops the stop.
+  // The terminal stays as it is: handed over for nothing, the keys typed meanwhile
+  // would be turned into signals, a Ctrl+C into the end of the program.
+  if (getpgrp() == getsid(0)) return;
   leaveTerminal();
   struct sigaction dfl {}, mine {};
   dfl.sa_handler = SIG_DFL;
@@ -375,10 +388,7 @@ void TerminalBackend::stopForJobControl() {
   sigaction(SIGTSTP, &dfl, &mine);
   kill(0, SIGTSTP);  // the whole job stops; returns once continued
   sigaction(SIGTSTP, &mine, nullptr);
-  drainWakeups();
-  pendingInterrupt_ = 0;
-  pendingResize_ = pendingStop_ = pendingContinue_ = false;
-  takeTerminal();
+  takeTerminalBack();
 }
 
 Millis TerminalBackend::now() {

@@ -92,6 +92,7 @@ class TerminalBackend : public Backend {
   std::optional<Failure> start();
   void rawModes();
   void takeTerminal();
+  void takeTerminalBack();
   void leaveTerminal();
   void stopForJobControl();
   void readTerminal();

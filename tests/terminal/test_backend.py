@@ -4,12 +4,17 @@
     BACKEND_PROBE=/path/to/backend_probe python3 test_backend.py
 """
 
+import fcntl
 import os
 import re
+import select
 import shutil
 import signal
+import struct
+import subprocess
 import sys
 import tempfile
+import termios
 import time
 import unittest
 
@@ -58,8 +63,11 @@ def wait_events(t, want, timeout=5.0):
 
 
 def key_after_resize(t, key, want, timeout=5.0):
-    """Sends `key` until the log shows it: keys that arrive while the terminal is
-    still too small are dropped, and tmux may apply a resize after a key sent later."""
+    """Sends `key` until the log shows it, once the pane's terminal has the pane's
+    size: tmux applies a resize to the terminal after a key sent later, and the
+    probe reads such a key at the size before (a key read at a size too small is
+    dropped; at another one, the picture is drawn there and drawn again later)."""
+    t.wait_for_tty_size(*t.size(), timeout)
     end = time.monotonic() + timeout
     while True:
         t.send_keys(key)
@@ -366,6 +374,64 @@ class LifecycleTest(unittest.TestCase):
             t.send_keys("Escape")
             t.wait_for(lambda ls: not any(TITLE in l for l in ls), what="the probe to end")
             self.assertTrue(t.restored())
+
+    def test_ctrl_z_without_job_control_keeps_the_terminal(self):
+        """Started as the first group of its session (as tmux or ssh start a program)
+        the probe has no shell to stop into: Ctrl+Z hands the terminal over not even
+        for a moment, so Ctrl+C bytes written one by one around it stay keys and never
+        become the signal that ends it. Run on a terminal of the test's own, written
+        to byte by byte."""
+        leave = subprocess.run(["tput", "-T", "xterm-256color", "rmcup"], capture_output=True,
+                               check=True).stdout
+        master, slave = os.openpty()
+        fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+        name = os.ttyname(slave)
+
+        def child_setup():
+            os.setsid()
+            os.close(os.open(name, os.O_RDWR))  # the session's controlling terminal
+
+        p = subprocess.Popen([PROBE], stdin=slave, stdout=slave, stderr=slave, preexec_fn=child_setup,
+                             env=dict(os.environ, TERM="xterm-256color"))
+        os.close(slave)
+        shown = bytearray()
+
+        def read_shown(wait):
+            while select.select([master], [], [], wait)[0]:
+                try:
+                    data = os.read(master, 65536)
+                except OSError:  # the probe is gone
+                    return
+                if not data:
+                    return
+                shown.extend(data)
+                wait = 0
+
+        try:
+            end = time.monotonic() + 10
+            while TITLE.encode() not in shown and time.monotonic() < end:
+                read_shown(0.1)
+            self.assertIn(TITLE.encode(), shown)
+            started = len(shown)
+            for _ in range(100):
+                os.write(master, b"\x1a")
+                until = time.monotonic() + 0.002
+                while time.monotonic() < until:
+                    os.write(master, b"\x03")
+                    read_shown(0)
+            read_shown(0.3)
+            self.assertIsNone(p.poll(), "the probe ended")
+            self.assertNotIn(leave, bytes(shown[started:]), "the terminal was handed over")
+            os.write(master, b"\x1b")
+            end = time.monotonic() + 10
+            while p.poll() is None and time.monotonic() < end:
+                read_shown(0.1)
+            self.assertEqual(p.wait(5), 0)
+        finally:
+            if p.poll() is None:
+                p.kill()
+                p.wait()
+            os.close(master)
 
 
 def main():

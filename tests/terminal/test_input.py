@@ -3,7 +3,6 @@ control characters, invalid UTF-8, pastes, a burst of resizes) neither crashes
 the program nor leaves stray characters on the screen."""
 
 import random
-import time
 import unittest
 
 from daylo_session import DayloDir, main, start
@@ -50,7 +49,7 @@ class InputTest(unittest.TestCase):
             t.paste("pasted\x1b[31m text\r\nwith\x07 controls\x01\r\n")
             for w, h in [(100, 30), (79, 23), (40, 10), (120, 40), (80, 25)] * 3:
                 t.resize(w, h)
-            time.sleep(0.5)
+            t.wait_for_tty_size(80, 25)  # the resizes still to come change the screen
             t.wait_for(lambda lines: lines[:25] == before[:25], what="the month view as before")
             t.send_keys("Escape")
             self.assertEqual(t.exit_status(), 0)

@@ -10,13 +10,16 @@ text or as cells with their PC colours.
         assert t.cells()[0][29].fg == 14
 """
 
+import fcntl
 import os
 import re
 import shlex
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
+import termios
 import time
 import uuid
 
@@ -177,6 +180,27 @@ class Tmux:
     def size(self):
         w, h = self._tmux("display-message", "-p", "-t", self.session, "#{pane_width} #{pane_height}").split()
         return int(w), int(h)
+
+    def tty_size(self):
+        """The size of the pane's terminal as the program reads it (TIOCGWINSZ). tmux
+        sets it some time after resize() has returned, and the program learns of it
+        (SIGWINCH) only then."""
+        tty = self._tmux("display-message", "-p", "-t", self.session, "#{pane_tty}").strip()
+        fd = os.open(tty, os.O_RDONLY | os.O_NOCTTY)
+        try:
+            rows, cols, _, _ = struct.unpack("HHHH", fcntl.ioctl(fd, termios.TIOCGWINSZ, bytes(8)))
+        finally:
+            os.close(fd)
+        return cols, rows
+
+    def wait_for_tty_size(self, width, height, timeout=5.0):
+        """Waits until the pane's terminal has the size `width` x `height`: a key sent
+        after that is read by the program after it was told of the size."""
+        end = time.monotonic() + timeout
+        while self.tty_size() != (width, height):
+            if time.monotonic() > end:
+                raise AssertionError(f"the terminal is {self.tty_size()}, not {(width, height)}")
+            time.sleep(0.02)
 
     # -- output
     def text(self):
