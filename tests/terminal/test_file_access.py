@@ -8,6 +8,7 @@ its text in the notepad, "&Save Notepad to file", OK, Esc: CAL.DAT holds the tex
     python3 test_file_access.py <build>/daylo     (finds <build>/tests/file_access_probe)
 """
 
+import contextlib
 import os
 import shutil
 import sys
@@ -117,6 +118,20 @@ class FileAccessFromTheNotepad(unittest.TestCase):
         self.home.remove()
         shutil.rmtree(self.dir, ignore_errors=True)
 
+    @contextlib.contextmanager
+    def first_file_selected(self):
+        """Keyboard mode on 15 March 2001, started in the fixture directory: today's
+        notepad open, its file window over it with the first file of the list selected."""
+        with daylo_session.start(self.home, "2001-03-15 12:00:00", mouse=False,
+                                 prefix=["env", "-C", self.dir]) as t:
+            t.wait_for_text("March  2001")
+            t.send_keys("Enter")
+            t.wait_for_text("Thursday March 15, 2001")
+            t.send_keys("M-f")
+            t.wait_for_text("  * ESC exits.")
+            t.send_keys("Right", "Down")
+            yield t
+
     def test_a_file_into_the_days_note_and_the_note_into_a_file(self):
         # Keyboard mode, 15 March 2001: Enter opens today's notepad. The program is
         # started in the fixture directory, where the file window begins.
@@ -175,14 +190,7 @@ class FileAccessFromTheNotepad(unittest.TestCase):
         # keeps that glyph and shows it again after a restart.
         with open(os.path.join(self.dir, "letter.txt"), "wb") as f:
             f.write(b"caf\xee")
-        with daylo_session.start(self.home, "2001-03-15 12:00:00", mouse=False,
-                                 prefix=["env", "-C", self.dir]) as t:
-            t.wait_for_text("March  2001")
-            t.send_keys("Enter")
-            t.wait_for_text("Thursday March 15, 2001")
-            t.send_keys("M-f")
-            t.wait_for_text("  * ESC exits.")
-            t.send_keys("Right", "Down")
+        with self.first_file_selected() as t:
             t.wait_for(lambda ls: ls[9][44:49] == "caf\u03b5 ", what="the preview")
             t.send_keys("Enter")
             t.wait_for(lambda ls: ls[3][14:19] == "caf\u03b5 ", what="the file in the notepad")
@@ -203,14 +211,7 @@ class FileAccessFromTheNotepad(unittest.TestCase):
         """"&Add file to Notepad" by Alt+A: the window goes and the notepad's text box
         has the focus, so the keys typed next are the note's (Enter a new line there,
         not the file window back to add the file again)."""
-        with daylo_session.start(self.home, "2001-03-15 12:00:00", mouse=False,
-                                 prefix=["env", "-C", self.dir]) as t:
-            t.wait_for_text("March  2001")
-            t.send_keys("Enter")
-            t.wait_for_text("Thursday March 15, 2001")
-            t.send_keys("M-f")
-            t.wait_for_text("  * ESC exits.")
-            t.send_keys("Right", "Down")
+        with self.first_file_selected() as t:
             t.wait_for(lambda ls: ls[9][44:59] == "Hello from disk", what="the preview")
             t.send_keys("M-a")
             t.wait_for(lambda ls: ls[3][14:29] == "Hello from disk" and "ESC exits" not in "".join(ls),
