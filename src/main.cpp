@@ -91,7 +91,7 @@ int main(int argc, char** argv) {
 
   // A second copy on the same notes, a file far too big to be notes, or a --notes
   // that names no file for notes ends here.
-  core::NotesClaim claim = core::claimNotes(notes.path, !cl.notesFile.empty());
+  core::NotesClaim claim = core::claimNotes(notes.path, !cl.notesFile.empty(), notes.makeDirectory);
   if (!claim.problem.empty()) {
     std::fputs(claim.problem.c_str(), stderr);
     return program::kExitFailure;

@@ -76,12 +76,12 @@ bool isTemporaryOf(std::string_view name, const std::string& base) {
 
 // A new, empty file beside `target`, created with the usual mode (0666 less the
 // umask): its descriptor, or -1 with errno set. `name` is its path.
-int createTemporary(const std::string& target, std::string& name) {
+int createTemporary(const std::string& target, std::string& name, mode_t mode = 0666) {
   struct timespec ts {};
   ::clock_gettime(CLOCK_MONOTONIC, &ts);
   for (int attempt = 0; attempt < 100; ++attempt) {
     name = temporaryName(target, (ts.tv_nsec + attempt * 7919L) % 1000000000L);
-    int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
   errno = EEXIST;
@@ -113,9 +113,21 @@ void ignoreFileSizeSignal() {
   }
 }
 
+// Puts `temp` in the place of `target`, which must not be there: error EEXIST when
+// anything is, a symbolic link too (it is not followed).
+int renameNoReplace(const std::string& temp, const std::string& target) {
+  if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return -1;
+  // A file system without it: a hard link is never made over a name either.
+  if (::link(temp.c_str(), target.c_str()) != 0) return -1;
+  ::unlink(temp.c_str());
+  return 0;
+}
+
 // Writes the temporary file and puts it in the target's place.
 Status replaceWith(int fd, const std::string& temp, const std::string& target,
-                   const struct stat* old, std::string_view bytes, NotesLock* lock, FileStamp* written) {
+                   const struct stat* old, std::string_view bytes, NotesLock* lock, FileStamp* written,
+                   bool noReplace = false) {
   if (old) {
     ::fchmod(fd, old->st_mode & 07777);
     if (::geteuid() == 0) (void)!::fchown(fd, old->st_uid, old->st_gid);
@@ -128,7 +140,7 @@ Status replaceWith(int fd, const std::string& temp, const std::string& target,
     keep = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
     if (keep < 0) return lastError();
   }
-  if (::rename(temp.c_str(), target.c_str()) != 0) {
+  if ((noReplace ? renameNoReplace(temp, target) : ::rename(temp.c_str(), target.c_str())) != 0) {
     Status s = lastError();
     if (keep >= 0) ::close(keep);
     return s;
@@ -188,6 +200,12 @@ bool mayFollow(const struct stat& link, const std::string& dir) {
   if (::stat(dir.c_str(), &d) != 0) return true;  // the kernel has the last word then
   bool open = (d.st_mode & S_ISVTX) && (d.st_mode & S_IWOTH);
   return !open || link.st_uid == ::geteuid() || link.st_uid == d.st_uid;
+}
+
+// A directory for the notes that another user made or may write: the notes put
+// there could be read or replaced by them.
+bool othersMayWrite(const struct stat& st) {
+  return st.st_uid != ::geteuid() || (st.st_mode & (S_IWGRP | S_IWOTH)) != 0;
 }
 
 // Follows the symbolic links of `path`, in its directories and at its end, to the
@@ -371,8 +389,18 @@ FileStamp stampOfOpenFile(int fd) {
 }
 
 Status writeWholeFile(const std::string& path, std::string_view bytes, NotesLock* lock,
-                      FileStamp* written) {
+                      FileStamp* written, NewFile made) {
   ignoreFileSizeSignal();
+  const mode_t mode = made == NewFile::Usual ? 0666 : 0600;
+  if (made == NewFile::PrivateNew) {
+    std::string temp;
+    int fd = createTemporary(path, temp, mode);
+    if (fd < 0) return lastError(true);
+    Status s = replaceWith(fd, temp, path, nullptr, bytes, lock, written, true);
+    if (::close(fd) != 0 && s) s = lastError();
+    if (!s) ::unlink(temp.c_str());
+    return s;
+  }
   Result<std::string> target = finalTarget(path);
   if (!target) return target.error();
   struct stat old {};
@@ -386,7 +414,7 @@ Status writeWholeFile(const std::string& path, std::string_view bytes, NotesLock
     if (old.st_nlink > 1 || othersFile) return writeInPlace(*target, bytes, written);
   }
   std::string temp;
-  int fd = createTemporary(*target, temp);
+  int fd = createTemporary(*target, temp, mode);
   if (fd < 0) {
     // A directory this user may not write, holding a file this user may write.
     if (exists && (errno == EACCES || errno == EPERM)) return writeInPlace(*target, bytes, written);
@@ -414,6 +442,12 @@ Status makeNotesDirectory(const std::string& path) {
     if (errno != ENOENT) return lastError();
     if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return lastError(true);
   }
+  // Made by this user now or before: another user's directory in its place (made in
+  // the moment between two steps, in a shared directory) is not written to.
+  struct stat st {};
+  if (::stat(dir.c_str(), &st) != 0) return lastError(true);
+  if (!S_ISDIR(st.st_mode)) return errorFromErrno(ENOTDIR);
+  if (othersMayWrite(st)) return errorFromErrno(EACCES);
   return {};
 }
 
@@ -458,18 +492,53 @@ std::string notesProblem(const std::string& path, bool named) {
   return {};
 }
 
-NotesClaim claimNotes(const std::string& path, bool named) {
+namespace {
+
+// Why no notes file can be made at `target`, which is not there, or ok: the nearest
+// directory of its path that is there must be one this user may write and search,
+// and no part of the path a file; the directories below it are made at the first
+// save (`makeDirectory`), else the file's own directory must be there.
+Status whyNotMade(const std::string& target, bool makeDirectory) {
+  std::string dir = directoryOf(target);
+  for (int depth = 0; depth < 4096; ++depth) {
+    struct stat st {};
+    if (::stat(dir.c_str(), &st) == 0) {
+      if (!S_ISDIR(st.st_mode)) return errorFromErrno(ENOTDIR);
+      if (::faccessat(AT_FDCWD, dir.c_str(), W_OK | X_OK, AT_EACCESS) != 0) return lastError(true);
+      return {};
+    }
+    if (errno != ENOENT) return lastError(true);
+    if (!makeDirectory) return errorFromErrno(ENOENT, true);
+    if (dir == "/" || dir == ".") break;
+    dir = directoryOf(dir);
+  }
+  return errorFromErrno(ENOENT, true);
+}
+
+}  // namespace
+
+NotesClaim claimNotes(const std::string& path, bool named, bool dataPlace) {
   NotesClaim claim;
   claim.problem = notesProblem(path, named);
   if (!claim.problem.empty()) return claim;
   const std::string shown = printable(path);
-  // A new file the user named must be one this user can make: in a directory of
-  // another user's, the run's notes would be lost at quit.
-  if (Result<std::string> target = finalTarget(path); named && target) {
+  // A new file must be one this user can make, whichever rule chose its place: in
+  // a directory of another user's, or under a path that is a file, the run's notes
+  // would be lost at quit.
+  if (Result<std::string> target = finalTarget(path); target) {
     struct stat st {};
-    if (::stat(target->c_str(), &st) != 0 && errno == ENOENT &&
-        ::faccessat(AT_FDCWD, directoryOf(*target).c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
-      claim.problem = "daylo: the notes file " + shown + " cannot be made: " + std::string(lastError(true).text()) + "\n";
+    if (::stat(target->c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR)) {
+      if (Status made = whyNotMade(*target, dataPlace); !made) {
+        claim.problem = "daylo: the notes file " + shown + " cannot be made: " + std::string(made.error().text()) + "\n";
+        return claim;
+      }
+    }
+    // The user's own data directory, when it is there, must be the user's alone.
+    struct stat dir {};
+    if (dataPlace && ::stat(directoryOf(*target).c_str(), &dir) == 0 && S_ISDIR(dir.st_mode) &&
+        othersMayWrite(dir)) {
+      claim.problem = "daylo: the directory of the notes file " + shown +
+                      " belongs to another user or may be written by others; it is not used\n";
       return claim;
     }
   }

@@ -86,8 +86,15 @@ FileStamp stampOfOpenFile(int fd);
 //
 // A file-size limit gives error 61 rather than SIGXFSZ ending the process. When
 // `written` is given, it gets the stamp of the file as written.
+//
+// `made` says what a file that is not there yet becomes: one of the usual mode
+// (0666 less the umask), one only this user may read (0600: notes), or a new
+// private file that must not be there at all: then nothing at the name is
+// followed or replaced, whatever it is (a link planted there, dangling or not),
+// and such a name gives error 58 "File already exists".
+enum class NewFile { Usual, Private, PrivateNew };
 Status writeWholeFile(const std::string& path, std::string_view bytes, NotesLock* lock = nullptr,
-                      FileStamp* written = nullptr);
+                      FileStamp* written = nullptr, NewFile made = NewFile::Usual);
 
 // Makes the directory of the notes at `path` and its missing parents, each with
 // mode 0700 (private, as the user's data directory is); nothing when it is there.
@@ -110,6 +117,8 @@ struct NotesClaim {
   NotesLock lock;
   std::string problem;  // empty when the program may run; else the line for standard error
 };
-NotesClaim claimNotes(const std::string& path, bool named = false);
+// `dataPlace`: the notes live in the user's data directory, made at the first save
+// when missing; when it is there, it must be the user's and writable by no one else.
+NotesClaim claimNotes(const std::string& path, bool named = false, bool dataPlace = false);
 
 }  // namespace daylo::core

@@ -302,10 +302,10 @@ TEST_F(NotesTest, NotesThatAreNoRegularFileAreRefusedUnopened) {
   EXPECT_FALSE(fs::exists(dir_ / "new.dat"));
 }
 
-// A new file that --notes names where this user cannot make one (a directory of
-// another user's) is refused at the start too, or every note of the run would be
-// lost at quit; a file that is there, the user's own directory, and CAL.DAT beside
-// the program (unnamed) are not.
+// A new file where this user cannot make one (a directory of another user's) is
+// refused at the start, whether --notes named it or it is CAL.DAT beside the
+// program, or every note of the run would be lost at quit; a file that is there and
+// the user's own directory are not.
 TEST_F(NotesTest, ANamedNewFileWhereNoneCanBeMadeIsRefused) {
   fs::permissions(dir_, fs::perms(0755));
   fs::create_directory(dir_ / "root");  // root's, mode 0755
@@ -320,7 +320,8 @@ TEST_F(NotesTest, ANamedNewFileWhereNoneCanBeMadeIsRefused) {
   } cases[] = {
       {(dir_ / "root/new.dat").string(), true,
        "daylo: the notes file " + (dir_ / "root/new.dat").string() + " cannot be made: Permission denied\n"},
-      {(dir_ / "root/new.dat").string(), false, ""},
+      {(dir_ / "root/new.dat").string(), false,
+       "daylo: the notes file " + (dir_ / "root/new.dat").string() + " cannot be made: Permission denied\n"},
       {(dir_ / "root/there.dat").string(), true, ""},
       {(dir_ / "mine/new.dat").string(), true, ""},
   };
@@ -385,11 +386,11 @@ TEST_F(NotesTest, ADataDirectoryIsMadeAtTheFirstSave) {
   const fs::path data = dir_ / "home" / ".local" / "share" / "daylo";
   const std::string notes = (data / "CAL.DAT").string();
   fs::create_directory(dir_ / "home");
-  NotesClaim claim = claimNotes(notes);
+  NotesClaim claim = claimNotes(notes, false, /*dataPlace=*/true);
   ASSERT_EQ(claim.problem, "");
   EXPECT_EQ(filesIn(dir_ / "home"), std::set<std::string>{});
   EXPECT_FALSE(NotesLock::take(notes));  // a second copy is refused
-  EXPECT_EQ(claimNotes(notes).problem,
+  EXPECT_EQ(claimNotes(notes, false, true).problem,
             "daylo: the notes in " + notes + " are in use by another copy of DAYLO\n");
 
   NoteStore s;
@@ -438,7 +439,7 @@ TEST_F(NotesTest, OneNewFileIsOneLockHoweverItsPathIsGiven) {
   };
   {
     // The packaged copy started before its directory was there.
-    NotesClaim held = claimNotes(own);
+    NotesClaim held = claimNotes(own, false, /*dataPlace=*/true);
     ASSERT_EQ(held.problem, "");
     fs::create_directories(data);
     fs::create_directory_symlink(data, dir_ / "alias");
