@@ -208,7 +208,7 @@ RunOutcome importNotes(const std::string& notesPath, const std::string& sourceNa
   };
   // The same claim as a start: a running copy keeps its notes, and nothing is read
   // from a file that another copy may be about to replace.
-  core::NotesClaim claim = core::claimNotes(notesPath, notesNamed);
+  core::NotesClaim claim = core::claimNotes(notesPath, notesNamed, directoryMayBeMade);
   if (!claim.problem.empty()) {
     r.status = 1;
     r.err = claim.problem;
@@ -242,6 +242,17 @@ RunOutcome importNotes(const std::string& notesPath, const std::string& sourceNa
       r.err += line(where() + ": skipped: " + got.skipped);
       continue;
     }
+    // Never a notes file that the next start refuses: this item and those after it
+    // stay out when the notes could grow past what a start loads.
+    std::uint64_t most = merger.fileSize();
+    for (const Note& note : got.notes) most += NoteMerger::mostAdded(note);
+    if (most > core::kMaxNotesFileSize) {
+      r.status = 1;
+      r.err += line(where() + " and the " + std::to_string(items.size() - n - 1) +
+                    " items after it were not imported: the notes would be larger than the 256 MiB a "
+                    "start loads; those before it were imported");
+      break;
+    }
     for (const std::string& remark : got.remarks) r.err += line(where() + ": " + remark);
     bool any = false;
     for (const Note& n : got.notes)
@@ -255,7 +266,7 @@ RunOutcome importNotes(const std::string& notesPath, const std::string& sourceNa
   }
   if (changed) {
     core::Status s = directoryMayBeMade ? core::makeNotesDirectory(notesPath) : core::Status{};
-    if (s) s = core::writeWholeFile(notesPath, merger.fileBytes(), &claim.lock);
+    if (s) s = core::writeWholeFile(notesPath, merger.fileBytes(), &claim.lock, nullptr, core::NewFile::Private);
     if (!s)
       return fail(core::printable(notesPath) + ": " + std::string(s.error().text()) + "; nothing was imported");
   }

@@ -29,8 +29,26 @@ bool holdsText(std::string_view text, std::string_view part) {
   return false;
 }
 
+namespace {
+
+// What a record takes in the notes file.
+std::uint64_t fileSizeOf(std::string_view record) {
+  return record.size() > core::kKeyLength + 1 ? record.size() + 1 : 0;
+}
+
+}  // namespace
+
 NoteMerger::NoteMerger(std::vector<std::string> records) : records_(std::move(records)) {
-  for (std::size_t i = 0; i < records_.size(); ++i) index(i);
+  for (std::size_t i = 0; i < records_.size(); ++i) {
+    index(i);
+    fileSize_ += fileSizeOf(records_[i]);
+  }
+}
+
+std::uint64_t NoteMerger::mostAdded(const Note& note) {
+  // A 0xEE of the text may become two bytes (withoutRecordEnd); a joined text comes
+  // after a blank line.
+  return core::kKeyLength + 1 + 2 * std::uint64_t{note.text.size()} + kParagraphBreak.size() + 1;
 }
 
 void NoteMerger::index(std::size_t i) {
@@ -52,13 +70,16 @@ NoteMerger::Outcome NoteMerger::add(const Note& note) {
   if (found == nullptr) {
     records_.push_back(note.record());
     index(records_.size() - 1);
+    fileSize_ += fileSizeOf(records_.back());
     return Outcome::Added;
   }
   std::string& day = records_[*found];
   std::string_view text = std::string_view(day).substr(core::kKeyLength + 1);
   if (holdsText(text, note.text)) return Outcome::Present;
+  fileSize_ -= fileSizeOf(day);
   day += kParagraphBreak;
   day += core::withoutRecordEnd(note.text);
+  fileSize_ += fileSizeOf(day);
   return Outcome::Joined;
 }
 

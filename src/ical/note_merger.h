@@ -10,6 +10,7 @@
 // note is appended.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -32,10 +33,15 @@ class NoteMerger {
   // The records as the notes file's bytes (only records of more than 6 characters,
   // each followed by 0xEE).
   std::string fileBytes() const;
+  // The length of fileBytes(), without making it.
+  std::uint64_t fileSize() const { return fileSize_; }
+  // The most that adding the note can make the file grow by.
+  static std::uint64_t mostAdded(const Note& note);
 
  private:
   void index(std::size_t i);
   std::vector<std::string> records_;
+  std::uint64_t fileSize_ = 0;
   std::unordered_map<core::Serial, std::size_t> once_;  // first once-only note of a day
   std::unordered_map<int, std::size_t> yearly_;         // last yearly note of month * 32 + day
 };
