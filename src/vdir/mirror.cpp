@@ -577,7 +577,7 @@ void Mirror::afterSave(const core::NoteStore& notes, bool saved) {
   // searched or written: nothing is written to it at this save, the state stays.
   stopped_ = false;
   if (core::Status usable = directoryUsable(dir_); !usable) {
-    problem(".", "written", usable.error());
+    directoryFailed(usable.error());
     pairing_ = {};
     return;
   }
@@ -780,10 +780,15 @@ void Mirror::failed(const std::string& name, const char* what, core::Error e) {
   // The directory itself failing stops this save's writing there at once.
   if (core::Status usable = directoryUsable(dir_); !usable) {
     stopped_ = true;
-    problem(".", "written", usable.error());
+    directoryFailed(usable.error());
     return;
   }
   problem(name, what, e);
+}
+
+void Mirror::directoryFailed(core::Error e) {
+  problems_.push_back("daylo: the vdir " + core::printable(dir_) + " could not be written to: " +
+                      std::string(e.text()) + "; it was left as it was at this save\n");
 }
 
 void Mirror::problem(const std::string& name, const char* what, core::Error e) {

@@ -90,6 +90,7 @@ class Mirror final : public core::NotesMirror {
   // A write or removal that failed: the problem, and this save's writing stopped
   // when it is the directory that fails.
   void failed(const std::string& name, const char* what, core::Error e);
+  void directoryFailed(core::Error e);
 
   std::string dir_;
   const ItemFormat& format_;
