@@ -379,6 +379,56 @@ TEST_F(NotesTest, NoWritingThroughAnotherUsersLinkInASharedDirectory) {
   EXPECT_EQ(readFile(victim), "By the owner's link");
 }
 
+// The user's data directory is checked at the start as a named file is: under a
+// path that is a file, under a directory this user may not write (HOME=/nonexistent
+// as a user who may not write /), or one of another user's or that others may
+// write, no notes could be kept, or others could read or replace them: refused
+// before the screen is taken. A missing one under the user's own home is fine.
+TEST_F(NotesTest, ADataPlaceWhereNotesCannotBeKeptIsRefusedAtTheStart) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root, to act as user nobody and to make another user's directory";
+  fs::permissions(dir_, fs::perms(0755));
+  writeFile(dir_ / "xdg-file", "not a directory");
+  fs::create_directories(dir_ / "shared" / "daylo");
+  fs::permissions(dir_ / "shared" / "daylo", fs::perms(0777));  // root's, open to all
+  fs::create_directories(dir_ / "lax" / "daylo");
+  fs::permissions(dir_ / "lax" / "daylo", fs::perms(0777));
+  chownTo(dir_ / "lax", kNobody);
+  chownTo(dir_ / "lax" / "daylo", kNobody);  // nobody's own, but writable by all
+  fs::create_directories(dir_ / "home");
+  chownTo(dir_ / "home", kNobody);
+  const std::string kNoDir = "daylo: the directory of the notes file ";
+  struct Case {
+    fs::path path;
+    std::string problem;
+  } cases[] = {
+      {dir_ / "xdg-file" / "daylo" / "CAL.DAT", "cannot be made: Path not found"},
+      {fs::path("/nonexistent-home/.local/share/daylo/CAL.DAT"), "cannot be made: Permission denied"},
+      {dir_ / "shared" / "daylo" / "CAL.DAT", "belongs to another user or may be written by others; it is not used"},
+      {dir_ / "lax" / "daylo" / "CAL.DAT", "belongs to another user or may be written by others; it is not used"},
+      {dir_ / "home" / ".local" / "share" / "daylo" / "CAL.DAT", ""},
+  };
+  for (const Case& c : cases) {
+    std::string want;
+    if (c.problem.starts_with("cannot"))
+      want = "daylo: the notes file " + c.path.string() + " " + c.problem + "\n";
+    else if (!c.problem.empty())
+      want = kNoDir + c.path.string() + " " + c.problem + "\n";
+    EXPECT_EQ(inChild([&] { return claimNotes(c.path.string(), false, /*dataPlace=*/true).problem; },
+                      /*asNobody=*/true),
+              want)
+        << c.path;
+  }
+  EXPECT_EQ(filesIn(dir_ / "home"), std::set<std::string>{});
+  // And a save does not write into another user's directory made meanwhile.
+  EXPECT_EQ(inChild(
+                [&] {
+                  Status s = makeNotesDirectory((dir_ / "shared" / "daylo" / "CAL.DAT").string());
+                  return s ? std::string("made") : std::string(s.error().text());
+                },
+                true),
+            "Permission denied");
+}
+
 // The user's data directory: nothing is made at the start; a name made of where the
 // file will be stands for the notes, and keeps a second copy off them before the first save
 // and after it, when the directories are made (0700 each) and the file is locked.
