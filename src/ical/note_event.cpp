@@ -90,8 +90,16 @@ void appendTextProperty(std::string& out, std::string_view name, std::string_vie
   appendProperty(out, name, value);
 }
 
-std::string_view firstLine(std::string_view text) {
-  return text.substr(0, std::min(text.find('\r'), text.find('\n')));
+// What SUMMARY says of a text: its first line that holds more than blanks, or the
+// whole text when none does (an empty SUMMARY is no SUMMARY to a reader).
+std::string_view summaryOf(std::string_view text) {
+  for (std::size_t from = 0; from < text.size();) {
+    std::size_t end = std::min(text.find_first_of("\r\n", from), text.size());
+    std::string_view line = text.substr(from, end - from);
+    if (line.find_first_not_of(" \t") != std::string_view::npos) return line;
+    from = end + 1;
+  }
+  return text;
 }
 
 // Case-blind equality with a name or keyword written in capitals.
@@ -348,7 +356,7 @@ std::string eventText(const Note& note, std::string_view uid, std::string_view s
   appendProperty(out, "DTSTART;VALUE=DATE", dateText(note.day));
   appendProperty(out, "DTEND;VALUE=DATE", dateText(note.day + 1));
   if (note.yearly()) out += "RRULE:FREQ=YEARLY\r\n";
-  appendTextProperty(out, "SUMMARY", firstLine(shown));
+  appendTextProperty(out, "SUMMARY", summaryOf(shown));
   appendTextProperty(out, "DESCRIPTION", shown);
   out += "TRANSP:TRANSPARENT\r\n";
   if (!note.shown()) out += "X-DAYLO-DISPLAY:FALSE\r\n";
@@ -520,6 +528,15 @@ std::string prepared(std::string_view text, bool lean) {
     if (lean && !among(name, kRead)) {
       out.append(text.substr(copied, i - copied));
       copied = next;
+      changed = true;
+    } else if (colon < raw.size() && colon + 1 < raw.size() && (raw[colon + 1] == ' ' || raw[colon + 1] == '\t') &&
+               (isUpper(name, "SUMMARY") || isUpper(name, "DESCRIPTION"))) {
+      // libical drops the blanks a value begins with; they are the text's own (a
+      // note's leading tab), so they reach it escaped, as it reads them back.
+      std::size_t at = i + colon + 1;
+      out.append(text.substr(copied, at - copied));
+      for (; at < text.size() && (text[at] == ' ' || text[at] == '\t'); ++at) out += text[at] == ' ' ? "\\ " : "\\t";
+      copied = at;
       changed = true;
     } else if (colon < raw.size() && among(name, kDateProperties)) {
       bool dateValue = false;
@@ -711,7 +728,8 @@ ItemNotes notesOf(icalcomponent* item, const MovedOccurrences& moved) {
   std::string description = textOf(ps.description);
   std::string text;
   if (description.empty()) text = summary;
-  else if (!summary.empty() && !description.starts_with(summary)) text = summary + "\r\n" + description;
+  else if (!summary.empty() && !description.starts_with(summary) && summaryOf(withCrLf(description)) != summary)
+    text = summary + "\r\n" + description;
   else text = description;
   text = withCrLf(text);
   if (!start.isDate) {

@@ -121,6 +121,31 @@ TEST_F(CalendarFileTest, ExportThenImportIntoEmptyNotesGivesTheSameNotesAndASeco
   EXPECT_EQ(readFile(cal_), fileOf(kTable));
 }
 
+// Notes whose first line is empty or blank, or that begin with a tab, go out with a
+// SUMMARY that has text and come back as they were, through --export-ics and
+// --import-ics; a second import finds each already there.
+TEST_F(CalendarFileTest, ANoteWithAnEmptyOrBlankFirstLineGoesOutAndComesBackWhole) {
+  const std::vector<std::string> table = {
+      "35250*\r\nafter an empty first line",
+      "35251@ \t\r\n\r\n\tafter blank lines",
+      "35252*\tindented\r\n  second",
+      "35253*\r\n",
+  };
+  writeFile(cal_, fileOf(table));
+  RunOutcome out = exportNotes(cal_, ics("blank.ics"), 1'800'000'000);
+  ASSERT_EQ(out.status, 0) << out.err;
+  std::string calendar = readFile(ics("blank.ics"));
+  EXPECT_EQ(calendar.find("SUMMARY:\r\n"), std::string::npos) << calendar;
+  EXPECT_NE(calendar.find("SUMMARY:after an empty first line\r\n"), std::string::npos) << calendar;
+  EXPECT_NE(calendar.find("SUMMARY:\tafter blank lines\r\n"), std::string::npos) << calendar;
+  RunOutcome in = importNotes(notes2(), "blank.ics", calendar);
+  EXPECT_EQ(in.status, 0) << in.err;
+  EXPECT_EQ(in.out, "4 added, 0 already present, 0 skipped\n") << in.err;
+  EXPECT_EQ(recordsOf(readFile(notes2())), table);
+  in = importNotes(notes2(), "blank.ics", calendar);
+  EXPECT_EQ(in.out, "0 added, 4 already present, 0 skipped\n");
+}
+
 const char kForeign[] =
     "BEGIN:VCALENDAR\r\n"
     "VERSION:2.0\r\n"
