@@ -101,6 +101,22 @@ Status writeAt(int fd, std::string_view bytes, off_t offset) {
   return {};
 }
 
+}  // namespace
+
+Status writeAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return lastError();
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return {};
+}
+
+namespace {
+
 // A file-size limit raises SIGXFSZ, which by default ends the process; ignored,
 // the write fails with EFBIG instead and the save reports "Disk full".
 void ignoreFileSizeSignal() {

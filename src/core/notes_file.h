@@ -96,6 +96,10 @@ enum class NewFile { Usual, Private, PrivateNew };
 Status writeWholeFile(const std::string& path, std::string_view bytes, NotesLock* lock = nullptr,
                       FileStamp* written = nullptr, NewFile made = NewFile::Usual);
 
+// All of `bytes` to a descriptor that need not be seekable (a pipe, a terminal):
+// the error when that fails (a full disk, a closed pipe).
+Status writeAll(int fd, std::string_view bytes);
+
 // Makes the directory of the notes at `path` and its missing parents, each with
 // mode 0700 (private, as the user's data directory is); nothing when it is there.
 Status makeNotesDirectory(const std::string& path);

@@ -160,6 +160,21 @@ RunOutcome exportNotes(const std::string& notesPath, const std::string& target, 
     r.out = std::move(text);
     return r;
   }
+  // A pipe or a terminal (/dev/stdout, a named FIFO, /dev/tty) gets the calendar as
+  // standard output does: written into, never replaced.
+  if (::stat(target.c_str(), &targetStat) == 0 && (S_ISFIFO(targetStat.st_mode) || S_ISCHR(targetStat.st_mode))) {
+    int fd = ::open(target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0 || S_ISFIFO(targetStat.st_mode) || ::isatty(fd) != 0) {
+      core::Status s = fd < 0 ? core::Status(core::errorFromErrno(errno)) : core::writeAll(fd, text);
+      if (fd >= 0 && ::close(fd) != 0 && s) s = core::errorFromErrno(errno);
+      if (!s) {
+        r.status = 1;
+        r.err += line(core::printable(target) + ": " + std::string(s.error().text()));
+      }
+      return r;
+    }
+    if (fd >= 0) ::close(fd);
+  }
   if (core::Status s = core::writeWholeFile(target, text); !s) {
     r.status = 1;
     r.err += line(core::printable(target) + ": " + std::string(s.error().text()));

@@ -1,6 +1,9 @@
 #include "ical/calendar_file.h"
 
+#include <fcntl.h>
+#include <pty.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -8,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/notes.h"
@@ -144,6 +148,56 @@ TEST_F(CalendarFileTest, ANoteWithAnEmptyOrBlankFirstLineGoesOutAndComesBackWhol
   EXPECT_EQ(recordsOf(readFile(notes2())), table);
   in = importNotes(notes2(), "blank.ics", calendar);
   EXPECT_EQ(in.out, "0 added, 4 already present, 0 skipped\n");
+}
+
+// A pipe or a terminal named as the export's file is written into as standard
+// output is (it once said "Path not found"): a named FIFO and a pseudo-terminal
+// get the whole calendar, and the FIFO is still a FIFO.
+TEST_F(CalendarFileTest, AnExportToAPipeOrATerminalIsWrittenLikeStandardOutput) {
+  writeFile(cal_, fileOf(kTable));
+  std::string expected = calendarOfNotes([&] {
+    core::NoteStore s;
+    s.load(cal_);
+    return s;
+  }(), 1'800'000'000);
+  auto drain = [](int fd) {
+    std::string got;
+    char buf[4096];
+    for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;) got.append(buf, static_cast<std::size_t>(n));
+    return got;
+  };
+
+  const std::string fifo = ics("pipe");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::string got;
+  std::thread reader([&] {
+    int fd = ::open(fifo.c_str(), O_RDONLY | O_CLOEXEC);
+    got = drain(fd);
+    ::close(fd);
+  });
+  RunOutcome out = exportNotes(cal_, fifo, 1'800'000'000);
+  reader.join();
+  EXPECT_EQ(out.status, 0) << out.err;
+  EXPECT_EQ(out.out, "");
+  EXPECT_EQ(got, expected);
+  struct stat st {};
+  ASSERT_EQ(::stat(fifo.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+
+  int master = -1, slave = -1;
+  char name[256] = "";
+  ASSERT_EQ(::openpty(&master, &slave, name, nullptr, nullptr), 0);
+  struct termios raw {};
+  ::tcgetattr(slave, &raw);
+  ::cfmakeraw(&raw);
+  ::tcsetattr(slave, TCSANOW, &raw);
+  std::thread pty([&] { got = drain(master); });
+  out = exportNotes(cal_, name, 1'800'000'000);
+  ::close(slave);  // the reader then sees the end
+  pty.join();
+  ::close(master);
+  EXPECT_EQ(out.status, 0) << out.err;
+  EXPECT_EQ(got, expected);
 }
 
 const char kForeign[] =
