@@ -176,6 +176,8 @@ TEST_F(CalendarFileTest, AnExportToAPipeOrATerminalIsWrittenLikeStandardOutput) 
     ::close(fd);
   });
   RunOutcome out = exportNotes(cal_, fifo, 1'800'000'000);
+  // An export that never opened the FIFO leaves the reader waiting: let it go.
+  if (int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC); fd >= 0) ::close(fd);
   reader.join();
   EXPECT_EQ(out.status, 0) << out.err;
   EXPECT_EQ(out.out, "");
