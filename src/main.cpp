@@ -7,6 +7,7 @@
 #include <ctime>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "core/mouse_driver.h"
 #include "core/notes_file.h"
@@ -76,14 +77,18 @@ int main(int argc, char** argv) {
     const program::Platform platform{clock, {}, programPath, notes.path};
     const bool named = !cl.notesFile.empty();
     auto today = static_cast<core::Serial>(std::floor(core::currentDateTime(clock)));
+    // The coming days go out as they are made: memory stays flat however many.
+    program::StandardOutput out;
     program::Report report = cl.action == program::CommandLine::Action::Month
                                  ? program::monthReport(platform, named, cl.year, cl.month)
-                                 : program::agendaReport(platform, named, today, cl.days);
+                                 : program::agendaReport(platform, named, today, cl.days,
+                                                         [&](std::string_view lines) { return out.put(lines); });
     if (!report.problem.empty()) {
       std::fputs(report.problem.c_str(), stderr);
       return program::kExitFailure;
     }
-    return program::printToStandardOutput(report.text);
+    out.put(report.text);
+    return out.finish();
   }
   // The notes out to an iCalendar file, or one into them (the import under the lock).
   if (cl.action == program::CommandLine::Action::ExportIcs || cl.action == program::CommandLine::Action::ImportIcs)

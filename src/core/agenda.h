@@ -2,6 +2,7 @@
 // for a script's standard output (a login greeting, a status bar, an e-mail).
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +24,10 @@ struct AgendaItem {
 // the month grid shows), then every note of the day, shown or only marked, in the
 // table's order. A record with no text is no note (a save drops it).
 std::vector<AgendaItem> agenda(const NoteStore& notes, Serial first, int days);
+// The same items handed to `each` one at a time, in the same order, as they are
+// found: a long run of days never sits in memory whole. False from `each` stops.
+void forEachAgendaItem(const NoteStore& notes, Serial first, int days,
+                       const std::function<bool(const AgendaItem&)>& each);
 
 // A holiday label as one line: its lines joined by a blank, or by nothing where a
 // line ends in the hyphen that broke a word ("Independ-", "ence Day" gives

@@ -83,18 +83,29 @@ std::string monthText(const Platform& platform, int year, int month) {
 
 std::string agendaText(const core::NoteStore& notes, core::Serial first, int days) {
   std::string out;
-  for (const core::AgendaItem& item : core::agenda(notes, first, days)) {
+  writeAgenda(notes, first, days, [&](std::string_view lines) {
+    out += lines;
+    return true;
+  });
+  return out;
+}
+
+void writeAgenda(const core::NoteStore& notes, core::Serial first, int days,
+                 const std::function<bool(std::string_view)>& out) {
+  std::string lines;
+  core::forEachAgendaItem(notes, first, days, [&](const core::AgendaItem& item) {
+    lines.clear();
     std::string head = core::agendaDate(item.day) + "  ";
     const std::string indent(head.size(), ' ');
     bool firstLine = true;
     for (std::string_view line : textLines(item.text)) {
-      if (firstLine || !line.empty()) out += firstLine ? head : indent;
-      appendShown(out, line);
-      out += '\n';
+      if (firstLine || !line.empty()) lines += firstLine ? head : indent;
+      appendShown(lines, line);
+      lines += '\n';
       firstLine = false;
     }
-  }
-  return out;
+    return out(lines);
+  });
 }
 
 Report monthReport(const Platform& platform, bool named, int year, int month) {
@@ -104,14 +115,15 @@ Report monthReport(const Platform& platform, bool named, int year, int month) {
   return r;
 }
 
-Report agendaReport(const Platform& platform, bool named, core::Serial first, int days) {
+Report agendaReport(const Platform& platform, bool named, core::Serial first, int days,
+                    const std::function<bool(std::string_view)>& out) {
   const std::string path = core::notesPathOf(platform.programPath, platform.notesPath);
   Report r{{}, core::notesProblem(path, named)};
   if (!r.problem.empty()) return r;
   core::NoteStore notes;
   notes.load(path);
   r.problem = unreadLine(notes, path);
-  if (r.problem.empty()) r.text = agendaText(notes, first, days);
+  if (r.problem.empty()) writeAgenda(notes, first, days, out);
   return r;
 }
 

@@ -4,7 +4,9 @@
 // copy holds, and never write them; neither needs or touches a terminal.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include "core/notes.h"
 #include "program/program.h"
@@ -21,6 +23,10 @@ std::string monthText(const Platform& platform, int year, int month);
 // under the text. The text shows as the screen shows it (UTF-8, any other byte as
 // its code page 437 glyph), so no control byte reaches a terminal.
 std::string agendaText(const core::NoteStore& notes, core::Serial first, int days);
+// The same lines handed to `out` as they are made, an item's lines at a time, so
+// that memory stays flat however many days there are. False from `out` stops.
+void writeAgenda(const core::NoteStore& notes, core::Serial first, int days,
+                 const std::function<bool(std::string_view)>& out);
 
 // --month and --agenda on the notes file of `platform`: the text for standard
 // output, or, when the notes cannot be used (what start-up refuses, a --notes
@@ -32,6 +38,9 @@ struct Report {
   std::string problem;
 };
 Report monthReport(const Platform& platform, bool named, int year, int month);
-Report agendaReport(const Platform& platform, bool named, core::Serial first, int days);
+// --agenda writes its lines to `out` as writeAgenda makes them, once the notes are
+// read: the report's text stays empty.
+Report agendaReport(const Platform& platform, bool named, core::Serial first, int days,
+                    const std::function<bool(std::string_view)>& out);
 
 }  // namespace daylo::program

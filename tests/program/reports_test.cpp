@@ -148,7 +148,12 @@ TEST(Reports, NotesThatCannotBeReadGiveNoTextButWhy) {
   for (const Case& c : cases) {
     program::Platform platform{clock, {}, dir.path + "/daylo", c.path};
     program::Report month = program::monthReport(platform, c.named, 2025, 3);
-    program::Report agenda = program::agendaReport(platform, c.named, day(2025, 3, 14), 1);
+    std::string lines;
+    program::Report agenda = program::agendaReport(platform, c.named, day(2025, 3, 14), 1, [&](std::string_view l) {
+      lines += l;
+      return true;
+    });
+    agenda.text += lines;
     EXPECT_EQ(month.problem, c.problem) << c.path;
     EXPECT_EQ(agenda.problem, c.problem) << c.path;
     if (c.problem.empty()) {
