@@ -561,9 +561,39 @@ std::string prepared(std::string_view text, bool lean) {
   return out;
 }
 
+// libical reads a long line in pieces and looks through all it has of the line
+// again for each piece, so that its time grows with the square of the line's
+// length (minutes for a SUMMARY of 40 MB on one line); the same line folded is read
+// in one pass. Every line longer than this is folded here, which a reader unfolds
+// to the same text.
+constexpr std::size_t kFoldLongerThan = 4096;
+
+std::string foldedLongLines(std::string text) {
+  bool any = false;
+  for (std::size_t i = 0, end; i < text.size() && !any; i = end + 1) {
+    end = std::min(text.find('\n', i), text.size());
+    any = end - i > kFoldLongerThan;
+  }
+  if (!any) return text;
+  std::string out;
+  out.reserve(text.size() + text.size() / kFoldLongerThan * 3 + 3);
+  for (std::size_t i = 0; i < text.size();) {
+    std::size_t end = std::min(text.find('\n', i), text.size());
+    // The line without its CR LF, in pieces, each but the first after CR LF and a blank.
+    std::size_t stop = end > i && text[end - 1] == '\r' ? end - 1 : end;
+    for (std::size_t at = i; at < stop; at += kFoldLongerThan) {
+      if (at > i) out += "\r\n ";
+      out.append(text, at, std::min(kFoldLongerThan, stop - at));
+    }
+    out.append(text, stop, std::min(end + 1, text.size()) - stop);
+    i = end + 1;
+  }
+  return out;
+}
+
 Component parseText(std::string_view text, bool lean) {
   if (libicalMissing()) return nullptr;
-  std::string copy = prepared(text.substr(0, std::min(text.size(), text.find('\0'))), lean);
+  std::string copy = foldedLongLines(prepared(text.substr(0, std::min(text.size(), text.find('\0'))), lean));
   icalcomponent* c = L().icalparser_parse_string(copy.c_str());
   L().icalerror_clear_errno();
   return Component(c);
