@@ -73,14 +73,67 @@ NoteMerger::Outcome NoteMerger::add(const Note& note) {
     fileSize_ += fileSizeOf(records_.back());
     return Outcome::Added;
   }
+  if (holds(*found, note.text)) return Outcome::Present;
   std::string& day = records_[*found];
-  std::string_view text = std::string_view(day).substr(core::kKeyLength + 1);
-  if (holdsText(text, note.text)) return Outcome::Present;
+  const bool plainEnd = day.size() > core::kKeyLength + 1 && day.back() != '\r' && day.back() != '\n';
   fileSize_ -= fileSizeOf(day);
+  std::string added = core::withoutRecordEnd(note.text);
   day += kParagraphBreak;
-  day += core::withoutRecordEnd(note.text);
+  day += added;
   fileSize_ += fileSizeOf(day);
+  // The paragraphs known of the record follow: those of the new text, when the
+  // break before it ends the old last one where it ended; else all again.
+  if (auto it = paragraphs_.find(*found); it != paragraphs_.end()) {
+    std::string shown = displayText(added);
+    if (plainEnd && !shown.empty() && shown[0] != '\r' && shown[0] != '\n') addParagraphs(it->second, shown);
+    else paragraphs_.erase(it);
+  }
   return Outcome::Joined;
+}
+
+namespace {
+
+// Two independent 64-bit hashes of the bytes (FNV-1a and a multiply-rotate): no two
+// paragraphs that differ share both.
+std::pair<std::uint64_t, std::uint64_t> hashPair(std::string_view s) {
+  std::uint64_t a = 14695981039346656037ull, b = 0x9E3779B97F4A7C15ull ^ s.size();
+  for (unsigned char c : s) {
+    a = (a ^ c) * 1099511628211ull;
+    b = ((b ^ c) * 0xBF58476D1CE4E5B9ull);
+    b ^= b >> 29;
+  }
+  return {a, b};
+}
+
+// Text that holdsText finds only where it stands between paragraph breaks, and that
+// the split at each break gives whole: no break inside it, no line break at either end.
+bool plainParagraph(std::string_view shown) {
+  return !shown.empty() && shown.find(kParagraphBreak) == std::string_view::npos && shown.front() != '\r' &&
+         shown.front() != '\n' && shown.back() != '\r' && shown.back() != '\n';
+}
+
+}  // namespace
+
+void NoteMerger::addParagraphs(std::set<std::pair<std::uint64_t, std::uint64_t>>& into, std::string_view shown) {
+  // Split at each break from the left; a run of three line breaks leaves one at the
+  // start of the next part, which holdsText also finds without it.
+  for (std::size_t from = 0;;) {
+    std::size_t end = std::min(shown.find(kParagraphBreak, from), shown.size());
+    std::string_view part = shown.substr(from, end - from);
+    into.insert(hashPair(part));
+    if (part.starts_with("\r\n")) into.insert(hashPair(part.substr(2)));
+    if (end == shown.size()) break;
+    from = end + kParagraphBreak.size();
+  }
+}
+
+bool NoteMerger::holds(std::size_t i, std::string_view text) {
+  std::string_view day = std::string_view(records_[i]).substr(core::kKeyLength + 1);
+  std::string wanted = displayText(text);
+  if (!plainParagraph(wanted)) return holdsText(day, text);
+  auto [it, made] = paragraphs_.try_emplace(i);
+  if (made) addParagraphs(it->second, displayText(day));
+  return it->second.count(hashPair(wanted)) > 0;
 }
 
 std::string NoteMerger::fileBytes() const {
