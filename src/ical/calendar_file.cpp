@@ -28,6 +28,9 @@ bool startsCaseBlind(std::string_view s, std::string_view prefix) {
   return true;
 }
 
+constexpr const char* kMostNotesText = "1,000,000";
+static_assert(kMaxNotesPerImport == 1'000'000, "kMostNotesText says the bound");
+
 std::string shown(const std::string& name) { return name == "-" ? "standard input" : core::printable(name); }
 
 // `first(from, to)` for the items [0, count) cut into a few stretches, then
@@ -75,6 +78,7 @@ void inStretches(std::size_t count, First first, Between between, Second second)
 struct ReadItem {
   ItemNotes got;
   std::string name;
+  bool untaken = false;  // past the bound of an import's notes: its notes were not taken
 };
 
 // The notes of every item. Every item is read first: a moved occurrence of a
@@ -98,14 +102,23 @@ std::vector<ReadItem> notesOfItems(const std::vector<ItemText>& items) {
     moved = movedOccurrences(replacing);
   };
   auto takeNotes = [&](std::size_t from, std::size_t to) {
+    // A stretch never holds more notes than one import takes: in file order, the
+    // items of a stretch up to the bound come first in the whole file too.
+    std::size_t taken = 0;
     for (std::size_t n = from; n < to; ++n) {
       ReadItem& r = read[n];
+      if (taken > kMaxNotesPerImport) {
+        r.untaken = true;
+        parsed[n].reset();
+        continue;
+      }
       if (!parsed[n]) {
         r.got.skipped = "libical cannot read it";
         r.name = "an item";
         continue;
       }
       r.got = notesOf(parsed[n].get(), moved);
+      taken += r.got.notes.size();
       if (r.got.notes.empty() || !r.got.remarks.empty()) r.name = core::printable(itemName(parsed[n].get()));
       parsed[n].reset();
     }
@@ -249,9 +262,18 @@ RunOutcome importNotes(const std::string& notesPath, const std::string& sourceNa
 
   int added = 0, present = 0, skipped = 0;
   bool changed = false;
+  std::size_t made = 0;  // notes taken from the items so far
   for (std::size_t n = 0; n < items.size(); ++n) {
     const ItemNotes& got = read[n].got;
     auto where = [&] { return shown(sourceName) + ":" + std::to_string(items[n].line) + ": " + read[n].name; };
+    made += got.notes.size();
+    if (read[n].untaken || made > kMaxNotesPerImport) {
+      r.status = 1;
+      r.err += line(shown(sourceName) + ":" + std::to_string(items[n].line) + ": this item and the " +
+                    std::to_string(items.size() - n - 1) + " items after it were not imported: one import "
+                    "makes at most " + kMostNotesText + " notes; those before it were imported");
+      break;
+    }
     if (got.notes.empty()) {
       ++skipped;
       r.err += line(where() + ": skipped: " + got.skipped);

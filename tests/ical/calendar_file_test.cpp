@@ -76,6 +76,36 @@ TEST(NoteMerger, ANoteLandsOnceAndNothingIsLost) {
   EXPECT_EQ(m.fileBytes(), "35251*x\xEE");  // a record without text is never written
 }
 
+// The merger finds a day's paragraphs through an index; holdsText over the whole
+// day is the oracle. Texts of a few letters and line breaks, in every kind of run
+// of breaks, added to days in a seeded order: every outcome and every record the same.
+TEST(NoteMerger, TheIndexOfParagraphsFindsWhatHoldsTextFinds) {
+  const std::vector<std::string> pieces = {"a", "b", "\r\n", "\r\n\r\n", "\r", "ab", "\xE9"};
+  std::uint32_t seed = 20270104;
+  auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+  std::vector<std::string> table = {"35250*a\r\n\r\n\r\nb", "35252*a\r\n", "35253*\r\n\r\n"};
+  NoteMerger merger(table);
+  std::vector<std::string> oracle = table;
+  for (int n = 0; n < 4000; ++n) {
+    std::string text;
+    for (std::uint32_t k = 1 + next() % 4; k > 0; --k) text += pieces[(next() >> 8) % pieces.size()];
+    core::Serial day = 35250 + static_cast<core::Serial>((next() >> 4) % 4);
+    NoteMerger::Outcome want = NoteMerger::Outcome::Added;
+    std::string* found = nullptr;
+    for (std::string& r : oracle)
+      if (found == nullptr && r.starts_with(std::to_string(day))) found = &r;
+    if (found != nullptr) {
+      std::string_view held = std::string_view(*found).substr(core::kKeyLength + 1);
+      want = holdsText(held, text) ? NoteMerger::Outcome::Present : NoteMerger::Outcome::Joined;
+      if (want == NoteMerger::Outcome::Joined) *found += "\r\n\r\n" + text;
+    } else {
+      oracle.push_back(std::to_string(day) + "*" + text);
+    }
+    ASSERT_EQ(merger.add({day, '*', text}), want) << n << ": " << text;
+  }
+  EXPECT_EQ(merger.records(), oracle);
+}
+
 class CalendarFileTest : public core::test::NotesTest {
  protected:
   std::string ics(const std::string& name) { return (dir_ / name).string(); }
@@ -200,6 +230,44 @@ TEST_F(CalendarFileTest, AnExportToAPipeOrATerminalIsWrittenLikeStandardOutput) 
   ::close(master);
   EXPECT_EQ(out.status, 0) << out.err;
   EXPECT_EQ(got, expected);
+}
+
+// Many events on the same days: each day keeps every text once, a second import
+// finds each already there; and one import makes at most kMaxNotesPerImport notes,
+// the items from the first past it named and left out, with status 1.
+TEST_F(CalendarFileTest, EventsSharingDaysLandOnceEachUpToTheBoundOfAnImport) {
+  auto calendar = [](int items, int days) {
+    std::string text = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Test//EN\r\n";
+    for (int i = 0; i < items; ++i)
+      text += "BEGIN:VEVENT\r\nUID:e" + std::to_string(i) + "\r\nDTSTART;VALUE=DATE:20240101\r\nDURATION:P" +
+              std::to_string(days) + "D\r\nSUMMARY:event " + std::to_string(i) + "\r\nEND:VEVENT\r\n";
+    return text + "END:VCALENDAR\r\n";
+  };
+  std::string few = calendar(3000, 30);
+  RunOutcome in = importNotes(notes2(), "few.ics", few);
+  EXPECT_EQ(in.status, 0) << in.err;
+  EXPECT_EQ(in.out, "3000 added, 0 already present, 0 skipped\n");
+  std::vector<std::string> records = recordsOf(readFile(notes2()));
+  ASSERT_EQ(records.size(), 30u);
+  for (const std::string& r : records) {
+    EXPECT_TRUE(r.substr(core::kKeyLength + 1).starts_with("event 0\r\n\r\nevent 1\r\n\r\n")) << r.substr(0, 40);
+    EXPECT_TRUE(r.ends_with("\r\n\r\nevent 2999")) << r.substr(r.size() - 40);
+  }
+  in = importNotes(notes2(), "few.ics", few);
+  EXPECT_EQ(in.out, "0 added, 3000 already present, 0 skipped\n");
+
+  // 4,004 items of 250 days each: 1,001,000 notes, 250 past the bound.
+  std::string many = calendar(4004, 250);
+  const std::string big = (dir_ / "BIG.DAT").string();
+  in = importNotes(big, "many.ics", many);
+  EXPECT_EQ(in.status, 1);
+  EXPECT_EQ(in.out, "4000 added, 0 already present, 0 skipped\n");
+  const std::size_t line = static_cast<std::size_t>(std::count(many.begin(), many.begin() + static_cast<std::ptrdiff_t>(many.find("UID:e4000\r\n")), '\n'));
+  EXPECT_EQ(in.err, "daylo: many.ics:" + std::to_string(line) + ": this item and the 3 items after it were not "
+                    "imported: one import makes at most 1,000,000 notes; those before it were imported\n");
+  records = recordsOf(readFile(big));
+  ASSERT_EQ(records.size(), 250u);
+  EXPECT_TRUE(records.back().ends_with("\r\n\r\nevent 3999"));
 }
 
 const char kForeign[] =
