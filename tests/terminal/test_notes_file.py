@@ -192,7 +192,8 @@ class NotesFileTest(unittest.TestCase):
     def test_a_failed_save_at_quit_is_a_centred_message_box_and_ok_ends(self):
         # A note typed and stored with OK, then the quit's save cannot be done: the
         # system's text in a message box in the middle of the screen, its OK button
-        # under it; OK ends the program, and what was on disk is left as it was.
+        # under it; OK ends the program with status 1 (the notes were not saved),
+        # and what was on disk is left as it was.
         def read_only_to_nobody(home):
             os.chmod(home.path, 0o755)
             os.chmod(home.caldat, 0o644)      # root's: nobody may read, not write
@@ -246,7 +247,7 @@ class NotesFileTest(unittest.TestCase):
                         # The month view is still under the box until it is answered.
                         self.assertIn("July  1996", lines[0])
                         t.send_keys("Enter")
-                        self.assertEqual(t.exit_status(), 0)
+                        self.assertEqual(t.exit_status(), 1)
                         self.assertTrue(t.restored())
                     if left_as is not None:
                         self.assertEqual(home.read_caldat(), left_as)
