@@ -152,7 +152,7 @@ Status replaceWith(int fd, const std::string& temp, const std::string& target,
   if (::fsync(fd) != 0) return lastError();
   int keep = -1;  // the new file's lock, once it is the notes
   if (lock && lock->held()) {
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) return lastError();
+    if (lock->lockNew(fd) != 0) return lastError();
     keep = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
     if (keep < 0) return lastError();
   }
@@ -300,26 +300,81 @@ std::string placeOf(const std::string& target) {
 // read it): bound for the whole run, let go by the kernel however the process ends,
 // and no file is made for it. It is made of a hash of the file's place (placeOf), so
 // that each file has a name of its own, the same for every copy on that file, before
-// its directory is made and after. The descriptor, or -1 with errno set
-// (EADDRINUSE: taken).
+// its directory is made and after. The socket listens, so that another copy can ask
+// whose it is (SO_PEERCRED): a name bound by another user, or by a program that does
+// not listen, is no copy of this user's and is passed over for the next one. The
+// descriptor; -1 with errno EADDRINUSE when a copy of this user's holds it, another
+// errno when it cannot be bound; -2 when every name was taken by others.
+constexpr int kStandInNames = 8;
+
+// Whether the bound name at `address` is held by a process of this user that
+// listens on it (a copy of DAYLO's); false for another user's or a mere bind.
+bool heldByThisUser(const sockaddr_un& address, socklen_t size) {
+  int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (fd < 0) return true;  // cannot tell: taken as a copy's, never two copies
+  bool mine = true;
+  if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), size) == 0) {
+    ucred peer {};
+    socklen_t len = sizeof peer;
+    mine = ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &len) != 0 || peer.uid == ::geteuid();
+  } else {
+    // Refused: bound, but nobody listens (no copy does that). A full backlog
+    // (EAGAIN) is a listening copy's.
+    mine = errno != ECONNREFUSED;
+  }
+  ::close(fd);
+  return mine;
+}
+
 int bindStandIn(const std::string& target) {
   std::uint64_t hash = 14695981039346656037ull;  // FNV-1a
   for (unsigned char c : placeOf(target)) hash = (hash ^ c) * 1099511628211ull;
-  sockaddr_un address {};
-  address.sun_family = AF_UNIX;
-  // sun_path[0] stays 0: the abstract namespace.
-  int length = std::snprintf(address.sun_path + 1, sizeof address.sun_path - 1, "daylo-notes/%016llx",
-                             static_cast<unsigned long long>(hash));
-  int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return -1;
-  auto size = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + static_cast<std::size_t>(length));
-  if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), size) != 0) {
+  for (int n = 0; n < kStandInNames; ++n) {
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    // sun_path[0] stays 0: the abstract namespace.
+    int length = n == 0 ? std::snprintf(address.sun_path + 1, sizeof address.sun_path - 1, "daylo-notes/%016llx",
+                                        static_cast<unsigned long long>(hash))
+                        : std::snprintf(address.sun_path + 1, sizeof address.sun_path - 1, "daylo-notes/%016llx-%d",
+                                        static_cast<unsigned long long>(hash), n);
+    auto size = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + static_cast<std::size_t>(length));
+    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return -1;
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), size) == 0 && ::listen(fd, 4) == 0) return fd;
     int e = errno;
     ::close(fd);
-    errno = e;
-    return -1;
+    if (e != EADDRINUSE) {
+      errno = e;
+      return -1;
+    }
+    if (heldByThisUser(address, size)) {
+      errno = EADDRINUSE;
+      return -1;
+    }
   }
-  return fd;
+  return -2;
+}
+
+// A write lock of the whole open file, of the open file description itself: not
+// let go when another descriptor of the file is closed (the loader's, a save's).
+int lockWhole(int fd, short type, int command = F_OFD_SETLK) {
+  struct flock l {};
+  l.l_type = type;
+  l.l_whence = SEEK_SET;
+  int r;
+  while ((r = ::fcntl(fd, command, &l)) != 0 && errno == EINTR) {
+  }
+  return r;
+}
+
+// The kind of lock that keeps `fd`'s file from a write lock of ours (F_WRLCK: a
+// copy's), or F_UNLCK.
+short conflictingLock(int fd) {
+  struct flock l {};
+  l.l_type = F_WRLCK;
+  l.l_whence = SEEK_SET;
+  if (::fcntl(fd, F_OFD_GETLK, &l) != 0) return F_WRLCK;
+  return l.l_type;
 }
 
 }  // namespace
@@ -329,7 +384,8 @@ NotesLock::~NotesLock() {
   if (standIn_ >= 0) ::close(standIn_);
 }
 
-NotesLock::NotesLock(NotesLock&& other) noexcept : fd_(other.fd_), standIn_(other.standIn_) {
+NotesLock::NotesLock(NotesLock&& other) noexcept
+    : fd_(other.fd_), standIn_(other.standIn_), flocked_(other.flocked_) {
   other.fd_ = other.standIn_ = -1;
 }
 
@@ -339,6 +395,7 @@ NotesLock& NotesLock::operator=(NotesLock&& other) noexcept {
     if (standIn_ >= 0) ::close(standIn_);
     fd_ = other.fd_;
     standIn_ = other.standIn_;
+    flocked_ = other.flocked_;
     other.fd_ = other.standIn_ = -1;
   }
   return *this;
@@ -349,9 +406,20 @@ void NotesLock::moveTo(int fd) {
   fd_ = fd;
 }
 
+int NotesLock::lockNew(int fd) const {
+  if (flocked_) return ::flock(fd, LOCK_EX | LOCK_NB);
+  return lockWhole(fd, F_WRLCK);
+}
+
 Result<NotesLock> NotesLock::take(const std::string& path) {
-  // flock, never fcntl or lockf locks: those go at any close of the file, and the
-  // loader and the saves open and close it.
+  // A lock of the open file, never a plain fcntl or lockf lock: those go at any
+  // close of the file, and the loader and the saves open and close it.
+  auto standIn = [](const std::string& target) -> Result<NotesLock> {
+    int fd = bindStandIn(target);
+    if (fd == -2) return NotesLock{};  // every name another user's: the run goes on
+    if (fd < 0) return errno == EADDRINUSE ? Error{kFileAlreadyOpen} : lastError(true);
+    return NotesLock(-1, fd);
+  };
   for (int attempt = 0; attempt < 100; ++attempt) {
     Result<std::string> target = finalTarget(path);
     if (!target) return target.error();
@@ -360,27 +428,42 @@ Result<NotesLock> NotesLock::take(const std::string& path) {
     // Looked at before it is opened: opening a FIFO wakes a writer waiting on it,
     // and opening a device can act on it. Only a regular file is opened.
     bool regular = there && S_ISREG(named.st_mode);
-    // O_RDONLY: a file of mode 0444 is locked like any other; O_NONBLOCK: a FIFO put
-    // in the file's place meanwhile must not hang the start.
-    int fd = regular ? ::open(target->c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC) : -1;
+    // For writing where this user may, for reading else (a file of mode 0444 is
+    // locked too); O_NONBLOCK: a FIFO put in the file's place meanwhile must not
+    // hang the start.
+    bool writable = true;
+    int fd = regular ? ::open(target->c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC) : -1;
+    if (regular && fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
+      writable = false;
+      fd = ::open(target->c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    }
     if (fd < 0) {
       bool absent = !there || (regular && errno == ENOENT);
       if (regular && !absent && errno != EACCES) return lastError();
-      int standIn = bindStandIn(*target);
-      if (standIn < 0) return errno == EADDRINUSE ? Error{kFileAlreadyOpen} : lastError(true);
-      NotesLock lock(-1, standIn);
+      Result<NotesLock> lock = standIn(*target);
       // A file that came meanwhile is locked itself.
-      if (absent && ::stat(target->c_str(), &named) == 0) continue;
-      return Result<NotesLock>(std::move(lock));
+      if (lock && absent && ::stat(target->c_str(), &named) == 0) continue;
+      return lock;
     }
-    NotesLock lock(fd, -1);
+    NotesLock lock(fd, -1, !writable);
     struct stat locked {};
     if (::fstat(fd, &locked) != 0) return lastError();
     if (!S_ISREG(locked.st_mode)) continue;  // put there meanwhile: looked at again
-    int r;
-    while ((r = ::flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
+    if (writable) {
+      if (lockWhole(fd, F_WRLCK) != 0) {
+        if (errno != EAGAIN && errno != EACCES) return lastError();
+        // Another copy's write lock; else a read lock that a user who may only read
+        // the file took: that keeps no copy out, the stand-in does.
+        if (conflictingLock(fd) != F_RDLCK) return Error{kFileAlreadyOpen};
+        lock = NotesLock{};
+        return standIn(*target);
+      }
+    } else {
+      int r;
+      while ((r = ::flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
+      }
+      if (r != 0) return errno == EWOULDBLOCK ? Error{kFileAlreadyOpen} : lastError();
     }
-    if (r != 0) return errno == EWOULDBLOCK ? Error{kFileAlreadyOpen} : lastError();
     // Another copy's save may have put a new file in the place meanwhile: the lock
     // must lie on what the path names now.
     if (::stat(target->c_str(), &named) == 0 && locked.st_dev == named.st_dev &&

@@ -14,13 +14,19 @@ namespace daylo::core {
 // note on every day of the calendar takes a few megabytes.
 inline constexpr std::uint64_t kMaxNotesFileSize = std::uint64_t{256} << 20;
 
-// An advisory lock (flock) on the notes, held for the whole run. It lies on the
-// notes file's final target; while there is no file yet (or one this user may not
-// read, or no regular file) a name bound in the abstract socket namespace, made of
-// where the file is, stands for it, so that no file is made just to be locked, two
-// copies on two new files of one directory both run, and two on one new file never
-// do, however each was given its path. The descriptors are close-on-exec: a
-// shell or a print job never inherits them.
+// An advisory lock on the notes, held for the whole run. It lies on the notes
+// file's final target: a write lock of the open file (F_OFD_SETLK), which only a
+// user who may write the file can take, so that a user who may only read it never
+// keeps the owner's copy from running (flock where this user may only read it too,
+// a file of mode 0444). While there is no file yet (or one this user may not read,
+// or no regular file, or one that another user holds a read lock on) a name bound
+// in the abstract socket namespace, made of where the file is, stands for it, so
+// that no file is made just to be locked, two copies on two new files of one
+// directory both run, and two on one new file never do, however each was given its
+// path. Any user may bind such a name: one bound by another user is passed over for
+// the next of a few, and when every one is taken so, the run goes on without the
+// stand-in. The descriptors are close-on-exec: a shell or a print job never
+// inherits them.
 class NotesLock {
  public:
   NotesLock() = default;
@@ -41,11 +47,15 @@ class NotesLock {
   // A save put a new file in the notes' place, already locked through `fd`: the
   // lock now lies on it, and the old one is let go.
   void moveTo(int fd);
+  // Locks `fd`, a new file about to take the notes' place (open for writing), as
+  // this lock lies on the notes: 0, or -1 with errno set.
+  int lockNew(int fd) const;
 
  private:
-  NotesLock(int fd, int standIn) : fd_(fd), standIn_(standIn) {}
-  int fd_ = -1;       // the file, flocked
+  NotesLock(int fd, int standIn, bool shared = false) : fd_(fd), standIn_(standIn), flocked_(shared) {}
+  int fd_ = -1;       // the file, locked
   int standIn_ = -1;  // the bound name, while there was no file to lock
+  bool flocked_ = false;  // fd_ holds a flock (a file this user may only read)
 };
 
 // What a file was when the program last read or wrote it, enough to tell that

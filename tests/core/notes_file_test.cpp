@@ -1,14 +1,20 @@
 #include "core/notes_file.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/file.h>
 #include <sys/inotify.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstring>
+#include <fstream>
 #include <filesystem>
 #include <functional>
 #include <set>
@@ -182,9 +188,11 @@ TEST_F(NotesTest, AFileThisUserMayNotWriteIsNotReplaced) {
 bool lockedElsewhere(const std::string& path) {
   std::string got = inChild(
       [&] {
-        int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
         if (fd < 0) return std::string("no file");
-        bool busy = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+        struct flock l {};
+        l.l_type = F_WRLCK;
+        bool busy = ::fcntl(fd, F_OFD_SETLK, &l) != 0 && (errno == EAGAIN || errno == EACCES);
         ::close(fd);
         return std::string(busy ? "busy" : "free");
       },
@@ -512,6 +520,107 @@ TEST_F(NotesTest, OneNewFileIsOneLockHoweverItsPathIsGiven) {
           << first.path;
     }
   EXPECT_EQ(filesIn(data), std::set<std::string>{});
+}
+
+// Runs `hold` as user nobody in a child that keeps what it took until the returned
+// function is called (which then waits for the child): "" when it holds, else why not.
+std::function<void()> heldByNobody(const std::function<bool()>& hold, std::string& why) {
+  int ready[2], done[2];
+  if (::pipe(ready) != 0 || ::pipe(done) != 0) {
+    why = "no pipe";
+    return [] {};
+  }
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(ready[0]);
+    ::close(done[1]);
+    bool ok = ::setgroups(0, nullptr) == 0 && ::setresgid(kNobody, kNobody, kNobody) == 0 &&
+              ::setresuid(kNobody, kNobody, kNobody) == 0 && hold();
+    char c = ok ? 'y' : 'n';
+    (void)!::write(ready[1], &c, 1);
+    (void)!::read(done[0], &c, 1);  // until the parent is done
+    ::_exit(0);
+  }
+  ::close(ready[1]);
+  ::close(done[0]);
+  char c = 'n';
+  if (::read(ready[0], &c, 1) != 1 || c != 'y') why = "nobody could not take it";
+  ::close(ready[0]);
+  return [pid, fd = done[1]] {
+    ::close(fd);
+    ::waitpid(pid, nullptr, 0);
+  };
+}
+
+// The abstract socket names bound now whose text begins with `prefix`.
+std::set<std::string> boundNames(const std::string& prefix) {
+  std::set<std::string> names;
+  std::ifstream in("/proc/net/unix");
+  for (std::string line; std::getline(in, line);)
+    if (std::size_t at = line.find(" @" + prefix); at != std::string::npos) names.insert(line.substr(at + 2));
+  return names;
+}
+
+// No other user can keep this user's copy from running: a user who may read the
+// notes (0644) takes every lock a reader can (a read lock of the open file, a
+// flock), or binds the name that stands for a notes file not made yet, as a copy of
+// DAYLO's or a mere bind: this user's first copy still runs, and its second copy
+// is still refused.
+TEST_F(NotesTest, NoOtherUserCanKeepTheNotesFromBeingLocked) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root, to act as user nobody";
+  writeFile(cal_, kOld);
+  fs::permissions(cal_, fs::perms(0644));
+  auto firstThenSecond = [&](const std::string& path, const std::string& what) {
+    Result<NotesLock> first = NotesLock::take(path);
+    ASSERT_TRUE(first) << what << ": " << first.error().text();
+    EXPECT_TRUE(first->held()) << what;
+    Result<NotesLock> second = NotesLock::take(path);
+    ASSERT_FALSE(second) << what;
+    EXPECT_EQ(second.error().number, kFileAlreadyOpen) << what;
+  };
+
+  std::string why;
+  std::function<void()> release = heldByNobody(
+      [&] {
+        int fd = ::open(cal_.c_str(), O_RDONLY | O_CLOEXEC);
+        struct flock l {};
+        l.l_type = F_RDLCK;
+        return fd >= 0 && ::fcntl(fd, F_OFD_SETLK, &l) == 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+      },
+      why);
+  EXPECT_EQ(why, "");
+  firstThenSecond(cal_, "the file read-locked by nobody");
+  release();
+
+  // A notes file not made yet, in a directory nobody may look into.
+  const std::string fresh = (dir_ / "NEW.DAT").string();
+  std::set<std::string> before = boundNames("daylo-notes/");
+  std::string name;
+  {
+    Result<NotesLock> probe = NotesLock::take(fresh);
+    ASSERT_TRUE(probe);
+    std::set<std::string> now = boundNames("daylo-notes/");
+    for (const std::string& n : now)
+      if (!before.count(n)) name = n;
+  }
+  ASSERT_NE(name, "");
+  release = heldByNobody([&] { return NotesLock::take(fresh) && true; }, why);
+  EXPECT_EQ(why, "");
+  firstThenSecond(fresh, "the stand-in held by nobody's copy");
+  release();
+  release = heldByNobody(
+      [&] {
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path + 1, name.data(), name.size());
+        int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        auto size = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+        return fd >= 0 && ::bind(fd, reinterpret_cast<const sockaddr*>(&address), size) == 0;
+      },
+      why);
+  EXPECT_EQ(why, "");
+  firstThenSecond(fresh, "the stand-in's name bound by nobody");
+  release();
 }
 
 TEST_F(NotesTest, AFileOfMode0444IsLocked) {
