@@ -207,6 +207,36 @@ TEST_F(MirrorFaultsTest, ANoteDroppedByAnotherWriterNeverHandsItsItemToAnother) 
   EXPECT_EQ(items().size(), 3u);
 }
 
+// A symbolic link planted at the name DAYLO's next item would take (another user's,
+// pointing at no file yet) is never written through: the link and the place it
+// names stay as they were, and the new note is an item under another name.
+TEST_F(MirrorFaultsTest, ANewItemIsNeverWrittenThroughALinkPlantedAtItsName) {
+  mirrorBase();
+  const fs::path target = root_ / "planted-target";
+  const fs::path planted =
+      fs::path(dir_) / (format_.newUid({core::dayKey(serial(2026, 12, 31)), core::kOnceShown, "Fireworks"}, 0) + ".ics");
+  fs::create_symlink(target, planted);
+  ASSERT_EQ(::lchown(planted.c_str(), core::test::kNobody, core::test::kNobody), ::geteuid() == 0 ? 0 : -1);
+  auto r = start();
+  store(*r, serial(2026, 12, 31), core::kOnceShown, "Fireworks");
+  quit(*r);
+  EXPECT_EQ(r->mirror->report(), "");
+  EXPECT_FALSE(fs::exists(target));
+  EXPECT_TRUE(fs::is_symlink(planted));
+  EXPECT_EQ(fs::read_symlink(planted), target);
+  int holding = 0;
+  for (const auto& [name, bytes] : items())
+    if (bytes.find("Fireworks") != std::string::npos) {
+      ++holding;
+      EXPECT_NE(name, planted.filename().string());
+      struct stat st {};
+      ASSERT_EQ(::lstat((fs::path(dir_) / name).c_str(), &st), 0);
+      EXPECT_TRUE(S_ISREG(st.st_mode)) << name;
+      EXPECT_EQ(st.st_mode & 0777, 0600u) << name;
+    }
+  EXPECT_EQ(holding, 1);
+}
+
 // Items that would make the notes larger than a start loads are not taken in: the
 // table and the directory stay as they were, and the report says why.
 TEST_F(MirrorFaultsTest, ItemsThatWouldPassTheNotesLimitAreNotTakenIn) {
