@@ -80,7 +80,7 @@ void MonthView::wireEvents() {
     pressedAt_ = {x, y};
   };
   dayCells_.onClick = [this](int i) { onCellClick(i); };
-  dayCells_.onKeyDown = [this](int i, int& code, int) { onCellKeyDown(i, code); };
+  dayCells_.onKeyDown = [this](int i, int& code, int shift) { onCellKeyDown(i, code, shift); };
   dayCells_.onGotFocus = [this](int i) { setCellStop(i); };
 
   nextButton_.onClick = [this] { nextMonth(); };
@@ -90,7 +90,7 @@ void MonthView::wireEvents() {
   printButton_.onClick = [this] { printMonthView(); };
   shellButton_.onClick = [this] { shellToSystem(); };
   helpButton_.onClick = [this] { if (hooks.showMonthHelp) hooks.showMonthHelp(); };
-  for (int n = 1; n <= 7; ++n) button(n).onKeyDown = [this](int& code, int) { onCommonKey(code); };
+  for (int n = 1; n <= 7; ++n) button(n).onKeyDown = [this](int& code, int shift) { onCommonKey(code, shift); };
 
   midnight_.onTimer = [this] { onMidnightTimer(); };
 }
@@ -361,7 +361,29 @@ void MonthView::moveSelection(int i, int key) {
   redrawKeepingSelection();
 }
 
-void MonthView::onCellKeyDown(int cell, int code) {
+int MonthView::showDay(core::Serial day) {
+  if (!core::inRange(day)) return 0;
+  std::chrono::year_month_day d{core::toSysDays(day)};
+  const int year = static_cast<int>(d.year());
+  const int month = static_cast<int>(static_cast<unsigned>(d.month()));
+  const int dayOfMonth = static_cast<int>(static_cast<unsigned>(d.day()));
+  if (year != state_.curYear) state_.holidays.compute(year);
+  state_.curYear = year;
+  state_.curMonth = month;
+  drawMonth();
+  const int index = state_.firstWeekday + dayOfMonth - 1;
+  if (!state_.mousePresent) {
+    for (int i = 1; i <= kVisibleCells; ++i) dayCells_[i].backColor = colors::LightGrey;
+    const int cell = cellOfDay(dayOfMonth);
+    laterSelected_ = cell != index ? cell : 0;
+    dayCells_[cell].backColor = colors::White;
+    dayCells_[cell].setFocus();
+    redrawKeepingSelection();
+  }
+  return index;
+}
+
+void MonthView::onCellKeyDown(int cell, int code, int shift) {
   if (!state_.mousePresent) {
     bool onLater = laterSelected_ == cell;
     // Down on a shared cell chooses its later day, Up the earlier one again.
@@ -379,7 +401,7 @@ void MonthView::onCellKeyDown(int cell, int code) {
     }
     if (code == keys::Enter && hooks.openNotepad) hooks.openNotepad(onLater ? cell + 7 : cell);
   }
-  onCommonKey(code);
+  onCommonKey(code, shift);
 }
 
 void MonthView::selectLaterDay(int cell, bool later) {
@@ -399,8 +421,15 @@ void MonthView::onCellClick(int cell) {
   if (hooks.openNotepad) hooks.openNotepad(index);
 }
 
-void MonthView::onCommonKey(int code) {
+void MonthView::onCommonKey(int code, int shift) {
+  if (code == 'F' && (shift & (shift::Ctrl | shift::Alt)) == shift::Ctrl) {
+    if (hooks.openSearch) hooks.openSearch();
+    return;
+  }
   switch (code) {
+    case keys::F3:
+      if (hooks.findNext) hooks.findNext();
+      break;
     case keys::F1:
       if (hooks.showMonthHelp) hooks.showMonthHelp();
       break;

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "core/agenda.h"
+#include "core/note_search.h"
 #include "core/notes_file.h"
 #include "core/startup.h"
 #include "toolkit/app.h"
@@ -75,6 +76,19 @@ std::string monthPage(const Platform& platform, int year, int month, std::string
   return text;
 }
 
+// A day's line: "2026-12-25 Fri  " and the text, its further lines indented under it.
+void appendDayText(std::string& out, core::Serial day, std::string_view text) {
+  std::string head = core::agendaDate(day) + "  ";
+  const std::string indent(head.size(), ' ');
+  bool firstLine = true;
+  for (std::string_view line : textLines(text)) {
+    if (firstLine || !line.empty()) out += firstLine ? head : indent;
+    appendShown(out, line);
+    out += '\n';
+    firstLine = false;
+  }
+}
+
 }  // namespace
 
 std::string monthText(const Platform& platform, int year, int month) {
@@ -83,17 +97,14 @@ std::string monthText(const Platform& platform, int year, int month) {
 
 std::string agendaText(const core::NoteStore& notes, core::Serial first, int days) {
   std::string out;
-  for (const core::AgendaItem& item : core::agenda(notes, first, days)) {
-    std::string head = core::agendaDate(item.day) + "  ";
-    const std::string indent(head.size(), ' ');
-    bool firstLine = true;
-    for (std::string_view line : textLines(item.text)) {
-      if (firstLine || !line.empty()) out += firstLine ? head : indent;
-      appendShown(out, line);
-      out += '\n';
-      firstLine = false;
-    }
-  }
+  for (const core::AgendaItem& item : core::agenda(notes, first, days)) appendDayText(out, item.day, item.text);
+  return out;
+}
+
+std::string searchText(const core::NoteStore& notes, std::string_view words) {
+  std::string out;
+  for (const core::FoundNote& f : core::findNotes(notes, core::NoteSearch(words)))
+    appendDayText(out, f.day, notes.note(f.entry).text());
   return out;
 }
 
@@ -104,15 +115,30 @@ Report monthReport(const Platform& platform, bool named, int year, int month) {
   return r;
 }
 
-Report agendaReport(const Platform& platform, bool named, core::Serial first, int days) {
+namespace {
+
+// The notes of `platform` loaded without the lock, and `text` made of them; or the
+// line that says why they cannot be used.
+template <class MakeText>
+Report fromNotes(const Platform& platform, bool named, MakeText text) {
   const std::string path = core::notesPathOf(platform.programPath, platform.notesPath);
   Report r{{}, core::notesProblem(path, named)};
   if (!r.problem.empty()) return r;
   core::NoteStore notes;
   notes.load(path);
   r.problem = unreadLine(notes, path);
-  if (r.problem.empty()) r.text = agendaText(notes, first, days);
+  if (r.problem.empty()) r.text = text(notes);
   return r;
+}
+
+}  // namespace
+
+Report agendaReport(const Platform& platform, bool named, core::Serial first, int days) {
+  return fromNotes(platform, named, [&](const core::NoteStore& notes) { return agendaText(notes, first, days); });
+}
+
+Report searchReport(const Platform& platform, bool named, std::string_view words) {
+  return fromNotes(platform, named, [&](const core::NoteStore& notes) { return searchText(notes, words); });
 }
 
 }  // namespace daylo::program
