@@ -45,6 +45,7 @@ class NoteSearch {
 
  private:
   std::vector<std::string> keys_;
+  bool asciiKeys_ = false;      // every word is ASCII (else no ASCII note holds them)
   mutable std::string folded_;  // the text being compared, reused
 };
 
@@ -53,6 +54,13 @@ class NoteSearch {
 // note comes once, on its own key's date. `among`: only those notes are looked at
 // (a search that narrows the one that found them), in their order.
 std::vector<FoundNote> findNotes(const NoteStore& notes, const NoteSearch& search);
+// The same notes with their text, for showing them at once: a view into the table,
+// good until the table changes.
+struct FoundText {
+  FoundNote note;
+  std::string_view text;
+};
+std::vector<FoundText> findNoteTexts(const NoteStore& notes, const NoteSearch& search);
 std::vector<FoundNote> findNotes(const NoteStore& notes, const NoteSearch& search,
                                  std::span<const FoundNote> among);
 
