@@ -165,7 +165,7 @@ class NotesFileTest(unittest.TestCase):
             t.send_keys("Escape")
             t.wait_for_text("Permission denied")
             t.send_keys("Enter")
-            self.assertEqual(t.exit_status(), 0)
+            self.assertEqual(t.exit_status(), 1)  # the notes were not saved
             self.assertTrue(t.restored())
         self.assertEqual(self.home.read_caldat(), NOTES)
         self.assertEqual(os.stat(self.home.caldat).st_mode & 0o777, 0o444)
