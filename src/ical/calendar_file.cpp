@@ -243,6 +243,14 @@ RunOutcome importNotes(const std::string& notesPath, const std::string& sourceNa
     return r;
   }
   if (std::string why = libicalProblem(); !why.empty()) return fail(why);
+  // Lines ended by a CR alone (as old Mac programs wrote them) are lines too.
+  std::string crLf;
+  for (std::size_t cr = calendar.find('\r'); cr != std::string_view::npos; cr = calendar.find('\r', cr + 1))
+    if (cr + 1 == calendar.size() || calendar[cr + 1] != '\n') {
+      crLf = withCrLf(calendar);
+      calendar = crLf;
+      break;
+    }
   const std::vector<ItemText> items = itemTexts(calendar);
   // A calendar without items is still a calendar; anything else without one is not.
   std::size_t first = std::min(calendar.size(), calendar.find_first_not_of(" \t\r\n"));

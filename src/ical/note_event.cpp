@@ -116,6 +116,8 @@ bool isDisplayProperty(icalproperty* p) {
 }
 
 // Line breaks of an imported text as the notepad writes them, CR LF.
+}  // namespace
+
 std::string withCrLf(std::string_view text) {
   std::string out;
   out.reserve(text.size());
@@ -130,6 +132,8 @@ std::string withCrLf(std::string_view text) {
   }
   return out;
 }
+
+namespace {
 
 // ---- reading dates ----
 

@@ -270,6 +270,19 @@ TEST_F(CalendarFileTest, EventsSharingDaysLandOnceEachUpToTheBoundOfAnImport) {
   EXPECT_TRUE(records.back().ends_with("\r\n\r\nevent 3999"));
 }
 
+// A calendar whose lines end in a CR alone is read as one in CR LF: its items are
+// imported (it once gave "0 added" and status 0), their lines counted as lines.
+TEST_F(CalendarFileTest, ACalendarOfBareCrLinesIsImported) {
+  const std::string calendar =
+      "BEGIN:VCALENDAR\rVERSION:2.0\rPRODID:-//Old//EN\rBEGIN:VEVENT\rUID:cr-1\rDTSTART;VALUE=DATE:20240315\r"
+      "SUMMARY:Tax day\rEND:VEVENT\rBEGIN:VEVENT\rUID:cr-2\rSUMMARY:No date\rEND:VEVENT\rEND:VCALENDAR\r";
+  RunOutcome in = importNotes(notes2(), "old.ics", calendar);
+  EXPECT_EQ(in.status, 1);
+  EXPECT_EQ(in.out, "1 added, 0 already present, 1 skipped\n");
+  EXPECT_EQ(in.err, "daylo: old.ics:9: UID cr-2: skipped: it has no DTSTART\n");
+  EXPECT_EQ(recordsOf(readFile(notes2())), (std::vector<std::string>{"45366*Tax day"}));
+}
+
 const char kForeign[] =
     "BEGIN:VCALENDAR\r\n"
     "VERSION:2.0\r\n"
