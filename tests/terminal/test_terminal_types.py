@@ -4,6 +4,7 @@ declares, a terminal of that description fed them shows the same text as an
 xterm-256color does, a mode is switched off at the end only where it was switched
 on, and nothing follows the leaving of the alternate screen."""
 
+import re
 import unittest
 
 import ptylib
@@ -111,8 +112,9 @@ class TerminalTypesTest(unittest.TestCase):
                 for on, off in ((b"\x1b[?2004h", b"\x1b[?2004l"), (b"\x1b[?1036h", b"\x1b[?1036l"),
                                 (b"\x1b[?1000h", b"\x1b[?1000l"), (b"\x1b[?1006;1000h", b"\x1b[?1006;1000l")):
                     self.assertEqual(on in start, off in end, f"{on!r} at the start, {off!r} at the end")
-                # Bracketed paste exactly where BE and BD are declared.
-                self.assertEqual(b"\x1b[?2004h" in start, "BE" in d)
+                # Bracketed paste where BE and BD are declared, and on rxvt-unicode,
+                # which brackets a paste though its description does not say so.
+                self.assertEqual(b"\x1b[?2004h" in start, "BE" in d or term.startswith("rxvt-unicode"))
                 # Alt sends Esc (1036) on the xterm family: the description's meta mode
                 # is xterm's own (smm \E[?1034h).
                 self.assertEqual(b"\x1b[?1036h" in start, term in ("xterm", "xterm-256color"))
@@ -123,6 +125,40 @@ class TerminalTypesTest(unittest.TestCase):
                 # would print).
                 if term == "vt52":
                     self.assertEqual(end, d["clear"][0])
+
+    def test_the_users_modes_come_back_and_the_screen_is_left_clear(self):
+        # The user's terminal had Alt sending Esc (1036) and bracketed paste on, drag
+        # reports off. A terminal that saves and restores private modes (the xterm
+        # family, rxvt-unicode) has them so again at the end; one that ignores the
+        # save has only what the program switched on switched off, the rest as it was.
+        users = {1036: True, 2004: True, 1002: False, 1006: False, 1000: False}
+        for term in TYPES:
+            for saves in (True, False):
+                with self.subTest(term=term, saves=saves):
+                    d = self.descriptions[term]
+                    _, steps = session(self.home, term, d)
+                    screen = ptylib.DescribedScreen(term, desc=d, modes=users, saves_modes=saves)
+                    for step in steps[:-1]:
+                        screen.feed(step)
+                    screen.feed(steps[-1], final=True)
+                    self.assertEqual(screen.undeclared, [])
+                    # The modes the user has a say in; the cursor's (25) and the
+                    # alternate screen's (1049) are cnorm's and rmcup's business.
+                    modes = {n: screen.modes.get(n, False) for n in users}
+                    if screen.save_restore:
+                        self.assertEqual(modes, users)
+                        self.assertIn("XTSAVE", screen.names)
+                    else:
+                        for n, v in modes.items():
+                            want = False if n in screen.switched_on else users[n]
+                            self.assertEqual(v, want, f"mode {n}")
+                    # The screen is cleared before the alternate screen is left: where
+                    # it does nothing, no calendar stays behind the prompt.
+                    strings = d["strings"]
+                    end = steps[-1]
+                    rmcup = (strings.get("rmcup") or [b""])[0]
+                    self.assertTrue(end.endswith(strings["clear"][0] + rmcup), f"{term}: {end[-40:]!r}")
+                    self.assertEqual({line.strip() for line in screen.text()}, {""})
 
     def test_nothing_after_the_alternate_screen_is_left(self):
         # The shell (one that ends at once) and the end: each time the alternate screen
@@ -138,7 +174,8 @@ class TerminalTypesTest(unittest.TestCase):
             self.assertEqual(p.wait(), 0)
         parts = p.output.split(rmcup)
         self.assertEqual(len(parts), 3)
-        self.assertTrue(parts[1].startswith(smcup), parts[1][:40])
+        # Taking it again begins by saving the user's modes (XTSAVE), then smcup.
+        self.assertRegex(parts[1][:40], rb"^(\x1b\[\?[0-9;]+s)?" + re.escape(smcup))
         self.assertEqual(parts[2], b"")
 
     def test_the_year_views_bottom_right_corner_on_a_terminal_that_wraps_at_once(self):
