@@ -189,17 +189,21 @@ void KeyDecoder::feed(std::string_view bytes, Millis now) {
   }
   // A burst of text that no terminal bracketed is pasted text: it is read as if the
   // paste markers were around it, so that its Tabs, line breaks and Escs are text
-  // and press nothing. So are the bytes that follow a burst faster than typing.
+  // and press nothing.
   bool idle = pos_ == buf_.size() && skip_ == Skip::None && !inPaste_;
   Burst b = burstOf(bytes);
   // More typed text than a typist gets into one read, with a key among it that would
   // act: at least three characters and five in all.
   bool pasted = b.characters >= 3 && b.controls >= 1 && b.characters + b.controls >= 5;
-  bool more = burst_ && now - last_ < kEscTimeout && b.characters + b.controls > 0;
-  bool burst = ((idle && pasted) || more) &&
+  // A terminal hands a long paste over in pieces: what follows a long burst at once
+  // is the rest of it.
+  bool more = burst_ && lastSize_ >= kLongBurst && now - last_ < kEscTimeout &&
+              b.characters + b.controls > 0;
+  bool burst = burstsArePastes_ && ((idle && pasted) || more) &&
                bytes.find(kPasteStart) == std::string_view::npos &&
                bytes.find(kPasteEnd) == std::string_view::npos;
   burst_ = burst;
+  lastSize_ = bytes.size();
   if (burst) {
     buf_.append(kPasteStart);
     buf_.append(bytes);

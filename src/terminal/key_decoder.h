@@ -45,6 +45,11 @@ class KeyDecoder {
   // the built-in table. Sequences must start with Esc; others are ignored.
   void addSequence(std::string_view bytes, KeyEvent key);
 
+  // Whether a burst of text with Tabs, line breaks or Escs in one read is taken for a
+  // paste (on unless switched off): for a terminal that brackets its pastes it is off,
+  // and such a burst is keys.
+  void takeBurstsForPastes(bool on) { burstsArePastes_ = on; }
+
   // Bytes that arrived at `now`.
   void feed(std::string_view bytes, Millis now);
 
@@ -110,7 +115,11 @@ class KeyDecoder {
   std::size_t pos_ = 0;  // start of the unread bytes in buf_
   Millis last_{0};       // arrival of the last byte
   bool inPaste_ = false;
+  // A burst this long may be followed by the rest of its paste.
+  static constexpr std::size_t kLongBurst = 64;
+  bool burstsArePastes_ = true;
   bool burst_ = false;  // the last bytes fed were a paste that no terminal bracketed
+  std::size_t lastSize_ = 0;  // how many bytes were fed last
   std::string paste_;  // the text of the paste being read
   Skip skip_ = Skip::None;
   int lastButton_ = 1;  // X10 releases do not say which button

@@ -412,14 +412,24 @@ TEST(KeyDecoder, ABurstOfTextWithTabsOrEscsIsAPasteWhereNoTerminalBracketedIt) {
           {"\x1b[<0;10;10M\x1b[<0;10;10m\r", {Press(1, 9, 9), Release(1, 9, 9), kEnter}},
       },
       true);
-  // The rest of a long paste, read soon after, belongs to it, however short.
+  // The rest of a long paste, read soon after, belongs to it, however short; keys
+  // right after a short burst are keys.
+  const std::string longText = std::string(70, 'x') + "\t";
   KeyDecoder d;
-  d.feed("abc\tdef", milliseconds(0));
+  d.feed(longText, milliseconds(0));
   d.feed("\tg", milliseconds(5));
-  EXPECT_EQ(show(drain(d, milliseconds(5))), show({Paste("abc\tdef"), Paste("\tg")}));
+  EXPECT_EQ(show(drain(d, milliseconds(5))), show({Paste(longText), Paste("\tg")}));
   // Typed a while later, a Tab is a key again.
   d.feed("\t", milliseconds(500));
   EXPECT_EQ(show(drain(d, milliseconds(500))), show({kTab}));
+  d.feed("abc\tdef", milliseconds(1000));
+  d.feed("\t", milliseconds(1005));
+  EXPECT_EQ(show(drain(d, milliseconds(1005))), show({Paste("abc\tdef"), kTab}));
+  // Where the terminal brackets its pastes, a burst is keys.
+  KeyDecoder bracketing;
+  bracketing.takeBurstsForPastes(false);
+  bracketing.feed("ab\tc", milliseconds(0));
+  EXPECT_EQ(show(drain(bracketing, milliseconds(100))), show({Ch('a'), Ch('b'), kTab, Ch('c')}));
 }
 
 TEST(KeyDecoder, UnknownSequencesAreSwallowedWhole) {
