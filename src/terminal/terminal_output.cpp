@@ -197,8 +197,12 @@ TerminalOutput::Style TerminalOutput::styleOf(const Cell& c, bool ground) const 
 
 // In colour, a blank shows only its background: its foreground is whatever the
 // terminal's current one is, so that drawing it needs no change of colours.
+// Without colour, two cells look alike where their characters and attributes do: a
+// blank of a grey window on a cleared screen is nothing to write.
 bool TerminalOutput::looksAlike(const Cell& a, const Cell& b) const {
-  if (a.ch != b.ch || a.bg != b.bg) return false;
+  if (a.ch != b.ch) return false;
+  if (caps_.colors == 0) return a == b || styleOf(a) == styleOf(b);
+  if (a.bg != b.bg) return false;
   return a.fg == b.fg || (a.ch == U' ' && caps_.colors >= 16);
 }
 
@@ -391,6 +395,8 @@ void TerminalOutput::clearScreen() {
   bool cleared = !caps_.clear.empty();
   cursorX_ = cursorY_ = cleared ? 0 : -1;
   shown_.emplace();
+  // Without colour a cleared cell is a plain blank: black on black.
+  if (cleared && caps_.colors == 0) shown_->fill(Cell{U' ', colors::Black, colors::Black});
   if (cleared && (caps_.backColorErase || caps_.colors == 0)) return;
   shown_->fill(kUnknownCell);
   int rows = std::min(lines_, Screen::kHeight);

@@ -405,6 +405,26 @@ TEST_F(TerminalOutputTest, SingleByteSetLineDrawingAndWhatTheSetLacks) {
   }
 }
 
+// Without colour a blank is written only where it looks different from a cleared
+// cell: a grey window's blanks are not, the selection's reversed ones are.
+TEST_F(TerminalOutputTest, WithoutColourTheBlanksOfAClearedScreenAreNotWritten) {
+  TerminalCapabilities caps = ansiTerminal(true, true);
+  caps.colors = 0;
+  caps.foreground.clear();
+  caps.background.clear();
+  TerminalOutput out(caps);
+  Screen s;
+  s.fill(Cell{U' ', colors::Black, colors::LightGrey});
+  for (int x = 10; x < 14; ++x) s.at(x, 3) = Cell{U' ', colors::Black, colors::White};
+  s.at(11, 3).ch = U'7';
+  out.draw(s);
+  EXPECT_EQ(out.take(), caps.resetStyle + caps.clear + "\x1b[4;11H\x1b[m\x1b[7m 7  ");
+  // A grey blank over a reversed one is written again.
+  s.at(13, 3) = Cell{U' ', colors::Black, colors::LightGrey};
+  out.draw(s);
+  EXPECT_EQ(out.take(), "\x1b[14G\x1b[m ");
+}
+
 // Without colour each mark has an attribute of its own; lines and blocks none.
 TEST_F(TerminalOutputTest, MarksWithoutColour) {
   TerminalCapabilities caps = ansiTerminal(true, true);
@@ -429,7 +449,9 @@ TEST_F(TerminalOutputTest, MarksWithoutColour) {
   for (const Case& c : cases) {
     TerminalOutput out(caps);
     Screen s;
-    s.at(0, 0) = Cell{U'x', colors::LightCyan, colors::White};  // the style before: all three
+    s.fill(Cell{U' ', colors::Black, colors::LightGrey});        // a window: plain blanks
+    s.at(5, 5) = Cell{U' ', colors::Black, colors::White};       // a reversed blank, replaced
+    s.at(0, 6) = Cell{U'x', colors::LightCyan, colors::White};  // the style before: all three
     out.draw(s);
     out.take();
     std::string bytes = bytesFor(out, s, 5, 5, c.cell);
