@@ -79,6 +79,13 @@ std::string privateModes(std::string_view on) {
   return modes;
 }
 
+// The PC palette's colours by ANSI number, as the nearest of the 256 colours of the
+// xterm family: black #000000 is 16, red #AA0000 124 (#AF0000), green 34, brown
+// #AA5500 130 (#AF5F00), blue 19, magenta 127, cyan 37, light grey #AAAAAA 248
+// (#A8A8A8), dark grey #555555 240 (#585858), the light ones from #55/#FF to
+// #5F/#FF, white #FFFFFF 231.
+constexpr int kPcColourIn256[16] = {16, 124, 34, 130, 19, 127, 37, 248, 240, 203, 83, 227, 63, 207, 87, 231};
+
 std::string decimal(int n) {
   char buf[12];
   int len = std::snprintf(buf, sizeof buf, "%d", n);
@@ -205,6 +212,8 @@ void TerminalBackend::chooseModes(const TerminalOptions& options) {
     on += pasteOn;
     off = pasteOff + off;
   }
+  // Where the terminal does not bracket a paste, a burst of text is taken for one.
+  decoder_.takeBurstsForPastes(pasteOn.empty() || pasteOff.empty());
   // The xterm family's Alt sends the 8-bit meta character by default, so that Alt+N
   // would type a letter. The meta mode's sibling 1036 makes Alt send Esc first.
   if (d.flag("km") && xterm) {
@@ -276,11 +285,15 @@ TerminalCapabilities TerminalBackend::capabilities(const LocaleCharset& charset)
   std::string setf = d.string("setf"), setb = d.string("setb");
   bool ansi = !setaf.empty() && !setab.empty();
   if (colours > 0 && (ansi || (!setf.empty() && !setb.empty()))) {
-    // The order of the older setf and setb strings is the PC's own.
+    // The order of the older setf and setb strings is the PC's own. With 256 colours
+    // the terminal's own 16 are left alone: each ANSI number is drawn as the entry of
+    // the 6x6x6 cube or the grey ramp nearest the PC's value of that colour.
+    const bool pcValues = ansi && n >= 256;
     for (int i = 0; i < colours; ++i) {
-      c.foreground.push_back(ansi ? TerminalDescription::expand(setaf, i)
+      int colour = pcValues ? kPcColourIn256[i] : i;
+      c.foreground.push_back(ansi ? TerminalDescription::expand(setaf, colour)
                                   : TerminalDescription::expand(setf, kAnsiColor[i]));
-      c.background.push_back(ansi ? TerminalDescription::expand(setab, i)
+      c.background.push_back(ansi ? TerminalDescription::expand(setab, colour)
                                   : TerminalDescription::expand(setb, kAnsiColor[i]));
     }
     c.colors = colours;

@@ -25,6 +25,40 @@ STEP_SHOWS = [
 ]
 
 
+# The PC's text palette (CGA), by PC colour number.
+PC_RGB = [(0, 0, 0), (0, 0, 170), (0, 170, 0), (0, 170, 170), (170, 0, 0), (170, 0, 170), (170, 85, 0),
+          (170, 170, 170), (85, 85, 85), (85, 85, 255), (85, 255, 85), (85, 255, 255), (255, 85, 85),
+          (255, 85, 255), (255, 255, 85), (255, 255, 255)]
+
+
+def contrast(a, b):
+    def luminance(rgb):
+        lin = [c / 255 / 12.92 if c / 255 <= 0.03928 else ((c / 255 + 0.055) / 1.055) ** 2.4 for c in rgb]
+        return 0.2126 * lin[0] + 0.7152 * lin[1] + 0.0722 * lin[2]
+    hi, lo = sorted((luminance(a), luminance(b)), reverse=True)
+    return (hi + 0.05) / (lo + 0.05)
+
+
+def colours_sent(data):
+    """The colours in the SGR sequences of `data`: "256" the 256-colour numbers,
+    "pairs" them as ("fg"|"bg", number), "basic" the 8 and 16-colour parameters."""
+    out = {"256": set(), "pairs": set(), "basic": set()}
+    for params in re.findall(rb"\x1b\[([0-9;]*)m", data):
+        nums = [int(p) for p in params.split(b";") if p]
+        i = 0
+        while i < len(nums):
+            n = nums[i]
+            if n in (38, 48) and i + 2 < len(nums) and nums[i + 1] == 5:
+                out["256"].add(nums[i + 2])
+                out["pairs"].add(("fg" if n == 38 else "bg", nums[i + 2]))
+                i += 3
+                continue
+            if 30 <= n <= 37 or 40 <= n <= 47 or 90 <= n <= 97 or 100 <= n <= 107:
+                out["basic"].add(n)
+            i += 1
+    return out
+
+
 def session(home, term, desc, keyboard=False):
     """The bytes of each step of a session on `term` (of description `desc`): the
     start, Next (PgDn), the year view (Alt+Y), the way back (Esc) and the end (Esc),
@@ -159,6 +193,48 @@ class TerminalTypesTest(unittest.TestCase):
                     rmcup = (strings.get("rmcup") or [b""])[0]
                     self.assertTrue(end.endswith(strings["clear"][0] + rmcup), f"{term}: {end[-40:]!r}")
                     self.assertEqual({line.strip() for line in screen.text()}, {""})
+
+    def test_the_pc_palettes_own_values_where_the_description_has_256_colours(self):
+        # On 256 colours each PC colour is the entry of xterm's cube or grey ramp
+        # nearest its value (the light grey #AAAAAA is 248, #A8A8A8), never the
+        # terminal's own 16, which the user may have set to anything; on fewer, the
+        # terminal's own colours and no 256-colour sequence.
+        for term in TYPES:
+            with self.subTest(term=term):
+                d = self.descriptions[term]
+                _, steps = session(self.home, term, d, keyboard=True)
+                sent = colours_sent(b"".join(steps))
+                if d["numbers"]["colors"] >= 256:
+                    self.assertLessEqual(sent["256"], set(tmuxlib.PC_IN_256))
+                    self.assertIn(("bg", 248), sent["pairs"])  # the windows' light grey
+                    self.assertIn(("fg", 231), sent["pairs"])  # white: the selection's
+                    self.assertEqual(sent["basic"], set())
+                else:
+                    self.assertEqual(sent["256"], set())
+
+    def test_the_256_colour_values_are_the_nearest_and_keep_the_contrast_of_the_pc(self):
+        # Each PC colour is drawn as the entry of xterm's 256 (its cube and grey ramp,
+        # computed here from xterm's formula) nearest to its value. No entry is
+        # #AAAAAA itself, so no choice keeps both black and white on light grey at
+        # their PC contrast: the access letters (white on light grey, 1.26:1 on the
+        # stock 16) get 2.35:1 against the PC's 2.32:1, every other pair of colours
+        # (WCAG 2's contrast) at least 87% of its PC value (brown and light blue on
+        # light grey are the farthest).
+        def rgb256(n):
+            if n >= 232:
+                return (8 + 10 * (n - 232),) * 3
+            n -= 16
+            level = lambda v: 0 if v == 0 else 55 + 40 * v  # noqa: E731
+            return level(n // 36), level(n // 6 % 6), level(n % 6)
+        for pc, rgb in enumerate(PC_RGB):
+            nearest = min(range(16, 256), key=lambda i: sum((a - b) ** 2 for a, b in zip(rgb256(i), rgb)))
+            self.assertEqual(tmuxlib.PC_IN_256[pc], nearest, pc)
+        drawn = lambda a, b: contrast(rgb256(tmuxlib.PC_IN_256[a]), rgb256(tmuxlib.PC_IN_256[b]))  # noqa: E731
+        self.assertGreaterEqual(drawn(15, 7), contrast(PC_RGB[15], PC_RGB[7]))
+        for a in range(16):
+            for b in range(16):
+                if a != b:
+                    self.assertGreaterEqual(drawn(a, b), 0.87 * contrast(PC_RGB[a], PC_RGB[b]), (a, b))
 
     def test_nothing_after_the_alternate_screen_is_left(self):
         # The shell (one that ends at once) and the end: each time the alternate screen
