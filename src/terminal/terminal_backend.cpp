@@ -269,7 +269,8 @@ TerminalCapabilities TerminalBackend::capabilities(const LocaleCharset& charset)
   TerminalCapabilities c;
   using Caps = TerminalCapabilities;
   static constexpr std::pair<std::string Caps::*, const char*> kStrings[] = {
-      {&Caps::clear, "clear"},       {&Caps::resetStyle, "sgr0"},   {&Caps::bold, "bold"},
+      {&Caps::clear, "clear"},       {&Caps::clearToEnd, "el"},     {&Caps::resetStyle, "sgr0"},
+      {&Caps::bold, "bold"},
       {&Caps::reverse, "rev"},       {&Caps::underline, "smul"},    {&Caps::hideCursor, "civis"},
       {&Caps::showCursor, "cnorm"},  {&Caps::wrapOff, "rmam"},      {&Caps::wrapOn, "smam"},
       {&Caps::insertOn, "smir"},     {&Caps::insertOff, "rmir"},    {&Caps::insertChar, "ich1"},
