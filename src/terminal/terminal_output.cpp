@@ -508,6 +508,9 @@ void TerminalOutput::placeCursor(std::optional<Point> p, const Screen& meant) {
     }
     moveTo(p->x, p->y);
   }
+  // A cursor that cannot be hidden waits in the bottom right corner, out of the way.
+  if (!visible && caps_.hideCursor.empty() && shown_)
+    moveTo(std::min(columns_, Screen::kWidth) - 1, std::min(lines_, Screen::kHeight) - 1);
   int state = visible ? 1 : 0;
   if (state != cursorShown_) {
     out_ += visible ? caps_.showCursor : caps_.hideCursor;

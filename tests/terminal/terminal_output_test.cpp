@@ -305,6 +305,24 @@ TEST_F(TerminalOutputTest, TheBlanksToTheEndOfARowAreClearedWhereClearingFillsWi
   }
 }
 
+// Where the cursor cannot be hidden, it waits in the bottom right corner of the screen.
+TEST_F(TerminalOutputTest, ACursorThatCannotBeHiddenIsParkedInTheCorner) {
+  for (int columns : {80, 100}) {
+    TerminalCapabilities caps = ansiTerminal(true, true);
+    caps.hideCursor.clear();
+    TerminalOutput out(caps);
+    out.setSize(columns, 30);
+    Screen s;
+    s.at(3, 3).ch = U'x';
+    out.draw(s);
+    out.placeCursor(std::nullopt, s);
+    std::string bytes = out.take();
+    EXPECT_TRUE(bytes.ends_with("\x1b[25;80H")) << columns << ": " << bytes;
+    out.placeCursor(Point{5, 6}, s);
+    EXPECT_EQ(out.take(), "\x1b[7;6H\x1b[?25h");
+  }
+}
+
 TEST_F(TerminalOutputTest, ShortUnchangedGapIsWrittenThroughRatherThanMovedOver) {
   TerminalOutput out(ansiTerminal(true, true));
   Screen s;
