@@ -338,6 +338,9 @@ class DescribedScreen:
         elif name == "home":
             self.x = self.y = 0
             self.pending_wrap = False
+        elif name == "el":
+            self.cells[self.y][self.x:] = [" "] * (self.w - self.x)
+            self.pending_wrap = False
 
     def _put(self, ch, byte):
         if self.acs and byte in self.acs_map:

@@ -236,6 +236,49 @@ class TerminalTypesTest(unittest.TestCase):
                 if a != b:
                     self.assertGreaterEqual(drawn(a, b), 0.87 * contrast(PC_RGB[a], PC_RGB[b]), (a, b))
 
+    def test_inside_a_multiplexer_meta_letters_are_text_and_the_user_is_told_once(self):
+        # tmux and GNU screen pass an outer xterm's 8-bit meta characters on as Latin-1
+        # letters: Alt+O, Alt+C arrive as "ï", "ã". They are typed into the note, never
+        # OK or Cancel, and at the end one line on standard error says how to make Alt
+        # send Esc. Where Alt came as Esc and the key, nothing is said.
+        meta = b"\xc3\xaf\xc3\xa3"
+        cases = [
+            ({"TERM": "screen", "STY": "4242.pts-1.host"}, meta, True),
+            ({"TERM": "tmux-256color", "TMUX": "/tmp/tmux-0/default,42,0"}, meta, True),
+            ({"TERM": "screen", "STY": "4242.pts-1.host"}, b"\x1bc", False),
+            ({"TERM": "xterm-256color"}, meta, False),  # no multiplexer: "ïã" is what was typed
+        ]
+        for extra, keys, told in cases:
+            with self.subTest(env=extra, keys=keys):
+                term = extra["TERM"]
+                env = ptylib.program_env({**extra, **tmuxlib.faketime_env("2026-12-22 09:30:00")})
+                screen = ptylib.DescribedScreen(term, desc=self.descriptions[term])
+                fed = 0
+
+                def shows(check):
+                    def predicate(out):
+                        nonlocal fed
+                        screen.feed(out[fed:])
+                        fed = len(out)
+                        return check("\n".join(screen.text()))
+                    return predicate
+                with ptylib.PtyProgram([self.home.program, "--keyboard"], env) as p:
+                    p.read_until(shows(lambda text: "Thur" in text))
+                    p.send(b"\r")
+                    p.read_until(shows(lambda text: "Only for current year?" in text))
+                    p.send(keys)
+                    if keys == meta:
+                        p.read_until(shows(lambda text: "\u00ef\u00e3" in text))
+                        self.assertIn("Only for current year?", "\n".join(screen.text()))
+                        p.send(b"\x1b")  # Cancel: the letters are dropped
+                    p.read_until(shows(lambda text: "Only for current year?" not in text))
+                    p.send(b"\x1b")
+                    self.assertEqual(p.wait(), 0)
+                    err = p.proc.stderr.read().decode()
+                self.assertEqual("metaSendsEscape" in err, told, err)
+                self.assertLessEqual(err.count("metaSendsEscape"), 1)
+                self.assertEqual(self.home.read_caldat(), FIXTURE)
+
     def test_nothing_after_the_alternate_screen_is_left(self):
         # The shell (one that ends at once) and the end: each time the alternate screen
         # is left, the program writes nothing more until it takes it again.
