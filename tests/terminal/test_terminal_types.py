@@ -59,13 +59,9 @@ def colours_sent(data):
     return out
 
 
-def session(home, term, desc, keyboard=False):
-    """The bytes of each step of a session on `term` (of description `desc`): the
-    start, Next (PgDn), the year view (Alt+Y), the way back (Esc) and the end (Esc),
-    and the exit status. A step is over when the screen shows what it should and the
-    program has gone quiet."""
-    env = ptylib.program_env({"TERM": term, **tmuxlib.faketime_env("2026-12-22 09:30:00")})
-    screen = ptylib.DescribedScreen(term, desc=desc)
+def watcher(screen):
+    """`shows(check)`: a predicate of read_until that feeds the output to the described
+    `screen` as it comes and holds once `check` holds for the text shown."""
     fed = 0
 
     def shows(check):
@@ -75,7 +71,17 @@ def session(home, term, desc, keyboard=False):
             fed = len(out)
             return check("\n".join(screen.text()))
         return predicate
+    return shows
 
+
+def session(home, term, desc, keyboard=False):
+    """The bytes of each step of a session on `term` (of description `desc`): the
+    start, Next (PgDn), the year view (Alt+Y), the way back (Esc) and the end (Esc),
+    and the exit status. A step is over when the screen shows what it should and the
+    program has gone quiet."""
+    env = ptylib.program_env({"TERM": term, **tmuxlib.faketime_env("2026-12-22 09:30:00")})
+    screen = ptylib.DescribedScreen(term, desc=desc)
+    shows = watcher(screen)
     with ptylib.PtyProgram([home.program] + (["--keyboard"] if keyboard else []), env) as p:
         p.read_until(shows(STEP_SHOWS[0]))
         marks = [len(p.output)]
@@ -253,15 +259,7 @@ class TerminalTypesTest(unittest.TestCase):
                 term = extra["TERM"]
                 env = ptylib.program_env({**extra, **tmuxlib.faketime_env("2026-12-22 09:30:00")})
                 screen = ptylib.DescribedScreen(term, desc=self.descriptions[term])
-                fed = 0
-
-                def shows(check):
-                    def predicate(out):
-                        nonlocal fed
-                        screen.feed(out[fed:])
-                        fed = len(out)
-                        return check("\n".join(screen.text()))
-                    return predicate
+                shows = watcher(screen)
                 with ptylib.PtyProgram([self.home.program, "--keyboard"], env) as p:
                     p.read_until(shows(lambda text: "Thur" in text))
                     p.send(b"\r")
