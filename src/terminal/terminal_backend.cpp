@@ -191,6 +191,16 @@ void TerminalBackend::chooseModes(const TerminalOptions& options) {
       mouseOff = "\x1b[?1006;1000l";
     }
     if (!mouseOn.empty() && !mouseOff.empty()) {
+      // Where the reports are xterm's (its 1000 switched, or its report form), drag
+      // reports too (button-event tracking, 1002), so that a drag shows the day under
+      // the held button; a terminal without 1002 ignores it and still reports the
+      // release.
+      bool xtermModes = xm.empty() || mouseOn.find("?1000") != std::string::npos ||
+                        mouseOn.find(";1000") != std::string::npos;
+      if (xtermModes) {
+        mouseOn += "\x1b[?1002h";
+        mouseOff = "\x1b[?1002l" + mouseOff;
+      }
       on += mouseOn;
       off = mouseOff + off;
       mouse_ = true;
@@ -241,9 +251,9 @@ void TerminalBackend::chooseModes(const TerminalOptions& options) {
   addKeysFromTerminfo();
 
   // Taking the terminal: the alternate screen, the alternate character set made
-  // ready where it is used, the modes. Giving it back: the modes off, and the
-  // alternate screen left; where there is none, the screen is cleared instead.
-  // Nothing is written after.
+  // ready where it is used, the modes. Giving it back: the modes off (and the user's
+  // restored), the screen cleared and the alternate screen left. Nothing is written
+  // after.
   enter_ = d.plain("smcup");
   if (!charset.utf8) enter_ += d.plain("enacs");
   enter_ += on;
