@@ -343,6 +343,11 @@ TEST_F(CalendarFileTest, LeniencyAndItemsMeantToGiveNoNoteAreNoFailure) {
        "daylo: x.ics:8: UID b: skipped: it has no text (no SUMMARY or DESCRIPTION), and a note of its time alone "
        "would say nothing\n",
        {}},
+      {"a zone defined in the calendar, after the item that names it",
+       "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nUID:a\r\nDTSTART;TZID=Far East:20240105T020000\r\nSUMMARY:Call\r\n"
+       "END:VEVENT\r\nBEGIN:VTIMEZONE\r\nTZID:Far East\r\nBEGIN:STANDARD\r\nDTSTART:19700101T000000\r\n"
+       "TZOFFSETFROM:+0900\r\nTZOFFSETTO:+0900\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\nEND:VCALENDAR\r\n",
+       0, "1 added, 0 already present, 0 skipped\n", "", {"45295*18:00 Call"}},
       {"an override that cannot be read",
        "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nUID:w\r\nRECURRENCE-ID;VALUE=DATE:20240102\r\nDTSTART;VALUE=DATE:20240230\r\n"
        "SUMMARY:Moved\r\nEND:VEVENT\r\nBEGIN:VEVENT\r\nUID:w\r\nDTSTART;VALUE=DATE:20240101\r\n"

@@ -217,6 +217,13 @@ TEST(NoteEvent, ForeignItemsBecomeTheNotesAUserExpects) {
   }
 }
 
+// Outlook's Central European zone, defined in the calendar.
+const std::string kOutlookZone =
+    "BEGIN:VTIMEZONE\r\nTZID:W. Europe Standard Time\r\nBEGIN:STANDARD\r\nDTSTART:16010101T030000\r\n"
+    "TZOFFSETFROM:+0200\r\nTZOFFSETTO:+0100\r\nRRULE:FREQ=YEARLY;BYDAY=-1SU;BYMONTH=10\r\nEND:STANDARD\r\n"
+    "BEGIN:DAYLIGHT\r\nDTSTART:16010101T020000\r\nTZOFFSETFROM:+0100\r\nTZOFFSETTO:+0200\r\n"
+    "RRULE:FREQ=YEARLY;BYDAY=-1SU;BYMONTH=3\r\nEND:DAYLIGHT\r\nEND:VTIMEZONE\r\n";
+
 // Calendars as real clients write them, each read where the user lives: the notes
 // of all its items in file order, in Berlin and in New York.
 TEST(NoteEvent, CalendarsAsClientsWriteThemGiveEveryItemInTheUsersZone) {
@@ -267,6 +274,10 @@ TEST(NoteEvent, CalendarsAsClientsWriteThemGiveEveryItemInTheUsersZone) {
       {"a time in UTC shown in the user's zone",
        cal(ev("UID:b\r\nDTSTART:20240105T023000Z\r\nSUMMARY:Book club\r\n")),
        {n(2024, 1, 5, "3:30 Book club")}, {n(2024, 1, 4, "21:30 Book club")}},
+      {"a zone of the calendar's own, named as Outlook names it",
+       cal(kOutlookZone + ev("UID:o\r\nDTSTART;TZID=W. Europe Standard Time:20240705T090000\r\nSUMMARY:Review\r\n") +
+           ev("UID:p\r\nDTSTART;TZID=\"W. Europe Standard Time\":20240105T090000\r\nSUMMARY:Plan\r\n")),
+       {n(2024, 7, 5, "9:00 Review"), n(2024, 1, 5, "9:00 Plan")}, {n(2024, 7, 5, "3:00 Review"), n(2024, 1, 5, "3:00 Plan")}},
       {"a floating time is the user's wall time", cal(ev("UID:fl\r\nDTSTART:20240105T070500\r\nSUMMARY:Run\r\n")),
        {n(2024, 1, 5, "7:05 Run")}, {n(2024, 1, 5, "7:05 Run")}},
       // RFC 5545 3.8.5.3: DTSTART is the first instance, given by the rule or not.

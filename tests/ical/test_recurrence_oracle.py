@@ -56,6 +56,12 @@ SERIES = {
     "monthly in New York with an interval, UNTIL in UTC at the last occurrence": calendar(
         "UID:f\r\nDTSTART;TZID=America/New_York:20230115T183000\r\nDTEND;TZID=America/New_York:20230115T193000\r\n"
         "RRULE:FREQ=MONTHLY;INTERVAL=2;UNTIL=20240115T233000Z\r\nSUMMARY:Board\r\n"),
+    "every other week begun in 1700, read from 1753 on": calendar(
+        "UID:g\r\nDTSTART;VALUE=DATE:17000104\r\nDTEND;VALUE=DATE:17000105\r\nRRULE:FREQ=WEEKLY;INTERVAL=2;UNTIL=17530601\r\n"
+        "SUMMARY:Market\r\n"),
+    "monthly on the second Tuesday begun in 1699, in New York": calendar(
+        "UID:h\r\nDTSTART;TZID=America/New_York:16990112T090000\r\nDTEND;TZID=America/New_York:16990112T100000\r\n"
+        "RRULE:FREQ=MONTHLY;BYDAY=2TU;UNTIL=17540101T000000Z\r\nSUMMARY:Council\r\n"),
 }
 
 
@@ -96,7 +102,9 @@ def oracle(text, zone):
         start = ev["DTSTART"].dt
         if isinstance(start, datetime.datetime):
             if start.tzinfo is not None:
-                start = start.astimezone(tz)
+                # To the nearest minute: pytz rounds a zone's local mean time of
+                # before 1900 to minutes, the system's database does not.
+                start = (start.astimezone(tz) + datetime.timedelta(seconds=30)).replace(second=0)
             out.append((start.date(), "%d:%02d" % (start.hour, start.minute)))
         else:
             out.append((start, ""))
