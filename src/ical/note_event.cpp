@@ -128,6 +128,19 @@ std::string withCrLf(std::string_view text) {
   return out;
 }
 
+// True when `bytes` are valid UTF-8 and `keep` holds for each of their characters.
+template <typename Keep>
+bool everyCharacter(std::string_view bytes, Keep keep) {
+  for (std::size_t i = 0; i < bytes.size();) {
+    char32_t cp = static_cast<unsigned char>(bytes[i]);
+    int n = 1;
+    if (cp >= 0x80 && (n = core::decodeUtf8(bytes.substr(i), cp)) <= 0) return false;
+    if (!keep(cp)) return false;
+    i += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
 // ---- reading dates ----
 
 using DateTime = WallTime;
@@ -376,6 +389,11 @@ std::string displayText(std::string_view bytes) {
   return out;
 }
 
+bool shownAsIs(std::string_view bytes) {
+  return everyCharacter(bytes,
+                        [](char32_t cp) { return (cp >= 0x20 && cp != 0x7F) || cp == '\t' || cp == '\r' || cp == '\n'; });
+}
+
 std::string eventText(const Note& note, std::string_view uid, std::string_view stamp) {
   std::string shown = displayText(note.text);
   std::string out;
@@ -563,17 +581,7 @@ void forEachContentLine(std::string_view text, Take take) {
 }
 
 bool validUtf8(std::string_view s) {
-  for (std::size_t i = 0; i < s.size();) {
-    if (static_cast<unsigned char>(s[i]) < 0x80) {
-      ++i;
-      continue;
-    }
-    char32_t cp = 0;
-    int n = core::decodeUtf8(s.substr(i), cp);
-    if (n <= 0) return false;
-    i += static_cast<std::size_t>(n);
-  }
-  return true;
+  return everyCharacter(s, [](char32_t) { return true; });
 }
 
 // Windows-1252 (Latin-1 with the printable characters of 0x80-0x9F) as UTF-8; its

@@ -92,6 +92,9 @@ std::string stampOf(std::time_t t);
 // UTF-8, and every control character but TAB, CR and LF, becomes its code page 437
 // glyph (0x82 -> U+00E9, 0x01 -> U+263A).
 std::string displayText(std::string_view bytes);
+// True when displayText gives the bytes back as they are (valid UTF-8, no control
+// character but TAB, CR and LF).
+bool shownAsIs(std::string_view bytes);
 
 // One note as VEVENT text: "BEGIN:VEVENT" to "END:VEVENT", every line ending in
 // CR LF and folded at 75 octets without splitting a character.

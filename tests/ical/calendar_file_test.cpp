@@ -72,6 +72,21 @@ TEST(NoteMerger, ANoteLandsOnceAndNothingIsLost) {
   EXPECT_EQ(m.fileBytes(), "35251*x\xEE");  // a record without text is never written
 }
 
+// One day that note after note lands on: each is compared as the screen shows it,
+// also once a legacy byte or a control character joined a text that had none.
+TEST(NoteMerger, ADayThatGrowsComparesEachNoteAsShown) {
+  using O = NoteMerger::Outcome;
+  const std::vector<std::pair<Note, O>> steps = {
+      {{35250, '*', "Meeting"}, O::Present}, {{35250, '*', "caf\xC3\xA9"}, O::Joined},
+      {{35250, '*', "caf\x82"}, O::Present}, {{35250, '*', "bell\x07"}, O::Joined},
+      {{35250, '*', "bell\xE2\x80\xA2"}, O::Present}, {{35250, '*', "Meeting"}, O::Present},
+      {{35250, '*', "Meet"}, O::Joined},
+  };
+  NoteMerger m({"35250*Meeting"});
+  for (std::size_t i = 0; i < steps.size(); ++i) EXPECT_EQ(m.add(steps[i].first), steps[i].second) << "step " << i;
+  EXPECT_EQ(m.records(), std::vector<std::string>{"35250*Meeting\r\n\r\ncaf\xC3\xA9\r\n\r\nbell\x07\r\n\r\nMeet"});
+}
+
 class CalendarFileTest : public core::test::NotesTest {
  protected:
   std::string ics(const std::string& name) { return (dir_ / name).string(); }
