@@ -72,7 +72,8 @@ NoteMerger::Outcome NoteMerger::add(const Note& note) {
   // is, is searched without being converted again for each note.
   std::string& day = records_[*found];
   std::string_view held = std::string_view(day).substr(core::kKeyLength + 1);
-  if (asIs_[*found] && shownAsIs(note.text) ? holdsShown(held, note.text) : holdsText(held, note.text))
+  const bool noteAsIs = note.text.find(core::kRecordEnd) == std::string::npos ? asIs : shownAsIs(note.text);
+  if (asIs_[*found] && noteAsIs ? holdsShown(held, note.text) : holdsText(held, note.text))
     return Outcome::Present;
   day += kParagraphBreak;
   day += text;
