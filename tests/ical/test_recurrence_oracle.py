@@ -5,7 +5,8 @@ the dates the independent reading gives, in the user's zone (Europe/Berlin and
 America/New_York), and each timed note begins with the user's time of it. (The
 independent reading matches a RECURRENCE-ID in UTC by its date as written, so the one
 here names a time whose UTC date is the zone's; the note tests hold the import to
-the instant where the two dates differ.)
+the instant where the two dates differ.) RFC 5545's own examples of such series give
+the dates the standard lists for them.
 
     /usr/bin/python3 test_recurrence_oracle.py DAYLO"""
 
@@ -64,6 +65,19 @@ SERIES = {
         "RRULE:FREQ=MONTHLY;BYDAY=2TU;UNTIL=17540101T000000Z\r\nSUMMARY:Council\r\n"),
 }
 
+# RFC 5545's own examples (3.8.5.3) of a zoned start with UNTIL in UTC, with the
+# first and last dates and the number of occurrences it lists for them.
+RFC_EXAMPLES = {
+    "daily until December 24, 1997": (calendar(
+        "UID:rfc-daily\r\nDTSTART;TZID=America/New_York:19970902T090000\r\nRRULE:FREQ=DAILY;UNTIL=19971224T000000Z\r\n"
+        "SUMMARY:Daily\r\n"), datetime.date(1997, 9, 2), datetime.date(1997, 12, 23), 113),
+    "every other week on Monday, Wednesday and Friday until December 24, 1997": (calendar(
+        "UID:rfc-weekly\r\nDTSTART;TZID=America/New_York:19970901T090000\r\n"
+        "RRULE:FREQ=WEEKLY;INTERVAL=2;UNTIL=19971224T000000Z;WKST=SU;BYDAY=MO,WE,FR\r\nSUMMARY:Weekly\r\n"),
+        datetime.date(1997, 9, 1), datetime.date(1997, 12, 22), 25),
+}
+SERIES.update({"RFC 5545: " + name: example[0] for name, example in RFC_EXAMPLES.items()})
+
 
 def day_of(serial_key):
     k = serial_key.decode()
@@ -119,6 +133,13 @@ class RecurrenceOracle(unittest.TestCase):
                     want = oracle(text, zone)
                     got = [(d, t.split(" ")[0] if ":" in t.split(" ")[0] else "") for d, t in daylo_notes(text, zone)]
                     self.assertEqual(sorted(got), want)
+
+    def test_the_standards_own_examples_give_the_dates_it_lists(self):
+        for name, (text, first, last, count) in RFC_EXAMPLES.items():
+            with self.subTest(example=name):
+                got = daylo_notes(text, "America/New_York")
+                self.assertEqual((got[0][0], got[-1][0], len(got)), (first, last, count))
+                self.assertTrue(all(t.startswith("9:00 ") for _, t in got), got)
 
 
 if __name__ == "__main__":
