@@ -226,8 +226,10 @@ RunOutcome importNotes(const std::string& notesPath, const std::string& sourceNa
   const CalendarParts parts = calendarParts(calendar);
   const std::vector<ItemText>& items = parts.items;
   // A calendar without items is still a calendar; anything else without one is not.
-  std::size_t first = std::min(calendar.size(), calendar.find_first_not_of(" \t\r\n"));
-  if (items.empty() && !startsCaseBlind(calendar.substr(first), "BEGIN:VCALENDAR"))
+  // Windows programs may begin a file of UTF-8 with a byte order mark.
+  std::string_view body = calendar.starts_with("\xEF\xBB\xBF") ? calendar.substr(3) : calendar;
+  std::size_t first = std::min(body.size(), body.find_first_not_of(" \t\r\n"));
+  if (items.empty() && !startsCaseBlind(body.substr(first), "BEGIN:VCALENDAR"))
     return fail(shown(sourceName) + ": not an iCalendar file; nothing was imported");
 
   core::NoteStore store;

@@ -206,10 +206,14 @@ TEST_F(CalendarFileTest, NothingIsWrittenForAFileThatIsNoCalendar) {
     EXPECT_EQ(in.err, "daylo: x.ics: not an iCalendar file; nothing was imported\n") << text;
     EXPECT_EQ(readFile(cal_), fileOf({"35250*Dentist"}));
   }
-  // An empty calendar is a calendar: nothing to add, nothing wrong.
-  RunOutcome in = importNotes(cal_, "-", "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nEND:VCALENDAR\r\n");
-  EXPECT_EQ(in.status, 0) << in.err;
-  EXPECT_EQ(in.out, "0 added, 0 already present, 0 skipped\n");
+  // An empty calendar is a calendar: nothing to add, nothing wrong; also after a byte
+  // order mark.
+  for (const char* text : {"BEGIN:VCALENDAR\r\nVERSION:2.0\r\nEND:VCALENDAR\r\n",
+                           "\xEF\xBB\xBF" "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nEND:VCALENDAR\r\n"}) {
+    RunOutcome in = importNotes(cal_, "-", text);
+    EXPECT_EQ(in.status, 0) << in.err;
+    EXPECT_EQ(in.out, "0 added, 0 already present, 0 skipped\n");
+  }
 }
 
 TEST_F(CalendarFileTest, ARunningCopyKeepsItsNotesFromAnImportButNotFromAnExport) {
