@@ -941,8 +941,10 @@ ItemNotes notesOf(icalcomponent* item, const MovedOccurrences& moved, const Time
       if (!L().icaltime_is_null_time(rule.until)) {
         std::string w;
         DateTime u = readTime(rule.until, w);
-        if (w.empty() && u.isDate) {
-          untilDate = u;
+        if (w.empty() && (u.isDate || start.isDate)) {
+          // A series of dates ends on the date its UNTIL names, also one written
+          // with a time ("UNTIL=20240110T235959Z", where RFC 5545 asks for a DATE).
+          untilDate = DateTime{u.year, u.month, u.day};
         } else if (w.empty()) {
           // In UTC, as RFC 5545 asks of a zoned start; else in the start's own zone.
           Placing at = L().icaltime_is_utc(rule.until) ? Placing{nullptr, true} : startZone;

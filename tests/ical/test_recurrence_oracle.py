@@ -47,6 +47,11 @@ SERIES = {
     "all-day monthly on the last day, COUNT, EXDATE and RDATE": calendar(
         "UID:c\r\nDTSTART;VALUE=DATE:20240131\r\nDTEND;VALUE=DATE:20240201\r\nRRULE:FREQ=MONTHLY;BYMONTHDAY=-1;COUNT=12\r\n"
         "EXDATE;VALUE=DATE:20240430\r\nRDATE;VALUE=DATE:20240515\r\nSUMMARY:Rent\r\n"),
+    "all-day daily and weekly until a date-time in UTC, as Apple and Outlook write it": calendar(
+        "UID:i\r\nDTSTART;VALUE=DATE:20240108\r\nDTEND;VALUE=DATE:20240109\r\nRRULE:FREQ=DAILY;UNTIL=20240110T235959Z\r\n"
+        "SUMMARY:Course\r\n",
+        "UID:j\r\nDTSTART;VALUE=DATE:20240108\r\nDTEND;VALUE=DATE:20240109\r\nRRULE:FREQ=WEEKLY;UNTIL=20240122T000000Z\r\n"
+        "SUMMARY:Shift\r\n"),
     "UTC times twice a week until a date-time": calendar(
         "UID:d\r\nDTSTART:20240101T233000Z\r\nDTEND:20240102T000000Z\r\nRRULE:FREQ=WEEKLY;BYDAY=MO,WE;UNTIL=20240228T233000Z\r\n"
         "EXDATE:20240110T233000Z\r\nSUMMARY:Call\r\n",
