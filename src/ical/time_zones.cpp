@@ -53,7 +53,7 @@ WallTime Moment::wall() const {
 }
 
 bool Moment::sameAs(const Moment& other) const {
-  if (isDate || other.isDate) return floorDiv(local, kDay) == floorDiv(other.local, kDay);
+  if (isDate || other.isDate) return floorDiv(written, kDay) == floorDiv(other.written, kDay);
   if (!floating && !other.floating) return utc == other.utc;
   return local == other.local;
 }
@@ -142,6 +142,7 @@ Moment TimeZones::moment(const WallTime& w, const icaltimezone* zone, bool utc) 
   Moment m;
   m.isDate = w.isDate;
   const std::int64_t written = wallSeconds(w);
+  m.written = written;
   if (w.isDate || (zone == nullptr && !utc)) {
     m.utc = m.local = written;
     return m;

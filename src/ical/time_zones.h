@@ -32,12 +32,14 @@ struct WallTime {
 struct Moment {
   std::int64_t utc = 0;
   std::int64_t local = 0;
-  bool floating = true;  // no zone: compared by its wall time
+  std::int64_t written = 0;  // the wall time as written, in its own zone
+  bool floating = true;      // no zone: compared by its wall time
   bool isDate = false;
 
   WallTime wall() const;  // the user's date and time of day
   // The same occurrence: two instants are compared as instants, a floating time by
-  // its wall time, a date by the user's date of the other.
+  // its wall time, a date by the date the other is written on (an all-day series's
+  // EXDATE written as midnight in Berlin names that day for a user in New York too).
   bool sameAs(const Moment& other) const;
 };
 

@@ -271,6 +271,18 @@ TEST(NoteEvent, CalendarsAsClientsWriteThemGiveEveryItemInTheUsersZone) {
        {n(2024, 1, 2, "2:00 Class"), n(2024, 1, 5, "2:00 Class"), n(2024, 1, 6, "2:00 Class"), n(2024, 1, 4, "3:00 Class")},
        {n(2024, 1, 1, "20:00 Class"), n(2024, 1, 4, "20:00 Class"), n(2024, 1, 5, "20:00 Class"),
         n(2024, 1, 3, "21:00 Class")}},
+      {"an all-day series whose EXDATE and moved occurrence are written as midnight in a zone",
+       cal(ev("UID:as\r\nDTSTART;VALUE=DATE:20240108\r\nRRULE:FREQ=DAILY;COUNT=5\r\n"
+              "EXDATE;TZID=Europe/Berlin:20240110T000000\r\nSUMMARY:Course\r\n") +
+           ev("UID:as\r\nRECURRENCE-ID;TZID=Europe/Berlin:20240111T000000\r\nDTSTART;VALUE=DATE:20240113\r\n"
+              "SUMMARY:Course moved\r\n")),
+       {n(2024, 1, 8, "Course"), n(2024, 1, 9, "Course"), n(2024, 1, 12, "Course"), n(2024, 1, 13, "Course moved")},
+       {n(2024, 1, 8, "Course"), n(2024, 1, 9, "Course"), n(2024, 1, 12, "Course"), n(2024, 1, 13, "Course moved")}},
+      {"a timed series with an EXDATE that is a DATE: the date it is written on",
+       cal(ev("UID:td\r\nDTSTART;TZID=Europe/Berlin:20240110T010000\r\nRRULE:FREQ=DAILY;COUNT=3\r\n"
+              "EXDATE;VALUE=DATE:20240111\r\nSUMMARY:Night\r\n")),
+       {n(2024, 1, 10, "1:00 Night"), n(2024, 1, 12, "1:00 Night")},
+       {n(2024, 1, 9, "19:00 Night"), n(2024, 1, 11, "19:00 Night")}},
       {"a time in UTC shown in the user's zone",
        cal(ev("UID:b\r\nDTSTART:20240105T023000Z\r\nSUMMARY:Book club\r\n")),
        {n(2024, 1, 5, "3:30 Book club")}, {n(2024, 1, 4, "21:30 Book club")}},
