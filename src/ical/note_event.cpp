@@ -616,16 +616,19 @@ std::string prepared(std::string_view text, bool lean, unsigned& leniencies) {
       if (isUpper(name, n)) return true;
     return false;
   };
+  // Each line that is not UTF-8 is read as Windows-1252: the others of a file that
+  // one pasted text spoilt stay as they are.
+  const bool allUtf8 = validUtf8(text);
   std::string converted;
-  if (!validUtf8(text)) {
-    converted = fromWindows1252(text);
-    text = converted;
-    leniencies |= kNotUtf8;
-  }
   std::string out;
   out.reserve(text.size() + 64);
   forEachContentLine(text, [&](std::string_view l, int, std::size_t, std::size_t) {
     if (l.empty()) return;
+    if (!allUtf8 && !validUtf8(l)) {
+      converted = fromWindows1252(l);
+      l = converted;
+      leniencies |= kNotUtf8;
+    }
     std::size_t nameEnd = std::min(l.find_first_of(";:"), l.size());
     std::string_view name = l.substr(0, nameEnd);
     std::size_t colon = std::string_view::npos;  // the first one outside a quoted parameter value

@@ -133,7 +133,7 @@ enum Leniency : unsigned {
   kDateWithTime = 1u << 0,  // a DATE value with a time part: read as that date
   kEmptyRule = 1u << 1,     // an empty RRULE: no rule
   kBefore1753 = 1u << 2,    // a series that began before 1753: its dates from 1753 on
-  kNotUtf8 = 1u << 3,       // text that is not UTF-8: read as Windows-1252
+  kNotUtf8 = 1u << 3,       // a line that is not UTF-8: read as Windows-1252
 };
 // What each leniency of `set` did, in a fixed order ("a DATE value with a time part
 // was read as that date").
@@ -147,7 +147,7 @@ inline constexpr std::string_view kNoTitle = "(no title)";
 // allows and clients write it: lines ending in CR LF, LF or a lone CR, unfolded; an
 // empty value is no value (libical would drop it with an error); a trailing blank of
 // a SUMMARY or DESCRIPTION stays (libical would cut it); and leniently: a DATE value
-// with a time part is that date, an empty RRULE none, text that is not UTF-8
+// with a time part is that date, an empty RRULE none, a line that is not UTF-8
 // Windows-1252. `leniencies` gets the bits of what was read leniently.
 Component parseCalendar(std::string_view text, unsigned* leniencies = nullptr);
 

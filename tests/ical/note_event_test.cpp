@@ -336,6 +336,10 @@ TEST(NoteEvent, CalendarsAsClientsWriteThemGiveEveryItemInTheUsersZone) {
       {"lenient: Windows-1252 text",
        cal(ev("UID:l\r\nDTSTART;VALUE=DATE:20240105\r\nSUMMARY:Caf\xE9 \x80 5\r\n")),
        {n(2024, 1, 5, "Caf\xC3\xA9 \xE2\x82\xAC 5")}, {n(2024, 1, 5, "Caf\xC3\xA9 \xE2\x82\xAC 5")}, kNotUtf8},
+      {"lenient: one line of Windows-1252 among lines of UTF-8",
+       cal(ev("UID:m\r\nDTSTART;VALUE=DATE:20240105\r\nSUMMARY:Caf\xC3\xA9\r\nDESCRIPTION:cr\xE8me \x96 br\xFBl\xE9" "e\r\n")),
+       {n(2024, 1, 5, "Caf\xC3\xA9\r\ncr\xC3\xA8me \xE2\x80\x93 br\xC3\xBBl\xC3\xA9" "e")},
+       {n(2024, 1, 5, "Caf\xC3\xA9\r\ncr\xC3\xA8me \xE2\x80\x93 br\xC3\xBBl\xC3\xA9" "e")}, kNotUtf8},
   };
   for (const char* zone : {"Europe/Berlin", "America/New_York"}) {
     ZoneScope scope(zone);
