@@ -843,6 +843,9 @@ ItemNotes notesOf(icalcomponent* item, const MovedOccurrences& moved, const Time
   icalproperty* startProp = kind == ICAL_VTODO_COMPONENT && ps.due != nullptr ? ps.due : ps.dtstart;
   if (startProp == nullptr) {
     out.skipped = kind == ICAL_VTODO_COMPONENT ? "it has neither DUE nor DTSTART" : "it has no DTSTART";
+    // A to-do or a journal entry without a date is one RFC 5545 allows: no day to
+    // put it on, and no fault. An event must have one.
+    out.fault = kind == ICAL_VEVENT_COMPONENT;
     return out;
   }
   const char* startName = L().icalproperty_isa(startProp) == ICAL_DUE_PROPERTY ? "DUE" : "DTSTART";

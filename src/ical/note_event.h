@@ -181,7 +181,8 @@ struct ItemNotes {
   std::string skipped;
   // Skipped although it could have given a note (unreadable, out of range...); false
   // when it was meant to give none: every date of its series excluded by its own
-  // EXDATEs and moved occurrences, or a timed item without text.
+  // EXDATEs and moved occurrences, a timed item without text, or a to-do or journal
+  // entry without a date.
   bool fault = true;
   std::vector<std::string> remarks;  // lines for the user about what was taken (a bound met...)
   unsigned leniencies = 0;           // Leniency bits

@@ -354,13 +354,17 @@ TEST_F(CalendarFileTest, LeniencyAndItemsMeantToGiveNoNoteAreNoFailure) {
        "daylo: x.ics: read leniently: a DATE value with a time part was read as that date\n"
        "daylo: x.ics: read leniently: an empty RRULE was read as no rule\n",
        {"45296*A", "45297*B"}},
-      {"an emptied series and a timed item without text",
+      {"an emptied series, a timed item without text, a to-do and a journal entry without a date",
        "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nUID:a\r\nDTSTART;VALUE=DATE:20240105\r\nEXDATE;VALUE=DATE:20240105\r\n"
-       "SUMMARY:A\r\nEND:VEVENT\r\nBEGIN:VEVENT\r\nUID:b\r\nDTSTART:20240105T101000Z\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n",
-       0, "0 added, 0 already present, 2 skipped\n",
+       "SUMMARY:A\r\nEND:VEVENT\r\nBEGIN:VEVENT\r\nUID:b\r\nDTSTART:20240105T101000Z\r\nEND:VEVENT\r\n"
+       "BEGIN:VTODO\r\nUID:c\r\nSUMMARY:Someday\r\nEND:VTODO\r\nBEGIN:VJOURNAL\r\nUID:d\r\nSUMMARY:Thoughts\r\n"
+       "END:VJOURNAL\r\nEND:VCALENDAR\r\n",
+       0, "0 added, 0 already present, 4 skipped\n",
        "daylo: x.ics:2: UID a: skipped: every date of its series is excluded (by EXDATE or a moved occurrence)\n"
        "daylo: x.ics:8: UID b: skipped: it has no text (no SUMMARY or DESCRIPTION), and a note of its time alone "
-       "would say nothing\n",
+       "would say nothing\n"
+       "daylo: x.ics:12: UID c: skipped: it has neither DUE nor DTSTART\n"
+       "daylo: x.ics:16: UID d: skipped: it has no DTSTART\n",
        {}},
       {"a zone defined in the calendar, after the item that names it",
        "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nUID:a\r\nDTSTART;TZID=Far East:20240105T020000\r\nSUMMARY:Call\r\n"
