@@ -52,6 +52,7 @@ class NoteMerger {
   // displayText each.
   std::unordered_map<std::size_t, std::set<std::pair<std::uint64_t, std::uint64_t>>> paragraphs_;
   std::uint64_t fileSize_ = 0;
+  std::vector<char> asIs_;                               // the record's text is shown as it is
   std::unordered_map<core::Serial, std::size_t> once_;  // first once-only note of a day
   std::unordered_map<int, std::size_t> yearly_;         // last yearly note of month * 32 + day
 };
