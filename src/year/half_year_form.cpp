@@ -17,6 +17,7 @@ struct Anchor {
 constexpr Anchor kAnchors[6] = {{3, 1}, {29, 1}, {54, 1}, {3, 11}, {29, 11}, {54, 11}};
 
 constexpr std::string_view kWeekdayInitials = "S  M  T  W  T  F  S";
+constexpr std::string_view kMondayInitials = "M  T  W  T  F  S  S";
 constexpr int kCalendarWidth = 19;  // of the initials, over which the name is centred
 
 // A day number and the blanks that fill its cell to three characters.
@@ -69,13 +70,13 @@ CommandButton& HalfYearForm::button(int n) {
 
 int HalfYearForm::monthAt(int x, int y) const { return zoomMonth(firstMonth_, x, y); }
 
-void HalfYearForm::printCalendars(int year, const core::MonthLengths& lengths) {
+void HalfYearForm::printCalendars(int year, const core::MonthLengths& lengths, int weekStart) {
   for (int slot = 0; slot < 6; ++slot)
-    printCalendar(year, firstMonth_ + slot, kAnchors[slot].x, kAnchors[slot].y, lengths);
+    printCalendar(year, firstMonth_ + slot, kAnchors[slot].x, kAnchors[slot].y, lengths, weekStart);
 }
 
 void HalfYearForm::printCalendar(int year, int month, int x, int y,
-                                 const core::MonthLengths& lengths) {
+                                 const core::MonthLengths& lengths, int weekStart) {
   auto first = core::dateFromParts(year, month, 1);
   auto layout = core::monthLayout(year, month, lengths);
   if (!first || !layout) return;  // a year outside the range is never drawn
@@ -88,7 +89,7 @@ void HalfYearForm::printCalendar(int year, int month, int x, int y,
   form_.print(std::string(static_cast<size_t>(blanks), ' ') + name);
   form_.print("");
   form_.setCurrentX(x);
-  form_.print(kWeekdayInitials);
+  form_.print(weekStart == core::kMondayFirst ? kMondayInitials : kWeekdayInitials);
   form_.setCurrentX(x);
 
   // Week row 1: blanks up to the first; rows 2-4 are always full (row 4 ends at
@@ -99,7 +100,7 @@ void HalfYearForm::printCalendar(int year, int month, int x, int y,
   };
   int day = 1;
   for (int column = 1; column <= 7; ++column)
-    form_.print(column < layout->firstWeekday ? std::string("   ") : dayCell(day++), false);
+    form_.print(column < core::weekColumn(layout->firstWeekday, weekStart) ? std::string("   ") : dayCell(day++), false);
   endRow();
   for (int row = 2; row <= 4; ++row) {
     for (int column = 1; column <= 7; ++column) form_.print(dayCell(day++), false);

@@ -43,8 +43,8 @@ void YearView::openYearView() {
 void YearView::drawHalfYears() {
   firstHalf_.form().cls();
   secondHalf_.form().cls();
-  firstHalf_.printCalendars(state_.curYear, state_.monthLength);
-  secondHalf_.printCalendars(state_.curYear, state_.monthLength);
+  firstHalf_.printCalendars(state_.curYear, state_.monthLength, state_.weekStart);
+  secondHalf_.printCalendars(state_.curYear, state_.monthLength, state_.weekStart);
 }
 
 void YearView::stepYear(int step) {

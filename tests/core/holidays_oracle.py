@@ -1,0 +1,174 @@
+#!/usr/bin/python3
+"""The built-in public holidays of every country and region, every year 1970-2078,
+against Debian's python3-holidays (0.10) as an independent oracle, and
+python3-workalendar where that lacks a region. Both are from 2020 or before and
+wrong in places: every difference must be one of EXCEPTIONS below, each with the
+law or the official source of the right date, and every exception must still be
+needed (so a fixed oracle or a changed rule shows).
+
+Usage: holidays_oracle.py HOLIDAY_DUMP"""
+
+import datetime
+import subprocess
+import sys
+import warnings
+from collections import defaultdict
+
+warnings.simplefilter("ignore")
+import holidays  # noqa: E402
+
+FIRST, LAST = 1970, 2078
+
+
+def easter(y, offset=0):
+    a, b, c = y % 19, y // 100, y % 100
+    d, e = b // 4, b % 4
+    f = (b + 8) // 25
+    g = (b - f + 1) // 3
+    h = (19 * a + b - d - g + 15) % 30
+    i, k = c // 4, c % 4
+    l_ = (32 + 2 * e + 2 * i - h - k) % 7
+    m = (a + 11 * h + 22 * l_) // 451
+    n = h + l_ - 7 * m + 114
+    return datetime.date(y, n // 31, n % 31 + 1) + datetime.timedelta(days=offset)
+
+
+def oracle(code, region, year):
+    """The oracle's days of (code, region) in year, as a set of dates."""
+    kw = {"years": [year]}
+    if code == "GB":
+        cls = {"-": holidays.England, "ENG": holidays.England, "WLS": holidays.Wales,
+               "SCT": holidays.Scotland, "NIR": holidays.NorthernIreland}[region]
+        return set(cls(**kw).keys())
+    if code == "FR":
+        kw["prov"] = "Métropole" if region == "-" else "Alsace-Moselle"
+        return set(holidays.France(**kw).keys())
+    if code in ("NO", "SE"):
+        kw["include_sundays"] = False
+    cls = getattr(holidays, code)
+    if region != "-":
+        if region in (getattr(cls, "PROVINCES", None) or []):
+            kw["prov"] = region
+        else:
+            kw["state"] = region
+    return set(cls(**kw).keys())
+
+
+def every_year(month, day, first=FIRST, last=LAST):
+    return lambda y: [datetime.date(y, month, day)] if first <= y <= last else []
+
+
+def on_easter(offset, first=FIRST, last=LAST):
+    return lambda y: [easter(y, offset)] if first <= y <= last else []
+
+
+def on_date(*dates):
+    ds = [datetime.date.fromisoformat(d) for d in dates]
+    return lambda y: [d for d in ds if d.year == y]
+
+
+def weekday_on_or_after(month, day, weekday, first=FIRST, last=LAST):
+    def f(y):
+        if not first <= y <= last:
+            return []
+        d = datetime.date(y, month, day)
+        return [d + datetime.timedelta(days=(weekday - d.weekday()) % 7)]
+    return f
+
+
+# (country, regions ("*" for all, else blank-separated, "-" the code alone),
+#  "+" only ours / "-" only the oracle's, the days (a function of the year), why).
+EXCEPTIONS = [
+    ("DE", "*", "+", lambda y: [datetime.date(y, 1, 1) + datetime.timedelta(days=i) for i in range(366)]
+     if y <= 1990 else [],
+     "the oracle has no German holidays before 1991 (only 3 October 1990); before then the holiday laws of "
+     "the West German Länder and the federal law of 17 June (Gesetz über den Tag der deutschen Einheit, 4.8.1953)"),
+    ("DK", "*", "-", on_easter(26, first=2024),
+     "Store bededag abolished from 2024: Lov nr. 1 af 06/01/2023 (lov om afskaffelse af store bededag)"),
+    ("DE", "BE", "+", on_date("2025-05-08"),
+     "Berlin: 8 May 2025 a public holiday once (Gesetz über Sonn- und Feiertage, Änderung vom 2024)"),
+    ("DE", "MV", "+", every_year(3, 8, first=2023),
+     "Mecklenburg-Vorpommern: Internationaler Frauentag since 2023 (Feiertagsgesetz M-V, Änderung 2023)"),
+    ("GB", "*", "+", on_date("2002-06-04", "2012-06-04"),
+     "gov.uk / Banking and Financial Dealings Act 1971 proclamations: Spring bank holiday moved to 4 June "
+     "in 2002 and 2012, the Jubilee holiday the day after"),
+    ("GB", "*", "-", on_date("2002-05-27"),
+     "proclamation of 2002: no Spring bank holiday on 27 May 2002 (moved to 4 June)"),
+    ("GB", "SCT", "+", lambda y: every_year(1, 1, last=1973)(y) + on_date("1972-01-03")(y),
+     "Scotland: New Year's Day a bank holiday since the Bank Holidays Act 1871 (the 1974 order added it "
+     "for England, Wales and Northern Ireland)"),
+    ("GB", "SCT", "-", every_year(11, 30, last=2006),
+     "St Andrew's Day a bank holiday only since the St Andrew's Day Bank Holiday (Scotland) Act 2007"),
+    ("GB", "SCT", "+", lambda y: [d for d in (datetime.date(y, 12, 1), datetime.date(y, 12, 2))
+                                  if y >= 2007 and datetime.date(y, 11, 30).weekday() >= 5
+                                  and d.weekday() == 0],
+     "St Andrew's Day Bank Holiday (Scotland) Act 2007 s.1: on a Saturday or Sunday the next Monday"),
+    ("GB", "NIR", "+", lambda y: [d for d in (datetime.date(y, 7, 13), datetime.date(y, 7, 14))
+                                  if datetime.date(y, 7, 12).weekday() >= 5 and d.weekday() == 0],
+     "gov.uk: Battle of the Boyne on a weekend has its substitute day on the Monday (13 July 2020)"),
+    ("IE", "-", "-", weekday_on_or_after(10, 25, 0, last=1976),
+     "the October bank holiday was added in 1977 (Holidays (Employees) Act 1973, S.I. No. 193/1977)"),
+    ("AU", "QLD", "-", weekday_on_or_after(8, 10, 2),
+     "the Royal Queensland Show day is a holiday of the Brisbane area only (Holidays Act 1983 (Qld), "
+     "show holidays are local)"),
+    ("AU", "VIC", "-", lambda y: [d for d in oracle("AU", "VIC", y) if d.month == 9 and d.weekday() == 4],
+     "Friday before the AFL Grand Final (Public Holidays Act 1993 (Vic)): its date is set each year, no rule"),
+    ("AU", "ACT", "-", on_date("2007-11-06", "2008-11-04", "2009-11-03", "2010-09-26", "2011-10-10",
+                               "2012-10-08", "2013-09-30", "2014-09-29", "2015-09-28", "2016-09-26", "2017-09-25"),
+     "ACT Family and Community Day 2007-2017, declared each year (Holidays Act 1958 (ACT) s 3), "
+     "replaced by Reconciliation Day in 2018: no rule to build in"),
+    ("IE", "-", "-", weekday_on_or_after(5, 1, 0, last=1993),
+     "May Day a public holiday in Ireland only from 1994 (S.I. No. 91/1993)"),
+    ("IE", "-", "-", on_date("1995-05-08"),
+     "the 1995 move of the May bank holiday to 8 May (VE Day) was the United Kingdom's only; "
+     "Ireland's May Day stayed on Monday 1 May 1995 (S.I. No. 91/1993)"),
+    ("IE", "-", "+", on_date("1995-05-01"), "as above: Ireland's May Day 1995 on 1 May"),
+    ("GB", "*", "+", on_date("2022-06-02", "2022-06-03", "2022-09-19", "2023-05-08"),
+     "gov.uk bank holidays: Spring bank holiday moved to 2 June 2022, Platinum Jubilee 3 June 2022, "
+     "State Funeral 19 September 2022, Coronation 8 May 2023"),
+    ("GB", "*", "-", weekday_on_or_after(5, 25, 0, first=2022, last=2022),
+     "gov.uk: no Spring bank holiday on the last Monday of May 2022 (moved to 2 June)"),
+    ("IE", "*", "+", weekday_on_or_after(2, 1, 0, first=2023),
+     "St Brigid's Day, first Monday of February (1 February when a Friday) since 2023: "
+     "S.I. No. 58/2022, Organisation of Working Time Act 1997 (amended)"),
+]
+
+
+def main():
+    dump = subprocess.run([sys.argv[1], str(FIRST), str(LAST)], check=True, capture_output=True,
+                          text=True).stdout
+    ours = defaultdict(set)
+    for line in dump.splitlines():
+        code, region, day = line.split()[:3]
+        ours[(code, region)].add(datetime.date.fromisoformat(day))
+    regions = defaultdict(set)
+    for code, region in ours:
+        regions[code].add(region)
+    used = set()
+    faults = []
+    for (code, region) in sorted(ours):
+        for y in range(FIRST, LAST + 1):
+            mine = {d for d in ours[(code, region)] if d.year == y}
+            theirs = oracle(code, region, y)
+            for kind, days in (("+", mine - theirs), ("-", theirs - mine)):
+                for d in sorted(days):
+                    why = None
+                    for i, (c, rs, k, f, reason) in enumerate(EXCEPTIONS):
+                        if c == code and k == kind and (rs == "*" or region in rs.split()) and d in f(y):
+                            why = i
+                            break
+                    if why is None:
+                        faults.append(f"{code} {region} {d} {'only ours' if kind == '+' else 'only the oracle'}")
+                    else:
+                        used.add(why)
+    for i, e in enumerate(EXCEPTIONS):
+        if i not in used:
+            faults.append(f"exception never needed: {e[0]} {e[1]} {e[2]} {e[4][:60]}")
+    for f in faults:
+        print(f)
+    print(f"{len(faults)} differences", file=sys.stderr)
+    return 1 if faults else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
