@@ -81,9 +81,10 @@ std::string monthText(const Platform& platform, int year, int month) {
   return monthPage(platform, year, month, nullptr);
 }
 
-std::string agendaText(const core::NoteStore& notes, core::Serial first, int days) {
+std::string agendaText(const core::NoteStore& notes, core::Serial first, int days,
+                       const core::HolidayChoice& holidays) {
   std::string out;
-  for (const core::AgendaItem& item : core::agenda(notes, first, days)) {
+  for (const core::AgendaItem& item : core::agenda(notes, first, days, holidays)) {
     std::string head = core::agendaDate(item.day) + "  ";
     const std::string indent(head.size(), ' ');
     bool firstLine = true;
@@ -111,7 +112,7 @@ Report agendaReport(const Platform& platform, bool named, core::Serial first, in
   core::NoteStore notes;
   notes.load(path);
   r.problem = unreadLine(notes, path);
-  if (r.problem.empty()) r.text = agendaText(notes, first, days);
+  if (r.problem.empty()) r.text = agendaText(notes, first, days, platform.holidays);
   return r;
 }
 

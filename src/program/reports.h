@@ -20,7 +20,8 @@ std::string monthText(const Platform& platform, int year, int month);
 // "2026-12-25 Fri  Christmas". The further lines of a note follow, each indented
 // under the text. The text shows as the screen shows it (UTF-8, any other byte as
 // its code page 437 glyph), so no control byte reaches a terminal.
-std::string agendaText(const core::NoteStore& notes, core::Serial first, int days);
+std::string agendaText(const core::NoteStore& notes, core::Serial first, int days,
+                       const core::HolidayChoice& holidays = {});
 
 // --month and --agenda on the notes file of `platform`: the text for standard
 // output, or, when the notes cannot be used (what start-up refuses, a --notes
