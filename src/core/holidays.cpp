@@ -262,9 +262,7 @@ std::vector<Holidays::Day> Holidays::countryYear(const HolidayCountry& country, 
   auto isDayOff = [&](sys_days d) {
     return std::any_of(found.begin(), found.end(), [&](const Found& f) { return f.when == d && !f.rule->observance; });
   };
-  auto nameOf = [&](const HolidayRule& r) {
-    return plainName(english && !r.english.empty() ? r.english : r.local);
-  };
+  auto nameOf = [&](const HolidayRule& r) { return std::string(english && !r.english.empty() ? r.english : r.local); };
   std::vector<Day> out;
   std::vector<sys_days> taken;
   for (const Found& f : found) {
@@ -305,6 +303,8 @@ std::vector<Holidays::Day> Holidays::countryYear(const HolidayCountry& country, 
   // A substitute on a day with an observance (never on a holiday) replaces it.
   std::vector<Day> unique;
   for (Day& d : out) {
+    d.label = wrapLabel(d.name);
+    d.name = plainName(d.name);
     if (!unique.empty() && unique.back().month == d.month && unique.back().day == d.day) {
       if (!unique.back().dayOff && d.dayOff) unique.back() = std::move(d);
       continue;
@@ -324,7 +324,7 @@ Status Holidays::compute(int y) {
     case HolidayChoice::Kind::Country:
       if (choice_.country)
         for (Day& d : countryYear(*choice_.country, choice_.region, choice_.english, y))
-          computed_.push_back({d.month, d.day, wrapLabel(d.name), std::move(d.name)});
+          computed_.push_back({d.month, d.day, std::move(d.label), std::move(d.name)});
       break;
     case HolidayChoice::Kind::Calendar:
       if (choice_.calendar)

@@ -78,6 +78,7 @@ class Holidays {
     int month = 0, day = 0;
     std::string name;
     bool dayOff = true;
+    std::string label;  // the name as the lines of a day cell
   };
   // A country's holidays of `year` in date order (a substitute day among them),
   // each day once; the first rule that gives a day names it.
