@@ -236,15 +236,277 @@ constexpr HolidayRule kAustralia[] = {
     nth(1, 4, Sun, "Daylight saving ends").in("ACT NSW SA TAS VIC").since(2008).shownOnly(),
 };
 
+// --- Netherlands -----------------------------------------------------------
+constexpr HolidayRule kNetherlands[] = {
+    fixed(1, 1, "Nieuwjaarsdag", "New Year's Day"),
+    easter(0, "Eerste paasdag", "Easter Sunday"),
+    easter(1, "Tweede paasdag", "Easter Monday"),
+    fixed(4, 30, "Koninginnedag", "Queen's Day").till(1979).offSunday(+1),
+    fixed(4, 30, "Koninginnedag", "Queen's Day").since(1980).till(2013).offSunday(-1),
+    fixed(4, 27, "Koningsdag", "King's Day").since(2014).offSunday(-1),
+    fixed(5, 5, "Bevrijdingsdag", "Liberation Day").since(1945).every(5),  // a day off in the lustrum years
+    easter(39, "Hemelvaartsdag", "Ascension Day"),
+    easter(49, "Eerste pinksterdag", "Whit Sunday"),
+    easter(50, "Tweede pinksterdag", "Whit Monday"),
+    fixed(12, 25, "Eerste kerstdag", "Christmas Day"),
+    fixed(12, 26, "Tweede kerstdag", "Boxing Day"),
+};
+constexpr auto kNetherlandsClocks = europeanSummerTime("Zomertijd", "Wintertijd");
+
+// --- Belgium (the names in Dutch) -------------------------------------------
+constexpr HolidayRule kBelgium[] = {
+    fixed(1, 1, "Nieuwjaar", "New Year's Day"),
+    easter(0, "Pasen", "Easter Sunday"),
+    easter(1, "Paasmaandag", "Easter Monday"),
+    fixed(5, 1, "Dag van de Arbeid", "Labour Day"),
+    easter(39, "O.L.H. Hemelvaart", "Ascension Day"),
+    easter(49, "Pinksteren", "Whit Sunday"),
+    easter(50, "Pinkster|maandag", "Whit Monday"),
+    fixed(7, 21, "Nationale feestdag", "National Day"),
+    fixed(8, 15, "O.L.V. Hemelvaart", "Assumption Day"),
+    fixed(11, 1, "Allerheiligen", "All Saints' Day"),
+    fixed(11, 11, "Wapen|stilstand", "Armistice Day"),
+    fixed(12, 25, "Kerstmis", "Christmas Day"),
+};
+constexpr auto kBelgiumClocks = europeanSummerTime("Zomertijd", "Wintertijd");
+
+// --- Luxembourg --------------------------------------------------------------
+constexpr HolidayRule kLuxembourg[] = {
+    fixed(1, 1, "Neijoersdag", "New Year's Day"),
+    easter(1, "Ouschter|méindeg", "Easter Monday"),
+    fixed(5, 1, "Dag vun der Aarbecht", "Labour Day"),
+    fixed(5, 9, "Europadag", "Europe Day").since(2019),
+    easter(39, "Christi Himmelfaart", "Ascension Day"),
+    easter(50, "Péngscht|méindeg", "Whit Monday"),
+    fixed(6, 23, "National|feierdag", "National Day"),
+    fixed(8, 15, "Léiffrawëschdag", "Assumption Day"),
+    fixed(11, 1, "Allerhellgen", "All Saints' Day"),
+    fixed(12, 25, "Chrëschtdag", "Christmas Day"),
+    fixed(12, 26, "Stiefesdag", "St Stephen's Day"),
+};
+constexpr auto kLuxembourgClocks = europeanSummerTime("Summerzäit", "Wanterzäit");
+
+// --- Italy -------------------------------------------------------------------
+constexpr HolidayRule kItaly[] = {
+    fixed(1, 1, "Capodanno", "New Year's Day"),
+    fixed(1, 6, "Epifania", "Epiphany"),
+    easter(0, "Pasqua", "Easter Sunday"),
+    easter(1, "Pasquetta", "Easter Monday"),
+    fixed(4, 25, "Festa della Liberazione", "Liberation Day"),
+    fixed(5, 1, "Festa dei Lavoratori", "Labour Day"),
+    fixed(6, 2, "Festa della Repubblica", "Republic Day"),
+    fixed(8, 15, "Ferragosto", "Assumption Day"),
+    fixed(11, 1, "Ognissanti", "All Saints' Day"),
+    fixed(12, 8, "Immacolata Concezione", "Immaculate Conception"),
+    fixed(12, 25, "Natale", "Christmas Day"),
+    fixed(12, 26, "Santo Stefano", "St Stephen's Day"),
+};
+constexpr auto kItalyClocks = europeanSummerTime("Ora legale", "Ora solare");
+
+// --- Portugal ----------------------------------------------------------------
+constexpr HolidayRule kPortugal[] = {
+    fixed(1, 1, "Ano Novo", "New Year's Day"),
+    easter(-2, "Sexta-feira Santa", "Good Friday"),
+    easter(0, "Páscoa", "Easter Sunday"),
+    fixed(4, 25, "Dia da Liberdade", "Freedom Day").since(1974),
+    fixed(5, 1, "Dia do Trabalhador", "Labour Day"),
+    easter(60, "Corpo de Deus", "Corpus Christi").skip(2013, 2014, 2015),
+    fixed(6, 10, "Dia de Portugal", "Portugal Day"),
+    fixed(8, 15, "Assunção de Nossa Senhora", "Assumption Day"),
+    fixed(10, 5, "Implantação da República", "Republic Day").skip(2013, 2014, 2015),
+    fixed(11, 1, "Todos os Santos", "All Saints' Day").skip(2013, 2014, 2015),
+    fixed(12, 1, "Restauração da Independência", "Restoration of Independence").skip(2013, 2014, 2015),
+    fixed(12, 8, "Imaculada Conceição", "Immaculate Conception"),
+    fixed(12, 25, "Natal", "Christmas Day"),
+};
+constexpr auto kPortugalClocks = europeanSummerTime("Hora de verão", "Hora de inverno");
+
+// --- Norway ------------------------------------------------------------------
+constexpr HolidayRule kNorway[] = {
+    fixed(1, 1, "Første nyttårsdag", "New Year's Day"),
+    easter(-3, "Skjærtorsdag", "Maundy Thursday"),
+    easter(-2, "Langfredag", "Good Friday"),
+    easter(0, "Første påskedag", "Easter Sunday"),
+    easter(1, "Andre påskedag", "Easter Monday"),
+    fixed(5, 1, "Arbeidernes dag", "Labour Day"),
+    fixed(5, 17, "Grunnlovsdag", "Constitution Day"),
+    easter(39, "Kristi himmel|fartsdag", "Ascension Day"),
+    easter(49, "Første pinsedag", "Whit Sunday"),
+    easter(50, "Andre pinsedag", "Whit Monday"),
+    fixed(12, 25, "Første juledag", "Christmas Day"),
+    fixed(12, 26, "Andre juledag", "Boxing Day"),
+};
+constexpr auto kNorwayClocks = europeanSummerTime("Sommertid begynner", "Sommertid slutter");
+
+// --- Sweden ------------------------------------------------------------------
+constexpr HolidayRule kSweden[] = {
+    fixed(1, 1, "Nyårsdagen", "New Year's Day"),
+    fixed(1, 6, "Trettondedag jul", "Epiphany"),
+    easter(-2, "Långfredagen", "Good Friday"),
+    easter(0, "Påskdagen", "Easter Sunday"),
+    easter(1, "Annandag påsk", "Easter Monday"),
+    fixed(5, 1, "Första maj", "May Day"),
+    easter(39, "Kristi himmel|färdsdag", "Ascension Day"),
+    fixed(6, 6, "Sveriges nationaldag", "National Day").since(2005),
+    easter(49, "Pingstdagen", "Whit Sunday"),
+    easter(50, "Annandag pingst", "Whit Monday").till(2004),
+    onOrAfter(6, 19, Fri, "Midsommar|afton", "Midsummer Eve"),
+    onOrAfter(6, 20, Sat, "Midsommar|dagen", "Midsummer Day"),
+    onOrAfter(10, 31, Sat, "Alla helgons dag", "All Saints' Day"),
+    fixed(12, 24, "Julafton", "Christmas Eve"),
+    fixed(12, 25, "Juldagen", "Christmas Day"),
+    fixed(12, 26, "Annandag jul", "Boxing Day"),
+    fixed(12, 31, "Nyårsafton", "New Year's Eve"),
+};
+constexpr auto kSwedenClocks = europeanSummerTime("Sommartid börjar", "Sommartid slutar");
+
+// --- Finland -----------------------------------------------------------------
+constexpr HolidayRule kFinland[] = {
+    fixed(1, 1, "Uudenvuoden|päivä", "New Year's Day"),
+    fixed(1, 6, "Loppiainen", "Epiphany").till(1972),
+    onOrAfter(1, 6, Sat, "Loppiainen", "Epiphany").since(1973).till(1990),
+    fixed(1, 6, "Loppiainen", "Epiphany").since(1991),
+    easter(-2, "Pitkä|perjantai", "Good Friday"),
+    easter(0, "Pääsiäis|päivä", "Easter Sunday"),
+    easter(1, "2. pääsiäis|päivä", "Easter Monday"),
+    fixed(5, 1, "Vappu", "May Day"),
+    easter(39, "Hela|torstai", "Ascension Day").till(1972),
+    easter(34, "Hela|torstai", "Ascension Day").since(1973).till(1990),
+    easter(39, "Hela|torstai", "Ascension Day").since(1991),
+    easter(49, "Helluntai|päivä", "Whit Sunday"),
+    onOrAfter(6, 19, Fri, "Juhannus|aatto", "Midsummer Eve"),
+    onOrAfter(6, 20, Sat, "Juhannus|päivä", "Midsummer Day"),
+    onOrAfter(10, 31, Sat, "Pyhäin|päivä", "All Saints' Day"),
+    fixed(12, 6, "Itsenäisyys|päivä", "Independence Day"),
+    fixed(12, 24, "Joulu|aatto", "Christmas Eve"),
+    fixed(12, 25, "Joulu|päivä", "Christmas Day"),
+    fixed(12, 26, "Tapanin|päivä", "St Stephen's Day"),
+};
+constexpr auto kFinlandClocks = europeanSummerTime("Kesäaika alkaa", "Kesäaika päättyy");
+
+// --- Iceland (no daylight saving time since 1968) ----------------------------
+constexpr HolidayRule kIceland[] = {
+    fixed(1, 1, "Nýársdagur", "New Year's Day"),
+    easter(-3, "Skírdagur", "Maundy Thursday"),
+    easter(-2, "Föstudagurinn langi", "Good Friday"),
+    easter(0, "Páskadagur", "Easter Sunday"),
+    easter(1, "Annar í páskum", "Easter Monday"),
+    onOrAfter(4, 19, Thu, "Sumardagurinn fyrsti", "First Day of Summer"),
+    fixed(5, 1, "Verkalýðs|dagurinn", "Labour Day"),
+    easter(39, "Uppstigningar|dagur", "Ascension Day"),
+    easter(49, "Hvítasunnu|dagur", "Whit Sunday"),
+    easter(50, "Annar í hvítasunnu", "Whit Monday"),
+    fixed(6, 17, "Þjóðhátíðar|dagurinn", "National Day"),
+    nth(1, 8, Mon, "Frídagur verslunar|manna", "Commerce Day"),
+    fixed(12, 24, "Aðfangadagur", "Christmas Eve"),
+    fixed(12, 25, "Jóladagur", "Christmas Day"),
+    fixed(12, 26, "Annar í jólum", "Boxing Day"),
+    fixed(12, 31, "Gamlársdagur", "New Year's Eve"),
+};
+
+// --- Poland ------------------------------------------------------------------
+constexpr HolidayRule kPoland[] = {
+    fixed(1, 1, "Nowy Rok", "New Year's Day"),
+    fixed(1, 6, "Trzech Króli", "Epiphany").since(2011),
+    easter(0, "Wielkanoc", "Easter Sunday"),
+    easter(1, "Poniedziałek Wielkanocny", "Easter Monday"),
+    fixed(5, 1, "Święto Pracy", "Labour Day"),
+    fixed(5, 3, "Święto Konstytucji 3 Maja", "Constitution Day").since(1990),
+    easter(49, "Zielone Świątki", "Whit Sunday"),
+    easter(60, "Boże Ciało", "Corpus Christi"),
+    fixed(7, 22, "Święto Odrodzenia Polski", "National Day of Rebirth").till(1989),
+    fixed(8, 15, "Wniebowzięcie NMP", "Assumption Day").since(1989),
+    fixed(11, 1, "Wszystkich Świętych", "All Saints' Day"),
+    fixed(11, 11, "Święto Niepodległości", "Independence Day").since(1989),
+    once(2018, 11, 12, "Święto Niepodległości", "Independence Day"),
+    fixed(12, 25, "Boże Narodzenie", "Christmas Day"),
+    fixed(12, 26, "Drugi dzień Bożego Narodzenia", "Second Day of Christmas"),
+};
+constexpr auto kPolandClocks = europeanSummerTime("Czas letni", "Czas zimowy");
+
+// --- Czechia -----------------------------------------------------------------
+constexpr HolidayRule kCzechia[] = {
+    fixed(1, 1, "Nový rok", "New Year's Day"),
+    easter(-2, "Velký pátek", "Good Friday").since(2016),
+    easter(1, "Velikonoční pondělí", "Easter Monday"),
+    fixed(5, 1, "Svátek práce", "Labour Day"),
+    fixed(5, 9, "Den osvobození", "Liberation Day").till(1991),
+    fixed(5, 8, "Den vítězství", "Victory Day").since(1992),
+    fixed(7, 5, "Cyril a Metoděj", "Saints Cyril and Methodius"),
+    fixed(7, 6, "Upálení mistra Jana Husa", "Jan Hus Day"),
+    fixed(9, 28, "Den české státnosti", "Statehood Day").since(2000),
+    fixed(10, 28, "Vznik Československa", "Independence Day"),
+    fixed(11, 17, "Den boje za svobodu", "Freedom Day").since(2000),
+    fixed(12, 24, "Štědrý den", "Christmas Eve").since(1990),
+    fixed(12, 25, "1. svátek vánoční", "Christmas Day"),
+    fixed(12, 26, "2. svátek vánoční", "Second Day of Christmas"),
+};
+constexpr auto kCzechiaClocks = europeanSummerTime("Letní čas", "Zimní čas");
+
+// --- Slovakia ----------------------------------------------------------------
+constexpr HolidayRule kSlovakia[] = {
+    fixed(1, 1, "Deň vzniku Slovenskej republiky", "Republic Day"),
+    fixed(1, 6, "Zjavenie Pána", "Epiphany"),
+    easter(-2, "Veľký piatok", "Good Friday"),
+    easter(1, "Veľkonočný pondelok", "Easter Monday"),
+    fixed(5, 1, "Sviatok práce", "Labour Day"),
+    fixed(5, 8, "Deň víťazstva", "Victory Day").since(1997),
+    fixed(7, 5, "Cyril a Metod", "Saints Cyril and Methodius"),
+    fixed(8, 29, "Výročie SNP", "Slovak National Uprising"),
+    fixed(9, 1, "Deň Ústavy", "Constitution Day").till(2023),
+    once(2018, 10, 30, "Výročie Deklarácie", "Declaration of the Slovak Nation"),
+    fixed(9, 15, "Sedembolestná Panna Mária", "Our Lady of Sorrows"),
+    fixed(11, 1, "Sviatok Všetkých svätých", "All Saints' Day"),
+    fixed(11, 17, "Deň boja za slobodu", "Freedom Day").since(2001),
+    fixed(12, 24, "Štedrý deň", "Christmas Eve"),
+    fixed(12, 25, "Prvý sviatok vianočný", "Christmas Day"),
+    fixed(12, 26, "Druhý sviatok vianočný", "Second Day of Christmas"),
+};
+constexpr auto kSlovakiaClocks = europeanSummerTime("Letný čas", "Zimný čas");
+
+// --- Hungary -----------------------------------------------------------------
+constexpr HolidayRule kHungary[] = {
+    fixed(1, 1, "Újév", "New Year's Day"),
+    fixed(3, 15, "Nemzeti ünnep", "National Day").since(1989),
+    fixed(3, 21, "A Tanácsköztársaság kikiáltásának ünnepe", "Proclamation of the Soviet Republic").till(1989),
+    fixed(4, 4, "A felszabadulás ünnepe", "Liberation Day").till(1989),
+    easter(-2, "Nagypéntek", "Good Friday").since(2017),
+    easter(0, "Húsvét", "Easter Sunday"),
+    easter(1, "Húsvéthétfő", "Easter Monday"),
+    fixed(5, 1, "A Munka ünnepe", "Labour Day"),
+    easter(49, "Pünkösd", "Whit Sunday"),
+    easter(50, "Pünkösdhétfő", "Whit Monday").since(1992),
+    fixed(8, 20, "Államalapítás ünnepe", "State Foundation Day"),
+    fixed(10, 23, "Nemzeti ünnep", "National Day").since(1991),
+    fixed(11, 1, "Mindenszentek", "All Saints' Day").since(1999),
+    fixed(11, 7, "A nagy októberi szocialista forradalom ünnepe", "October Revolution Day").till(1988),
+    fixed(12, 25, "Karácsony", "Christmas Day"),
+    fixed(12, 26, "Karácsony másnapja", "Second Day of Christmas"),
+};
+constexpr auto kHungaryClocks = europeanSummerTime("Nyári időszámítás", "Téli időszámítás");
+
 constexpr HolidayCountry kCountries[] = {
     {"AT", "Austria", {}, kAustria, {}},
     {"AU", "Australia", kAustraliaRegions, kAustralia, {}},
+    {.code = "BE", .name = "Belgium", .rules = kBelgium, .clocks = kBelgiumClocks},
+    {.code = "CZ", .name = "Czechia", .rules = kCzechia, .clocks = kCzechiaClocks},
     {"DE", "Germany", kGermanyRegions, kGermany, {}},
     {"DK", "Denmark", {}, kDenmark, {}},
+    {.code = "FI", .name = "Finland", .rules = kFinland, .clocks = kFinlandClocks},
     {"FR", "France", kFranceRegions, kFrance, {}},
     {"GB", "United Kingdom", kUnitedKingdomRegions, kUnitedKingdom, "ENG"},
     {"GR", "Greece", {}, kGreece, {}},
+    {.code = "HU", .name = "Hungary", .rules = kHungary, .clocks = kHungaryClocks},
     {"IE", "Ireland", {}, kIreland, {}, "(lá saoire)", "(observed)"},
+    {"IS", "Iceland", {}, kIceland, {}},
+    {.code = "IT", .name = "Italy", .rules = kItaly, .clocks = kItalyClocks},
+    {.code = "LU", .name = "Luxembourg", .rules = kLuxembourg, .clocks = kLuxembourgClocks},
+    {.code = "NL", .name = "Netherlands", .rules = kNetherlands, .clocks = kNetherlandsClocks},
+    {.code = "NO", .name = "Norway", .rules = kNorway, .clocks = kNorwayClocks},
+    {.code = "PL", .name = "Poland", .rules = kPoland, .clocks = kPolandClocks},
+    {.code = "PT", .name = "Portugal", .rules = kPortugal, .clocks = kPortugalClocks},
+    {.code = "SE", .name = "Sweden", .rules = kSweden, .clocks = kSwedenClocks},
+    {.code = "SK", .name = "Slovakia", .rules = kSlovakia, .clocks = kSlovakiaClocks},
 };
 
 bool sameCode(std::string_view a, std::string_view b) {

@@ -39,7 +39,11 @@ struct HolidayRule {
   short offset = 0;            // days after Easter
   short from = 0, until = 9999;  // the years it holds, both included
   std::array<short, 4> skipped{};  // years it does not hold (0: none)
+  unsigned char cycle = 0;     // it holds every `cycle` years from `from` alone (0: every year)
   Substitute substitute = Substitute::None;
+  // Where a holiday that falls on a Sunday is kept instead: the day before (-1) or
+  // after (+1); 0: on the Sunday. The day moves, nothing is added.
+  signed char sundayMove = 0;
   bool observance = false;     // shown, but no day off (daylight saving time, Mother's Day)
   // Where it holds: the region codes it holds in, blank-separated, or all when
   // empty; a list that starts with "!" names the regions where it does not hold.
@@ -51,6 +55,8 @@ struct HolidayRule {
   constexpr HolidayRule till(int y) const { HolidayRule r = *this; r.until = static_cast<short>(y); return r; }
   constexpr HolidayRule in(std::string_view codes) const { HolidayRule r = *this; r.regions = codes; return r; }
   constexpr HolidayRule movedBy(Substitute s) const { HolidayRule r = *this; r.substitute = s; return r; }
+  constexpr HolidayRule offSunday(int move) const { HolidayRule r = *this; r.sundayMove = static_cast<signed char>(move); return r; }
+  constexpr HolidayRule every(int years) const { HolidayRule r = *this; r.cycle = static_cast<unsigned char>(years); return r; }
   constexpr HolidayRule shownOnly() const { HolidayRule r = *this; r.observance = true; return r; }
   constexpr HolidayRule skip(short a, short b = 0, short c = 0, short d = 0) const {
     HolidayRule r = *this;
@@ -110,6 +116,14 @@ constexpr HolidayRule once(int year, int month, int day, std::string_view local,
   return r;
 }
 
+// The clock changes of the European Union (one directive since 1981; the end in
+// September until 1995), in a country's words.
+constexpr std::array<HolidayRule, 3> europeanSummerTime(std::string_view begins, std::string_view ends) {
+  return {last(3, Sun, begins, "Summer time begins").since(1981).shownOnly(),
+          last(9, Sun, ends, "Summer time ends").since(1981).till(1995).shownOnly(),
+          last(10, Sun, ends, "Summer time ends").since(1996).shownOnly()};
+}
+
 struct HolidayRegion {
   std::string_view code;  // upper case, as after the country's code: "BY" in DE-BY
   std::string_view name;
@@ -118,14 +132,17 @@ struct HolidayRegion {
 struct HolidayCountry {
   std::string_view code;  // ISO 3166 alpha-2, upper case
   std::string_view name;  // in English
-  std::span<const HolidayRegion> regions;
-  std::span<const HolidayRule> rules;
+  std::span<const HolidayRegion> regions = {};
+  std::span<const HolidayRule> rules = {};
   // The region the country's code alone stands for ("" for the rules that hold in
   // the whole country only).
   std::string_view defaultRegion = {};
   // What a substitute day's label adds to the holiday's name.
   std::string_view substituteLocal = "(observed)";
   std::string_view substituteEnglish = "(observed)";
+  // The clock changes, shown beside the rules: none where the country has no
+  // daylight saving time or no rule of it is known.
+  std::span<const HolidayRule> clocks = {};
 };
 
 // Every country with built-in holidays, by code.

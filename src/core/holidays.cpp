@@ -99,11 +99,13 @@ sys_days ruleDay(const HolidayRule& r, int y) {
     case RuleDate::Once:
       break;
   }
-  return dayOf(y, r.month, r.day);
+  sys_days d = dayOf(y, r.month, r.day);
+  return r.sundayMove != 0 && dayOfWeek(d) == Sun ? d + days{r.sundayMove} : d;
 }
 
 bool holdsInYear(const HolidayRule& r, int y) {
   if (y < r.from || y > r.until) return false;
+  if (r.cycle != 0 && (y - r.from) % r.cycle != 0) return false;
   return std::find(r.skipped.begin(), r.skipped.end(), y) == r.skipped.end();
 }
 
@@ -250,8 +252,12 @@ std::vector<Holidays::Day> Holidays::countryYear(const HolidayCountry& country, 
     sys_days when;
     const HolidayRule* rule;
   };
+  std::vector<const HolidayRule*> rules;
+  for (const HolidayRule& r : country.rules) rules.push_back(&r);
+  for (const HolidayRule& r : country.clocks) rules.push_back(&r);
   std::vector<Found> found;
-  for (const HolidayRule& r : country.rules) {
+  for (const HolidayRule* rule : rules) {
+    const HolidayRule& r = *rule;
     if (!holdsInYear(r, y) || !ruleHoldsIn(r, region)) continue;
     sys_days when = ruleDay(r, y);
     if (year_month_day{when}.year() != year{y}) continue;
@@ -268,11 +274,12 @@ std::vector<Holidays::Day> Holidays::countryYear(const HolidayCountry& country, 
   for (const Found& f : found) {
     year_month_day d{f.when};
     out.push_back({static_cast<int>(static_cast<unsigned>(d.month())), static_cast<int>(static_cast<unsigned>(d.day())),
-                   nameOf(*f.rule), !f.rule->observance});
+                   nameOf(*f.rule), !f.rule->observance, {}});
   }
   // Substitute days, in the order of the rules, each on a day that is free of
   // holidays and of the substitutes before it.
-  for (const HolidayRule& r : country.rules) {
+  for (const HolidayRule* rule : rules) {
+    const HolidayRule& r = *rule;
     if (r.substitute == Substitute::None || !holdsInYear(r, y) || !ruleHoldsIn(r, region)) continue;
     sys_days when = ruleDay(r, y);
     if (year_month_day{when}.year() != year{y}) continue;
@@ -295,7 +302,7 @@ std::vector<Holidays::Day> Holidays::countryYear(const HolidayCountry& country, 
     if (d.year() != year{y}) continue;
     std::string_view suffix = english ? country.substituteEnglish : country.substituteLocal;
     out.push_back({static_cast<int>(static_cast<unsigned>(d.month())), static_cast<int>(static_cast<unsigned>(d.day())),
-                   nameOf(r) + " " + std::string(suffix), true});
+                   nameOf(r) + " " + std::string(suffix), true, {}});
   }
   std::stable_sort(out.begin(), out.end(), [](const Day& a, const Day& b) {
     return a.month != b.month ? a.month < b.month : a.day < b.day;

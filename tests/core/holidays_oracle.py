@@ -45,6 +45,11 @@ def oracle(code, region, year):
         return set(holidays.France(**kw).keys())
     if code in ("NO", "SE"):
         kw["include_sundays"] = False
+    if code == "HU":
+        # Its "observed" days are the bridge days that a decree sets each year
+        # (with a Saturday worked instead) and Christmas Eve, which its own source
+        # says is no official holiday: none is a public holiday.
+        kw["observed"] = False
     cls = getattr(holidays, code)
     if region != "-":
         if region in (getattr(cls, "PROVINCES", None) or []):
@@ -131,6 +136,28 @@ EXCEPTIONS = [
     ("IE", "*", "+", weekday_on_or_after(2, 1, 0, first=2023),
      "St Brigid's Day, first Monday of February (1 February when a Friday) since 2023: "
      "S.I. No. 58/2022, Organisation of Working Time Act 1997 (amended)"),
+    ("SK", "*", "-", every_year(9, 1, first=2024),
+     "Act No. 241/1993 Coll. on public holidays as amended for 2024: Constitution Day stays a state "
+     "holiday, but no longer a day off"),
+    ("CZ", "*", "-", every_year(11, 17, last=1999),
+     "Act No. 245/2000 Coll. on public holidays: 17 November a state holiday (a day off) only since 2000"),
+    ("PT", "*", "-", every_year(4, 25, last=1973),
+     "Freedom Day marks the revolution of 25 April 1974: no holiday before it"),
+    ("PL", "*", "-", every_year(5, 3, last=1989),
+     "Constitution Day of 3 May restored by the act of 6 April 1990 (abolished in 1951)"),
+    ("PL", "*", "+", every_year(7, 22, last=1989),
+     "National Day of the Rebirth of Poland (22 July) a public holiday 1945-1989, abolished by the act of "
+     "6 April 1990"),
+    ("PL", "*", "-", every_year(8, 15, last=1988),
+     "Assumption Day abolished as a day off in 1960 and restored by the act of 1989 (Dz.U. 1989 nr 29)"),
+    ("PL", "*", "+", on_date("2018-11-12"),
+     "act of 2018 on 12 November 2018 as a public holiday (the centenary of independence)"),
+    ("FI", "*", "+", lambda y: ([weekday_on_or_after(1, 6, 5)(y)[0], easter(y, 34)]
+                                if 1973 <= y <= 1990 else []),
+     "1973-1990 Epiphany kept on the Saturday of 6-12 January and Ascension Day on the Saturday before the "
+     "sixth Sunday after Easter (the reform of 1973, undone from 1991)"),
+    ("FI", "*", "-", lambda y: ([datetime.date(y, 1, 6), easter(y, 39)] if 1973 <= y <= 1990 else []),
+     "as above: not on 6 January and Ascension Thursday in 1973-1990"),
 ]
 
 
