@@ -485,10 +485,102 @@ constexpr HolidayRule kHungary[] = {
 };
 constexpr auto kHungaryClocks = europeanSummerTime("Nyári időszámítás", "Téli időszámítás");
 
+// --- South Africa: the Public Holidays Act 1994 (its holidays from 1995; those
+// before it are not built in); a Sunday's holiday moves to the Monday, unless that is
+// a holiday already
+constexpr HolidayRule kSouthAfrica[] = {
+    fixed(1, 1, "New Year's Day").since(1995).movedBy(Substitute::SundayMonday),
+    fixed(3, 21, "Human Rights Day").since(1995).movedBy(Substitute::SundayMonday),
+    easter(-2, "Good Friday").since(1995),
+    easter(1, "Family Day").since(1995),
+    fixed(4, 27, "Freedom Day").since(1995).movedBy(Substitute::SundayMonday),
+    fixed(5, 1, "Workers' Day").since(1995).movedBy(Substitute::SundayMonday),
+    fixed(6, 16, "Youth Day").since(1995).movedBy(Substitute::SundayMonday),
+    fixed(8, 9, "National Women's Day").since(1995).movedBy(Substitute::SundayMonday),
+    fixed(9, 24, "Heritage Day").since(1995).movedBy(Substitute::SundayMonday),
+    fixed(12, 16, "Day of Reconcil|iation").since(1995).movedBy(Substitute::SundayMonday),
+    fixed(12, 25, "Christmas Day").since(1995).movedBy(Substitute::SundayMonday),
+    fixed(12, 26, "Day of Goodwill").since(1995).movedBy(Substitute::SundayMonday),
+    // Election days and the days the President declared.
+    once(1999, 6, 2, "National Elections"),
+    once(1999, 12, 31, "Millennium Celebration"),
+    once(2000, 1, 2, "Y2K Changeover").movedBy(Substitute::SundayMonday),
+    once(2004, 4, 14, "National Elections"),
+    once(2006, 3, 1, "Local Elections"),
+    once(2008, 5, 2, "Public Holiday"),
+    once(2009, 4, 22, "National Elections"),
+    once(2011, 5, 18, "Local Elections"),
+    once(2011, 12, 27, "Public Holiday"),
+    once(2014, 5, 7, "National Elections"),
+    once(2016, 8, 3, "Local Elections"),
+    once(2019, 5, 8, "National Elections"),
+    once(2021, 11, 1, "Local Elections"),
+    once(2024, 5, 29, "National Elections"),
+};
+
+// --- New Zealand: the Holidays Act 2003; Waitangi and Anzac Day "Mondayised" since 2014
+constexpr HolidayRule kNewZealand[] = {
+    fixed(1, 1, "New Year's Day").movedBy(kNext),
+    fixed(1, 2, "Day after New Year's Day").movedBy(kNext),
+    fixed(2, 6, "Waitangi Day").since(1974).till(2013),
+    fixed(2, 6, "Waitangi Day").since(2014).movedBy(Substitute::Monday),
+    easter(-2, "Good Friday"),
+    easter(1, "Easter Monday"),
+    fixed(4, 25, "Anzac Day").till(2013),
+    fixed(4, 25, "Anzac Day").since(2014).movedBy(Substitute::Monday),
+    nth(1, 6, Mon, "King's Birthday"),
+    // Te Kāhui o Matariki Public Holiday Act 2022: the dates of its schedule.
+    once(2022, 6, 24, "Matariki"), once(2023, 7, 14, "Matariki"), once(2024, 6, 28, "Matariki"),
+    once(2025, 6, 20, "Matariki"), once(2026, 7, 10, "Matariki"), once(2027, 6, 25, "Matariki"),
+    once(2028, 7, 14, "Matariki"), once(2029, 7, 6, "Matariki"), once(2030, 6, 21, "Matariki"),
+    once(2022, 9, 26, "Queen Elizabeth II Memorial Day"),
+    nth(4, 10, Mon, "Labour Day"),
+    fixed(12, 25, "Christmas Day").movedBy(kNext),
+    fixed(12, 26, "Boxing Day").movedBy(kNext),
+    onOrBefore(4, 7, Sun, "Daylight saving ends").since(2008).shownOnly(),
+    last(9, Sun, "Daylight saving begins").since(2007).shownOnly(),
+};
+
+// --- Mexico: the Ley Federal del Trabajo, art. 74; Mondays since 2006 -------
+constexpr HolidayRule kMexico[] = {
+    fixed(1, 1, "Año Nuevo", "New Year's Day"),
+    fixed(2, 5, "Día de la Constitución", "Constitution Day").till(2006),
+    nth(1, 2, Mon, "Día de la Constitución", "Constitution Day").since(2007),
+    fixed(3, 21, "Natalicio de Benito Juárez", "Benito Juárez's Birthday").till(2006),
+    nth(3, 3, Mon, "Natalicio de Benito Juárez", "Benito Juárez's Birthday").since(2007),
+    fixed(5, 1, "Día del Trabajo", "Labour Day"),
+    fixed(9, 16, "Día de la Independencia", "Independence Day"),
+    fixed(10, 1, "Transmisión del Poder Ejecutivo", "Change of Federal Government").since(2024).every(6),
+    fixed(11, 20, "Día de la Revolución", "Revolution Day").till(2005),
+    nth(3, 11, Mon, "Día de la Revolución", "Revolution Day").since(2006),
+    fixed(12, 1, "Transmisión del Poder Ejecutivo", "Change of Federal Government").since(1970).till(2018).every(6),
+    fixed(12, 25, "Navidad", "Christmas Day"),
+};
+
+// --- Brazil: the national holidays (Lei 662/1949, 6.802/1980, 14.759/2023) --
+constexpr HolidayRule kBrazil[] = {
+    fixed(1, 1, "Confraternização Universal", "New Year's Day"),
+    easter(-2, "Sexta-feira Santa", "Good Friday"),
+    fixed(4, 21, "Tiradentes"),
+    fixed(5, 1, "Dia do Trabalhador", "Labour Day"),
+    fixed(9, 7, "Independência do Brasil", "Independence Day"),
+    fixed(10, 12, "Nossa Senhora Aparecida", "Our Lady of Aparecida").since(1980),
+    fixed(11, 2, "Finados", "All Souls' Day"),
+    // Optional days off of the federal government, no holidays by law.
+    easter(-48, "Carnaval").shownOnly(),
+    easter(-47, "Carnaval").shownOnly(),
+    easter(-46, "Quarta-feira de Cinzas", "Ash Wednesday").shownOnly(),
+    easter(60, "Corpus Christi").shownOnly(),
+    fixed(11, 15, "Proclamação da República", "Republic Day"),
+    fixed(11, 20, "Consciência Negra", "Black Awareness Day").since(2024),
+    fixed(12, 25, "Natal", "Christmas Day"),
+};
+
 constexpr HolidayCountry kCountries[] = {
     {"AT", "Austria", {}, kAustria, {}},
     {"AU", "Australia", kAustraliaRegions, kAustralia, {}},
     {.code = "BE", .name = "Belgium", .rules = kBelgium, .clocks = kBelgiumClocks},
+    {.code = "BR", .name = "Brazil", .rules = kBrazil},
     {.code = "CZ", .name = "Czechia", .rules = kCzechia, .clocks = kCzechiaClocks},
     {"DE", "Germany", kGermanyRegions, kGermany, {}},
     {"DK", "Denmark", {}, kDenmark, {}},
@@ -501,12 +593,15 @@ constexpr HolidayCountry kCountries[] = {
     {"IS", "Iceland", {}, kIceland, {}},
     {.code = "IT", .name = "Italy", .rules = kItaly, .clocks = kItalyClocks},
     {.code = "LU", .name = "Luxembourg", .rules = kLuxembourg, .clocks = kLuxembourgClocks},
+    {.code = "MX", .name = "Mexico", .rules = kMexico},
     {.code = "NL", .name = "Netherlands", .rules = kNetherlands, .clocks = kNetherlandsClocks},
     {.code = "NO", .name = "Norway", .rules = kNorway, .clocks = kNorwayClocks},
+    {.code = "NZ", .name = "New Zealand", .rules = kNewZealand},
     {.code = "PL", .name = "Poland", .rules = kPoland, .clocks = kPolandClocks},
     {.code = "PT", .name = "Portugal", .rules = kPortugal, .clocks = kPortugalClocks},
     {.code = "SE", .name = "Sweden", .rules = kSweden, .clocks = kSwedenClocks},
     {.code = "SK", .name = "Slovakia", .rules = kSlovakia, .clocks = kSlovakiaClocks},
+    {.code = "ZA", .name = "South Africa", .rules = kSouthAfrica},
 };
 
 bool sameCode(std::string_view a, std::string_view b) {

@@ -45,6 +45,9 @@ def oracle(code, region, year):
         return set(holidays.France(**kw).keys())
     if code in ("NO", "SE"):
         kw["include_sundays"] = False
+    if code == "MX":
+        # The Ley Federal del Trabajo (art. 74) moves no holiday off a weekend.
+        kw["observed"] = False
     if code == "HU":
         # Its "observed" days are the bridge days that a decree sets each year
         # (with a Saturday worked instead) and Christmas Eve, which its own source
@@ -158,6 +161,26 @@ EXCEPTIONS = [
      "sixth Sunday after Easter (the reform of 1973, undone from 1991)"),
     ("FI", "*", "-", lambda y: ([datetime.date(y, 1, 6), easter(y, 39)] if 1973 <= y <= 1990 else []),
      "as above: not on 6 January and Ascension Thursday in 1973-1990"),
+    ("ZA", "-", "-", lambda y: sorted(oracle("ZA", "-", y)) if y < 1995 else [],
+     "the holidays before the Public Holidays Act 1994 (in force 1995) are not built in"),
+    ("ZA", "-", "+", on_date("2021-11-01", "2024-05-29"),
+     "the local elections of 1 November 2021 and national elections of 29 May 2024, each proclaimed a "
+     "public holiday (Electoral Act 73 of 1998, s. 17)"),
+    ("BR", "-", "-", every_year(10, 12, last=1979),
+     "Nossa Senhora Aparecida a national holiday since Lei 6.802 of 30 June 1980"),
+    ("NZ", "-", "+", on_date("2022-06-24", "2023-07-14", "2024-06-28", "2025-06-20", "2026-07-10",
+                             "2027-06-25", "2028-07-14", "2029-07-06", "2030-06-21"),
+     "Te Kāhui o Matariki Public Holiday Act 2022, schedule 1: the dates of Matariki"),
+    ("NZ", "-", "+", on_date("2022-09-26"), "Queen Elizabeth II Memorial Day Act 2022"),
+    ("MX", "-", "+", lambda y: [datetime.date(y, 10, 1)] if y >= 2024 and (y - 2024) % 6 == 0 else [],
+     "constitutional reform of 2014 (art. 83): the President takes office on 1 October from 2024"),
+    ("MX", "-", "-", lambda y: [datetime.date(y, 12, 1)] if y >= 2024 and (y - 2024) % 6 == 0 else [],
+     "as above: no change of government on 1 December from 2024"),
+    ("BR", "-", "-", lambda y: [easter(y, -47), easter(y, -46), easter(y, 0), easter(y, 60)],
+     "Carnival, Ash Wednesday and Corpus Christi are optional days off of the federal government "
+     "(pontos facultativos), no national holidays (Lei 662/1949, Lei 10.607/2002); Easter is a Sunday"),
+    ("BR", "-", "+", every_year(11, 20, first=2024),
+     "Dia Nacional de Zumbi e da Consciência Negra a national holiday since Lei 14.759/2023"),
 ]
 
 
