@@ -576,11 +576,75 @@ constexpr HolidayRule kBrazil[] = {
     fixed(12, 25, "Natal", "Christmas Day"),
 };
 
+// --- Canada: the Holidays Act and each province's employment standards; "CA"
+// alone stands for Ontario. A holiday on a weekend gives the next working day off.
+constexpr HolidayRegion kCanadaRegions[] = {
+    {"AB", "Alberta"}, {"BC", "British Columbia"}, {"MB", "Manitoba"}, {"NB", "New Brunswick"},
+    {"NL", "Newfoundland and Labrador"}, {"NS", "Nova Scotia"}, {"NT", "Northwest Territories"},
+    {"NU", "Nunavut"}, {"ON", "Ontario"}, {"PE", "Prince Edward Island"}, {"QC", "Québec"},
+    {"SK", "Saskatchewan"}, {"YT", "Yukon"},
+};
+constexpr HolidayRule kCanada[] = {
+    fixed(1, 1, "New Year's Day").movedBy(kNext),
+    nth(3, 2, Mon, "Family Day").in("AB").since(1990),
+    nth(3, 2, Mon, "Family Day").in("SK").since(2007),
+    nth(3, 2, Mon, "Family Day").in("ON").since(2008),
+    nth(3, 2, Mon, "Family Day").in("NB").since(2018),
+    nth(2, 2, Mon, "Family Day").in("BC").since(2013).till(2018),
+    nth(3, 2, Mon, "Family Day").in("BC").since(2019),
+    nth(3, 2, Mon, "Louis Riel Day").in("MB").since(2008),
+    nth(2, 2, Mon, "Islander Day").in("PE").since(2009).till(2009),
+    nth(3, 2, Mon, "Islander Day").in("PE").since(2010),
+    nth(3, 2, Mon, "Heritage Day").in("NS").since(2015),
+    last(2, Sun, "Heritage Day").plus(-2).in("YT"),  // the Friday before February's last Sunday
+    // Newfoundland's days are kept on the Monday nearest the date.
+    onOrAfter(3, 14, Mon, "St Patrick's Day").in("NL"),
+    easter(-2, "Good Friday"),
+    easter(1, "Lundi de Pâques", "Easter Monday").in("QC"),
+    onOrAfter(4, 20, Mon, "St George's Day").in("NL").since(1990).skip(2010),
+    once(2010, 4, 19, "St George's Day").in("NL"),
+    onOrBefore(5, 24, Mon, "Victoria Day").in("!NB NS PE NL QC"),
+    onOrBefore(5, 24, Mon, "Fête de Dollard", "Dollard Day").in("QC").till(2002),
+    onOrBefore(5, 24, Mon, "Journée nationale des patriotes", "National Patriots' Day").in("QC").since(2003),
+    fixed(6, 21, "National Indigenous Peoples Day").in("NT").since(1996),
+    fixed(6, 21, "National Indigenous Peoples Day").in("YT").since(2017),
+    fixed(6, 24, "Fête nationale du Québec", "St Jean Baptiste Day").in("QC").movedBy(Substitute::SundayMonday),
+    onOrAfter(6, 21, Mon, "Discovery Day").in("NL").since(1997),
+    fixed(7, 1, "Canada Day").in("!NL").since(1983).movedBy(Substitute::SundayMonday),
+    fixed(7, 1, "Dominion Day").in("!NL").till(1982).movedBy(Substitute::SundayMonday),
+    fixed(7, 1, "Memorial Day").in("NL").movedBy(Substitute::SundayMonday),
+    once(2000, 4, 1, "Nunavut Day").in("NU"),
+    fixed(7, 9, "Nunavut Day").in("NU").since(2001).movedBy(Substitute::SundayMonday),
+    nth(1, 8, Mon, "Civic Holiday").in("ON MB NT"),
+    nth(1, 8, Mon, "Heritage Day").in("AB").since(1974),
+    nth(1, 8, Mon, "British Columbia Day").in("BC").since(1974),
+    nth(1, 8, Mon, "New Brunswick Day").in("NB"),
+    nth(1, 8, Mon, "Saskatchewan Day").in("SK"),
+    nth(3, 8, Mon, "Discovery Day").in("YT"),
+    nth(1, 9, Mon, "Labour Day"),
+    fixed(9, 30, "National Day for Truth and Reconciliation").in("NT NU PE").since(2021),
+    nth(2, 10, Mon, "Thanksgiving").in("!NB NS PE NL QC"),
+    nth(2, 10, Mon, "Action de grâce", "Thanksgiving").in("QC"),
+    fixed(11, 11, "Remembrance Day").in("!ON QC"),
+    fixed(12, 25, "Christmas Day").movedBy(kNext),
+    fixed(12, 26, "Boxing Day").movedBy(kNext),
+};
+// Daylight saving time, as in the United States; not in Saskatchewan.
+constexpr HolidayRule kCanadaClocks[] = {
+    last(4, Sun, "Daylight saving begins").till(1986).in("!SK").shownOnly(),
+    nth(1, 4, Sun, "Daylight saving begins").since(1987).till(2006).in("!SK").shownOnly(),
+    nth(2, 3, Sun, "Daylight saving begins").since(2007).in("!SK").shownOnly(),
+    last(10, Sun, "Daylight saving ends").till(2006).in("!SK").shownOnly(),
+    nth(1, 11, Sun, "Daylight saving ends").since(2007).in("!SK").shownOnly(),
+};
+
 constexpr HolidayCountry kCountries[] = {
     {"AT", "Austria", {}, kAustria, {}},
     {"AU", "Australia", kAustraliaRegions, kAustralia, {}},
     {.code = "BE", .name = "Belgium", .rules = kBelgium, .clocks = kBelgiumClocks},
     {.code = "BR", .name = "Brazil", .rules = kBrazil},
+    {.code = "CA", .name = "Canada", .regions = kCanadaRegions, .rules = kCanada, .defaultRegion = "ON",
+     .clocks = kCanadaClocks},
     {.code = "CZ", .name = "Czechia", .rules = kCzechia, .clocks = kCzechiaClocks},
     {"DE", "Germany", kGermanyRegions, kGermany, {}},
     {"DK", "Denmark", {}, kDenmark, {}},

@@ -36,7 +36,7 @@ struct HolidayRule {
   RuleDate date = RuleDate::Fixed;
   unsigned char month = 1, day = 1;
   unsigned char weekday = Sun;
-  short offset = 0;            // days after Easter
+  short offset = 0;            // days after Easter, or after the weekday a rule finds
   short from = 0, until = 9999;  // the years it holds, both included
   std::array<short, 4> skipped{};  // years it does not hold (0: none)
   unsigned char cycle = 0;     // it holds every `cycle` years from `from` alone (0: every year)
@@ -56,6 +56,7 @@ struct HolidayRule {
   constexpr HolidayRule in(std::string_view codes) const { HolidayRule r = *this; r.regions = codes; return r; }
   constexpr HolidayRule movedBy(Substitute s) const { HolidayRule r = *this; r.substitute = s; return r; }
   constexpr HolidayRule offSunday(int move) const { HolidayRule r = *this; r.sundayMove = static_cast<signed char>(move); return r; }
+  constexpr HolidayRule plus(int n) const { HolidayRule r = *this; r.offset = static_cast<short>(n); return r; }
   constexpr HolidayRule every(int years) const { HolidayRule r = *this; r.cycle = static_cast<unsigned char>(years); return r; }
   constexpr HolidayRule shownOnly() const { HolidayRule r = *this; r.observance = true; return r; }
   constexpr HolidayRule skip(short a, short b = 0, short c = 0, short d = 0) const {

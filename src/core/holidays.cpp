@@ -89,11 +89,11 @@ sys_days ruleDay(const HolidayRule& r, int y) {
       return orthodoxEaster(y) + days{r.offset};
     case RuleDate::OnOrAfter: {
       sys_days from = dayOf(y, r.month, r.day);
-      return from + days{(r.weekday - dayOfWeek(from) + 7) % 7};
+      return from + days{(r.weekday - dayOfWeek(from) + 7) % 7 + r.offset};
     }
     case RuleDate::OnOrBefore: {
       sys_days to = dayOf(y, r.month, r.day == 0 ? static_cast<unsigned>(lengthOf(y, r.month)) : r.day);
-      return to - days{(dayOfWeek(to) - r.weekday + 7) % 7};
+      return to - days{(dayOfWeek(to) - r.weekday + 7) % 7 - r.offset};
     }
     case RuleDate::Fixed:
     case RuleDate::Once:

@@ -45,6 +45,12 @@ def oracle(code, region, year):
         return set(holidays.France(**kw).keys())
     if code in ("NO", "SE"):
         kw["include_sundays"] = False
+    if code == "CA":
+        # Its observed days put a Saturday's New Year and Christmas on the Friday
+        # before; the days in lieu are checked in EXCEPTIONS below.
+        kw["observed"] = False
+        kw["prov"] = "ON" if region == "-" else region
+        return set(holidays.CA(**kw).keys())
     if code == "MX":
         # The Ley Federal del Trabajo (art. 74) moves no holiday off a weekend.
         kw["observed"] = False
@@ -82,6 +88,28 @@ def weekday_on_or_after(month, day, weekday, first=FIRST, last=LAST):
         d = datetime.date(y, month, day)
         return [d + datetime.timedelta(days=(weekday - d.weekday()) % 7)]
     return f
+
+
+def canada_in_lieu(y):
+    """The days in lieu of New Year's Day, Christmas and Boxing Day on a weekend (the
+    next working days), and of Canada Day on a Sunday (2 July)."""
+    out = []
+    jan1 = datetime.date(y, 1, 1)
+    if jan1.weekday() >= 5:
+        out.append(jan1 + datetime.timedelta(days=7 - jan1.weekday()))
+    free = [datetime.date(y, 12, 27) + datetime.timedelta(days=i) for i in range(5)]
+    free = [d for d in free if d.weekday() < 5]
+    for d in (datetime.date(y, 12, 25), datetime.date(y, 12, 26)):
+        if d.weekday() >= 5:
+            out.append(free.pop(0))
+    if datetime.date(y, 7, 1).weekday() == 6:
+        out.append(datetime.date(y, 7, 2))
+    return out
+
+
+def sunday_next(month, day, first=FIRST):
+    return lambda y: ([datetime.date(y, month, day + 1)]
+                      if y >= first and datetime.date(y, month, day).weekday() == 6 else [])
 
 
 # (country, regions ("*" for all, else blank-separated, "-" the code alone),
@@ -181,6 +209,28 @@ EXCEPTIONS = [
      "(pontos facultativos), no national holidays (Lei 662/1949, Lei 10.607/2002); Easter is a Sunday"),
     ("BR", "-", "+", every_year(11, 20, first=2024),
      "Dia Nacional de Zumbi e da Consciência Negra a national holiday since Lei 14.759/2023"),
+    ("CA", "*", "+", canada_in_lieu,
+     "Canada Labour Code s. 196 and the provinces' employment standards: a general holiday on a "
+     "non-working day gives the next working day off; Holidays Act s. 2: 2 July when 1 July is a Sunday"),
+    ("CA", "QC", "+", sunday_next(6, 24),
+     "Loi sur la fête nationale (Québec) s. 2: 25 June when 24 June is a Sunday"),
+    ("CA", "NU", "+", sunday_next(7, 9, first=2001), "Nunavut Day Act: on a Sunday, the Monday after"),
+    ("CA", "QC", "+", on_easter(-2),
+     "Act respecting labour standards (Québec) s. 60: Good Friday or Easter Monday, at the employer's "
+     "option; both are shown"),
+    ("CA", "NT NU PE", "+", every_year(9, 30, first=2021),
+     "National Day for Truth and Reconciliation (federal since 2021, Bill C-5), a general holiday of the "
+     "Northwest Territories, Nunavut and Prince Edward Island since 2021"),
+    ("CA", "YT", "+", every_year(6, 21, first=2017),
+     "Yukon Employment Standards Act, amended 2017: National Indigenous Peoples Day a statutory holiday"),
+    ("CA", "YT", "+", lambda y: [d - datetime.timedelta(days=7) for d in [datetime.date(y, 2, 27), datetime.date(y, 2, 28)]
+                                 if (d + datetime.timedelta(days=2)).month == 3 and
+                                 (d + datetime.timedelta(days=2)).day == 1 and d.weekday() == 4],
+     "Yukon Heritage Day, the Friday before February's last Sunday: the oracle takes 1 March for that "
+     "Sunday when 1 March is a Sunday"),
+    ("CA", "YT", "-", lambda y: [d for d in [datetime.date(y, 2, 27), datetime.date(y, 2, 28)]
+                                 if (d + datetime.timedelta(days=2)) == datetime.date(y, 3, 1) and d.weekday() == 4],
+     "as above: not the Friday before 1 March"),
 ]
 
 
