@@ -638,6 +638,47 @@ constexpr HolidayRule kCanadaClocks[] = {
     nth(1, 11, Sun, "Daylight saving ends").since(2007).in("!SK").shownOnly(),
 };
 
+// --- Switzerland: the federal 1 August and the cantons' days; a canton's own day in
+// its language. "CH" alone: the days of every canton.
+constexpr HolidayRegion kSwitzerlandRegions[] = {
+    {"AG", "Aargau"}, {"AI", "Appenzell Innerrhoden"}, {"AR", "Appenzell Ausserrhoden"},
+    {"BE", "Bern"}, {"BL", "Basel-Landschaft"}, {"BS", "Basel-Stadt"}, {"FR", "Fribourg"},
+    {"GE", "Genève"}, {"GL", "Glarus"}, {"GR", "Graubünden"}, {"JU", "Jura"}, {"LU", "Luzern"},
+    {"NE", "Neuchâtel"}, {"NW", "Nidwalden"}, {"OW", "Obwalden"}, {"SG", "St. Gallen"},
+    {"SH", "Schaffhausen"}, {"SO", "Solothurn"}, {"SZ", "Schwyz"}, {"TG", "Thurgau"}, {"TI", "Ticino"},
+    {"UR", "Uri"}, {"VD", "Vaud"}, {"VS", "Valais"}, {"ZG", "Zug"}, {"ZH", "Zürich"},
+};
+constexpr HolidayRule kSwitzerland[] = {
+    fixed(1, 1, "Neujahr", "New Year's Day"),
+    fixed(1, 2, "Berchtoldstag", "St Berchtold's Day").in("AG BE FR GE GL GR JU LU NE OW SH SO TG VD ZG ZH"),
+    fixed(1, 6, "Heilige Drei Könige", "Epiphany").in("SZ TI UR"),
+    fixed(3, 1, "Instauration de la République", "Republic Day").in("NE"),
+    fixed(3, 19, "Josefstag", "St Joseph's Day").in("NW SZ TI UR VS"),
+    easter(-2, "Karfreitag", "Good Friday").in("!VS"),
+    easter(0, "Ostern", "Easter Sunday"),
+    easter(1, "Oster|montag", "Easter Monday").in("!VS"),
+    // The first Thursday of April; a week later when that is Maundy Thursday.
+    nth(1, 4, Thu, "Näfelser Fahrt").notOnEaster(-3).in("GL"),
+    fixed(5, 1, "Tag der Arbeit", "Labour Day").in("BL BS JU NE SH SO TG TI ZH"),
+    easter(39, "Auffahrt", "Ascension Day"),
+    easter(49, "Pfingsten", "Whit Sunday"),
+    easter(50, "Pfingst|montag", "Whit Monday"),
+    easter(60, "Fronleich|nam", "Corpus Christi").in("AI JU LU NW OW SZ TI UR VS ZG"),
+    fixed(6, 23, "Fête de l'Indépendance", "Independence Day").in("JU"),
+    fixed(6, 29, "San Pietro e Paolo", "Saints Peter and Paul").in("TI"),
+    fixed(8, 1, "Bundesfeiertag", "Swiss National Day"),
+    fixed(8, 15, "Mariä Himmel|fahrt", "Assumption Day").in("AI JU LU NW OW SZ TI UR VS ZG"),
+    nth(1, 9, Sun, "Jeûne genevois", "Geneva Fast").plus(4).in("GE"),
+    nth(3, 9, Sun, "Lundi du Jeûne", "Federal Fast Monday").plus(1).in("VD"),
+    fixed(9, 25, "Bruder Klaus", "St Nicholas of Flüe").in("OW"),
+    fixed(11, 1, "Allerheiligen", "All Saints' Day").in("AI GL JU LU NW OW SG SZ TI UR VS ZG"),
+    fixed(12, 8, "Mariä Empfängnis", "Immaculate Conception").in("AI LU NW OW SZ TI UR VS ZG"),
+    fixed(12, 25, "Weihnachten", "Christmas Day"),
+    fixed(12, 26, "Stephanstag", "St Stephen's Day").in("AG AI AR BE BL BS FR GL GR LU NE NW OW SG SH SO SZ TG TI UR ZG ZH"),
+    fixed(12, 31, "Restauration de la République", "Restoration of the Republic").in("GE"),
+};
+constexpr auto kSwitzerlandClocks = europeanSummerTime("Sommerzeit", "Winterzeit");
+
 constexpr HolidayCountry kCountries[] = {
     {"AT", "Austria", {}, kAustria, {}},
     {"AU", "Australia", kAustraliaRegions, kAustralia, {}},
@@ -645,6 +686,8 @@ constexpr HolidayCountry kCountries[] = {
     {.code = "BR", .name = "Brazil", .rules = kBrazil},
     {.code = "CA", .name = "Canada", .regions = kCanadaRegions, .rules = kCanada, .defaultRegion = "ON",
      .clocks = kCanadaClocks},
+    {.code = "CH", .name = "Switzerland", .regions = kSwitzerlandRegions, .rules = kSwitzerland,
+     .clocks = kSwitzerlandClocks},
     {.code = "CZ", .name = "Czechia", .rules = kCzechia, .clocks = kCzechiaClocks},
     {"DE", "Germany", kGermanyRegions, kGermany, {}},
     {"DK", "Denmark", {}, kDenmark, {}},

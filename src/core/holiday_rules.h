@@ -39,6 +39,10 @@ struct HolidayRule {
   short offset = 0;            // days after Easter, or after the weekday a rule finds
   short from = 0, until = 9999;  // the years it holds, both included
   std::array<short, 4> skipped{};  // years it does not hold (0: none)
+  // A day of Easter (its offset) that the rule's day must not be: the day is then a
+  // week later. kNoClash: none.
+  static constexpr short kNoClash = 0x7fff;
+  short clash = kNoClash;
   unsigned char cycle = 0;     // it holds every `cycle` years from `from` alone (0: every year)
   Substitute substitute = Substitute::None;
   // Where a holiday that falls on a Sunday is kept instead: the day before (-1) or
@@ -57,6 +61,7 @@ struct HolidayRule {
   constexpr HolidayRule movedBy(Substitute s) const { HolidayRule r = *this; r.substitute = s; return r; }
   constexpr HolidayRule offSunday(int move) const { HolidayRule r = *this; r.sundayMove = static_cast<signed char>(move); return r; }
   constexpr HolidayRule plus(int n) const { HolidayRule r = *this; r.offset = static_cast<short>(n); return r; }
+  constexpr HolidayRule notOnEaster(int offset) const { HolidayRule r = *this; r.clash = static_cast<short>(offset); return r; }
   constexpr HolidayRule every(int years) const { HolidayRule r = *this; r.cycle = static_cast<unsigned char>(years); return r; }
   constexpr HolidayRule shownOnly() const { HolidayRule r = *this; r.observance = true; return r; }
   constexpr HolidayRule skip(short a, short b = 0, short c = 0, short d = 0) const {

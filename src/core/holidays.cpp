@@ -80,8 +80,16 @@ int lengthOf(int y, int m) {
 
 int dayOfWeek(sys_days d) { return static_cast<int>(weekday{d}.c_encoding()); }
 
+sys_days ruleDate(const HolidayRule& r, int y);
+
 // The day a rule gives in year y.
 sys_days ruleDay(const HolidayRule& r, int y) {
+  sys_days d = ruleDate(r, y);
+  if (r.clash != HolidayRule::kNoClash && d == sys_days{easter(y)} + days{r.clash}) d += days{7};
+  return d;
+}
+
+sys_days ruleDate(const HolidayRule& r, int y) {
   switch (r.date) {
     case RuleDate::Easter:
       return sys_days{easter(y)} + days{r.offset};

@@ -231,6 +231,20 @@ EXCEPTIONS = [
     ("CA", "YT", "-", lambda y: [d for d in [datetime.date(y, 2, 27), datetime.date(y, 2, 28)]
                                  if (d + datetime.timedelta(days=2)) == datetime.date(y, 3, 1) and d.weekday() == 4],
      "as above: not the Friday before 1 March"),
+    ("CH", "GE", "+", lambda y: [weekday_on_or_after(9, 1, 6)(y)[0] + datetime.timedelta(days=4)],
+     "Geneva's Loi sur les jours fériés (J 1 45), art. 1: the Jeûne genevois, the Thursday after "
+     "September's first Sunday"),
+    ("CH", "GE", "-", every_year(12, 12),
+     "the Escalade is a festival, not among the holidays of Geneva's Loi sur les jours fériés (J 1 45)"),
+    ("CH", "GL", "+", lambda y: [d + datetime.timedelta(days=7) for d in weekday_on_or_after(4, 1, 3)(y)
+                                 if d == easter(y, -3)] + [d for d in weekday_on_or_after(4, 1, 3)(y)
+                                                           if easter(y, -2) == datetime.date(y, 4, 1)],
+     "Näfelser Fahrt, April's first Thursday, a week later when that is Maundy Thursday: the oracle "
+     "compares April's first Friday with Good Friday instead, wrong when Good Friday is on 1 or 8 April"),
+    ("CH", "GL", "-", lambda y: [d for d in weekday_on_or_after(4, 1, 3)(y) if d == easter(y, -3)]
+     + [d + datetime.timedelta(days=7) for d in weekday_on_or_after(4, 1, 3)(y)
+        if easter(y, -2) == datetime.date(y, 4, 1)],
+     "as above: the oracle's days"),
 ]
 
 
