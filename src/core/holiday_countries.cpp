@@ -679,6 +679,52 @@ constexpr HolidayRule kSwitzerland[] = {
 };
 constexpr auto kSwitzerlandClocks = europeanSummerTime("Sommerzeit", "Winterzeit");
 
+// --- Spain: the national days of the Estatuto de los Trabajadores (art. 37.2) and
+// each community's own. The year's calendar in the BOE may move a community's
+// days (and a Sunday's holiday to the Monday); those moves are not built in.
+constexpr HolidayRegion kSpainRegions[] = {
+    {"AN", "Andalucía"}, {"AR", "Aragón"}, {"AS", "Asturias"}, {"CB", "Cantabria"},
+    {"CL", "Castilla y León"}, {"CM", "Castilla-La Mancha"}, {"CN", "Canarias"}, {"CT", "Catalunya"},
+    {"EX", "Extremadura"}, {"GA", "Galicia"}, {"IB", "Illes Balears"}, {"MC", "Región de Murcia"},
+    {"MD", "Comunidad de Madrid"}, {"NC", "Navarra"}, {"PV", "País Vasco"}, {"RI", "La Rioja"},
+    {"VC", "Comunitat Valenciana"},
+};
+constexpr HolidayRule kSpain[] = {
+    fixed(1, 1, "Año Nuevo", "New Year's Day"),
+    fixed(1, 6, "Epifanía del Señor", "Epiphany"),
+    fixed(2, 28, "Día de Andalucía", "Andalusia Day").in("AN"),
+    fixed(3, 1, "Dia de les Illes Balears", "Balearic Islands Day").in("IB"),
+    fixed(3, 19, "San José", "St Joseph's Day").in("MC MD NC PV VC"),
+    easter(-3, "Jueves Santo", "Maundy Thursday").in("AN AR AS CB CL CM CN EX GA IB MC MD NC PV RI VC"),
+    easter(-2, "Viernes Santo", "Good Friday"),
+    easter(1, "Lunes de Pascua", "Easter Monday").in("CT IB NC PV VC"),
+    fixed(4, 23, "Día de Aragón", "Aragon Day").in("AR"),
+    fixed(4, 23, "Día de Castilla y León", "Castile and León Day").in("CL"),
+    fixed(5, 1, "Fiesta del Trabajo", "Labour Day"),
+    fixed(5, 2, "Fiesta de la Comunidad de Madrid", "Madrid Day").in("MD"),
+    fixed(5, 30, "Día de Canarias", "Canary Islands Day").in("CN"),
+    fixed(5, 31, "Día de Castilla-La Mancha", "Castile-La Mancha Day").in("CM"),
+    fixed(6, 9, "Día de la Región de Murcia", "Murcia Day").in("MC"),
+    fixed(6, 9, "Día de La Rioja", "La Rioja Day").in("RI"),
+    fixed(6, 24, "Sant Joan", "St John's Day").in("CT GA"),
+    fixed(7, 25, "Día Nacional de Galicia", "Galician National Day").in("GA"),
+    fixed(7, 28, "Día de las Instituciones de Cantabria", "Cantabria Day").in("CB"),
+    fixed(8, 15, "Asunción de la Virgen", "Assumption Day"),
+    fixed(9, 8, "Día de Asturias", "Asturias Day").in("AS"),
+    fixed(9, 8, "Día de Extremadura", "Extremadura Day").in("EX"),
+    fixed(9, 11, "Diada Nacional de Catalunya", "National Day of Catalonia").in("CT"),
+    fixed(10, 9, "Dia de la Comunitat Valenciana", "Valencian Community Day").in("VC"),
+    fixed(10, 12, "Fiesta Nacional de España", "National Day"),
+    fixed(10, 25, "Día del País Vasco", "Basque Country Day").in("PV"),
+    fixed(11, 1, "Todos los Santos", "All Saints' Day"),
+    fixed(12, 3, "San Francisco Javier", "St Francis Xavier").in("NC"),
+    fixed(12, 6, "Día de la Constitución", "Constitution Day"),
+    fixed(12, 8, "Inmaculada Concepción", "Immaculate Conception"),
+    fixed(12, 25, "Navidad", "Christmas Day"),
+    fixed(12, 26, "Sant Esteve", "St Stephen's Day").in("CT IB"),
+};
+constexpr auto kSpainClocks = europeanSummerTime("Horario de verano", "Horario de invierno");
+
 constexpr HolidayCountry kCountries[] = {
     {"AT", "Austria", {}, kAustria, {}},
     {"AU", "Australia", kAustraliaRegions, kAustralia, {}},
@@ -691,6 +737,7 @@ constexpr HolidayCountry kCountries[] = {
     {.code = "CZ", .name = "Czechia", .rules = kCzechia, .clocks = kCzechiaClocks},
     {"DE", "Germany", kGermanyRegions, kGermany, {}},
     {"DK", "Denmark", {}, kDenmark, {}},
+    {.code = "ES", .name = "Spain", .regions = kSpainRegions, .rules = kSpain, .clocks = kSpainClocks},
     {.code = "FI", .name = "Finland", .rules = kFinland, .clocks = kFinlandClocks},
     {"FR", "France", kFranceRegions, kFrance, {}},
     {"GB", "United Kingdom", kUnitedKingdomRegions, kUnitedKingdom, "ENG"},

@@ -51,6 +51,14 @@ def oracle(code, region, year):
         kw["observed"] = False
         kw["prov"] = "ON" if region == "-" else region
         return set(holidays.CA(**kw).keys())
+    if code == "ES":
+        # Its codes of the communities are its own.
+        spain = {"AN": "AND", "AR": "ARG", "AS": "AST", "CB": "CAN", "CL": "CAL", "CM": "CAM", "CN": "ICA",
+                 "CT": "CAT", "EX": "EXT", "GA": "GAL", "IB": "IBA", "MC": "MUR", "MD": "MAD", "NC": "NAV",
+                 "PV": "PVA", "RI": "RIO", "VC": "CVA"}
+        if region != "-":
+            kw["prov"] = spain[region]
+        return set(holidays.ES(**kw).keys())
     if code == "MX":
         # The Ley Federal del Trabajo (art. 74) moves no holiday off a weekend.
         kw["observed"] = False
@@ -245,6 +253,16 @@ EXCEPTIONS = [
      + [d + datetime.timedelta(days=7) for d in weekday_on_or_after(4, 1, 3)(y)
         if easter(y, -2) == datetime.date(y, 4, 1)],
      "as above: the oracle's days"),
+    ("ES", "CB", "+", every_year(7, 28),
+     "Cantabria's own holiday is the Día de las Instituciones, 28 July, in the calendars of the Boletín "
+     "Oficial de Cantabria"),
+    ("ES", "CB", "-", every_year(2, 28), "as above: no holiday of Cantabria on 28 February"),
+    ("ES", "CM", "+", every_year(5, 31),
+     "the Día de Castilla-La Mancha is 31 May, the day of the first Cortes of the region (1983)"),
+    ("ES", "CM", "-", every_year(2, 28), "as above: not 28 February, which is Andalusia's day"),
+    ("ES", "NC", "+", every_year(12, 3),
+     "Navarre's day is San Francisco Javier, 3 December (the Día de Navarra)"),
+    ("ES", "NC", "-", every_year(9, 27), "as above: no holiday of Navarre on 27 September"),
 ]
 
 
