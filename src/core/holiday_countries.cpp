@@ -725,7 +725,40 @@ constexpr HolidayRule kSpain[] = {
 };
 constexpr auto kSpainClocks = europeanSummerTime("Horario de verano", "Horario de invierno");
 
+// --- Argentina: Ley 27.399 and the laws before it. Its movable holidays are kept
+// on a Monday (Ley 23.555 from 1988, Ley 27.399 from 2017); in 2011-2016 on a
+// fixed Monday of the month (Decreto 1584/2010).
+constexpr HolidayRule kArgentina[] = {
+    fixed(1, 1, "Año Nuevo", "New Year's Day"),
+    easter(-48, "Carnaval", "Carnival").till(1975),
+    easter(-47, "Carnaval", "Carnival").till(1975),
+    easter(-48, "Carnaval", "Carnival").since(2011),
+    easter(-47, "Carnaval", "Carnival").since(2011),
+    fixed(3, 24, "Día de la Memoria", "Day of Remembrance").since(2006),
+    fixed(4, 2, "Día de las Malvinas", "Malvinas Day").since(2001),
+    easter(-3, "Jueves Santo", "Maundy Thursday").shownOnly(),
+    easter(-2, "Viernes Santo", "Good Friday"),
+    fixed(5, 1, "Día del Trabajador", "Labour Day"),
+    fixed(5, 25, "Revolución de Mayo", "May Revolution Day"),
+    fixed(6, 17, "Paso a la Inmortalidad de Güemes", "Güemes Day").since(2016).onMonday(),
+    fixed(6, 20, "Día de la Bandera", "Flag Day"),
+    fixed(7, 9, "Día de la Independencia", "Independence Day"),
+    fixed(8, 17, "Paso a la Inmortalidad de San Martín", "San Martín Day").till(1987),
+    fixed(8, 17, "Paso a la Inmortalidad de San Martín", "San Martín Day").since(1988).till(2010).onMonday(),
+    nth(3, 8, Mon, "Paso a la Inmortalidad de San Martín", "San Martín Day").since(2011).till(2016),
+    fixed(8, 17, "Paso a la Inmortalidad de San Martín", "San Martín Day").since(2017).onMonday(),
+    fixed(10, 12, "Día de la Raza", "Columbus Day").till(1987),
+    fixed(10, 12, "Día de la Raza", "Columbus Day").since(1988).till(2010).onMonday(),
+    nth(2, 10, Mon, "Día del Respeto a la Diversidad Cultural", "Cultural Diversity Day").since(2011).till(2016),
+    fixed(10, 12, "Día de la Diversidad Cultural", "Cultural Diversity Day").since(2017).onMonday(),
+    nth(4, 11, Mon, "Día de la Soberanía Nacional", "National Sovereignty Day").since(2010).till(2016),
+    fixed(11, 20, "Día de la Soberanía Nacional", "National Sovereignty Day").since(2017).onMonday(),
+    fixed(12, 8, "Inmaculada Concepción", "Immaculate Conception"),
+    fixed(12, 25, "Navidad", "Christmas Day"),
+};
+
 constexpr HolidayCountry kCountries[] = {
+    {.code = "AR", .name = "Argentina", .rules = kArgentina},
     {"AT", "Austria", {}, kAustria, {}},
     {"AU", "Australia", kAustraliaRegions, kAustralia, {}},
     {.code = "BE", .name = "Belgium", .rules = kBelgium, .clocks = kBelgiumClocks},

@@ -48,6 +48,9 @@ struct HolidayRule {
   // Where a holiday that falls on a Sunday is kept instead: the day before (-1) or
   // after (+1); 0: on the Sunday. The day moves, nothing is added.
   signed char sundayMove = 0;
+  // Kept on a Monday: on a Tuesday or Wednesday the Monday before, on a Thursday
+  // or Friday the Monday after.
+  bool toMonday = false;
   bool observance = false;     // shown, but no day off (daylight saving time, Mother's Day)
   // Where it holds: the region codes it holds in, blank-separated, or all when
   // empty; a list that starts with "!" names the regions where it does not hold.
@@ -62,6 +65,7 @@ struct HolidayRule {
   constexpr HolidayRule offSunday(int move) const { HolidayRule r = *this; r.sundayMove = static_cast<signed char>(move); return r; }
   constexpr HolidayRule plus(int n) const { HolidayRule r = *this; r.offset = static_cast<short>(n); return r; }
   constexpr HolidayRule notOnEaster(int offset) const { HolidayRule r = *this; r.clash = static_cast<short>(offset); return r; }
+  constexpr HolidayRule onMonday() const { HolidayRule r = *this; r.toMonday = true; return r; }
   constexpr HolidayRule every(int years) const { HolidayRule r = *this; r.cycle = static_cast<unsigned char>(years); return r; }
   constexpr HolidayRule shownOnly() const { HolidayRule r = *this; r.observance = true; return r; }
   constexpr HolidayRule skip(short a, short b = 0, short c = 0, short d = 0) const {

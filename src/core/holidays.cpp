@@ -108,7 +108,9 @@ sys_days ruleDate(const HolidayRule& r, int y) {
       break;
   }
   sys_days d = dayOf(y, r.month, r.day);
-  return r.sundayMove != 0 && dayOfWeek(d) == Sun ? d + days{r.sundayMove} : d;
+  const int wd = dayOfWeek(d);
+  if (r.toMonday && wd >= Tue && wd <= Fri) return wd <= Wed ? d - days{wd - Mon} : d + days{8 - wd};
+  return r.sundayMove != 0 && wd == Sun ? d + days{r.sundayMove} : d;
 }
 
 bool holdsInYear(const HolidayRule& r, int y) {

@@ -120,6 +120,32 @@ def sunday_next(month, day, first=FIRST):
                       if y >= first and datetime.date(y, month, day).weekday() == 6 else [])
 
 
+def argentina_moves(y):
+    """Argentina's movable holidays of year y: (the date, the day it is kept)."""
+    def monday(d):  # Ley 23.555 art. 2, Ley 27.399 art. 6
+        wd = d.weekday()
+        return d - datetime.timedelta(days=wd) if wd in (1, 2) else (
+            d + datetime.timedelta(days=7 - wd) if wd in (3, 4) else d)
+
+    def nth_monday(n, month):
+        return weekday_on_or_after(month, 1 + 7 * (n - 1), 0)(y)[0]
+    out = []
+    if y >= 2016:
+        out.append((datetime.date(y, 6, 17), monday(datetime.date(y, 6, 17))))
+    for month, day, n in ((8, 17, 3), (10, 12, 2)):
+        d = datetime.date(y, month, day)
+        if 1988 <= y <= 2010 or y >= 2017:
+            out.append((d, monday(d)))
+        elif 2011 <= y <= 2016:
+            out.append((d, nth_monday(n, month)))
+    d = datetime.date(y, 11, 20)
+    if 2010 <= y <= 2016:
+        out.append((d, nth_monday(4, 11)))
+    elif y >= 2017:
+        out.append((d, monday(d)))
+    return [(a, b) for a, b in out if a != b]
+
+
 # (country, regions ("*" for all, else blank-separated, "-" the code alone),
 #  "+" only ours / "-" only the oracle's, the days (a function of the year), why).
 EXCEPTIONS = [
@@ -263,6 +289,19 @@ EXCEPTIONS = [
     ("ES", "NC", "+", every_year(12, 3),
      "Navarre's day is San Francisco Javier, 3 December (the Día de Navarra)"),
     ("ES", "NC", "-", every_year(9, 27), "as above: no holiday of Navarre on 27 September"),
+    ("AR", "-", "+", lambda y: [b for a, b in argentina_moves(y)],
+     "the movable holidays kept on a Monday: Ley 23.555 (1988), Decreto 1584/2010 (a fixed Monday in "
+     "2011-2016), Ley 27.399 (2017): Tuesday and Wednesday to the Monday before, Thursday and Friday to "
+     "the Monday after"),
+    ("AR", "-", "-", lambda y: [a for a, b in argentina_moves(y)], "as above: not on their dates"),
+    ("AR", "-", "-", lambda y: [easter(y, -48), easter(y, -47)] if 1976 <= y <= 2010 else [],
+     "Carnival abolished as a holiday in 1976 (Decreto-Ley 21.329) and restored in 2011 (Decreto 1584/2010)"),
+    ("AR", "-", "-", every_year(3, 24, last=2005), "Día de la Memoria a holiday since Ley 26.085 (2006)"),
+    ("AR", "-", "-", every_year(4, 2, last=2000), "2 April a holiday since Ley 25.370 (2000, from 2001)"),
+    ("AR", "-", "-", every_year(6, 17, last=2015), "Güemes' day a holiday since Ley 27.258 (2016)"),
+    ("AR", "-", "-", lambda y: [easter(y, -3), easter(y, 0)],
+     "Maundy Thursday is a non-working day (día no laborable, Ley 27.399 art. 7), no holiday: shown as "
+     "an observance; Easter is a Sunday"),
 ]
 
 
