@@ -315,7 +315,7 @@ constexpr HolidayRule kPortugal[] = {
     fixed(8, 15, "Assunção de Nossa Senhora", "Assumption Day"),
     fixed(10, 5, "Implantação da República", "Republic Day").skip(2013, 2014, 2015),
     fixed(11, 1, "Todos os Santos", "All Saints' Day").skip(2013, 2014, 2015),
-    fixed(12, 1, "Restauração da Independência", "Restoration of Independence").skip(2013, 2014, 2015),
+    fixed(12, 1, "Restauração da Indepen|dência", "Restoration of Independence").skip(2013, 2014, 2015),
     fixed(12, 8, "Imaculada Conceição", "Immaculate Conception"),
     fixed(12, 25, "Natal", "Christmas Day"),
 };
@@ -563,7 +563,7 @@ constexpr HolidayRule kBrazil[] = {
     easter(-2, "Sexta-feira Santa", "Good Friday"),
     fixed(4, 21, "Tiradentes"),
     fixed(5, 1, "Dia do Trabalhador", "Labour Day"),
-    fixed(9, 7, "Independência do Brasil", "Independence Day"),
+    fixed(9, 7, "Indepen|dência do Brasil", "Independence Day"),
     fixed(10, 12, "Nossa Senhora Aparecida", "Our Lady of Aparecida").since(1980),
     fixed(11, 2, "Finados", "All Souls' Day"),
     // Optional days off of the federal government, no holidays by law.

@@ -3,6 +3,8 @@
 #include <getopt.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <optional>
@@ -11,6 +13,7 @@
 
 #include "core/dates.h"
 #include "core/errors.h"
+#include "core/holiday_rules.h"
 #include "program/settings.h"
 
 namespace daylo::program {
@@ -237,6 +240,19 @@ std::string usageText() {
     for (std::size_t at = 0; (at = help.find('\n', at)) != std::string::npos; at += 17) help.replace(at, 1, "\n" + std::string(16, ' '));
     keys += name + std::string(name.size() < 16 ? 16 - name.size() : 1, ' ') + help + "\n";
   }
+  // The codes of the countries with built-in holidays, as many a line as fit.
+  std::string countries, line;
+  for (const core::HolidayCountry& c : core::holidayCountries()) {
+    std::string code(c.code.size(), ' ');
+    std::transform(c.code.begin(), c.code.end(), code.begin(),
+                   [](char ch) { return static_cast<char>(std::tolower(static_cast<unsigned char>(ch))); });
+    if (line.size() + 1 + code.size() > 62) {
+      countries += std::string(16, ' ') + line + "\n";
+      line.clear();
+    }
+    line += (line.empty() ? "" : " ") + code;
+  }
+  if (!line.empty()) countries += std::string(16, ' ') + line + "\n";
   return "Usage: daylo [--keyboard] [--notes FILE] [--vdir DIR] [--holidays WHICH]\n"
          "             [--week-starts monday|sunday]\n"
          "       daylo [--notes FILE] [--holidays WHICH] [--week-starts DAY] --month [YYYY-MM]\n"
@@ -253,10 +269,11 @@ std::string usageText() {
          "                event per .ics file, for vdirsyncer to sync with a CalDAV\n"
          "                server (default: $DAYLO_VDIR when set)\n"
          "  --holidays WHICH\n"
-         "                the holidays shown: none, us, a country's code (at au de dk fr\n"
-         "                gb gr ie ...), with a region (de-by, gb-sct, au-nsw), or an\n"
-         "                iCalendar file or vdir directory of all-day events (default:\n"
-         "                the settings file, else the locale's country, else us)\n"
+         "                the holidays shown: none, us, a country's code (below), with\n"
+         "                a region (de-by, gb-sct, ca-qc), or an iCalendar file or vdir\n"
+         "                directory of all-day events (default: the settings file, else\n"
+         "                the locale's country, else us)\n" +
+         countries +
          "  --week-starts monday|sunday\n"
          "                the first day of the week (default: the settings file, else\n"
          "                the locale, else sunday)\n"

@@ -187,6 +187,43 @@ class LocalCalendarTest(ScreenAssertions, unittest.TestCase):
         status, out, _ = self.month("--month", "2027-12", env={"LANG": "C.UTF-8", "LC_TIME": "en_GB.UTF-8"})
         self.assertIn("Boxing Day", out)
 
+    def test_holidays_of_a_calendar_file_and_a_vdir(self):
+        """The all-day events of an iCalendar file (a yearly one every year), or of
+        every item of a vdir, as the holidays; a timed event is none."""
+        def event(uid, start, summary, extra=""):
+            return (f"BEGIN:VEVENT\r\nUID:{uid}\r\nDTSTAMP:20260101T000000Z\r\n{start}\r\n"
+                    f"SUMMARY:{summary}\r\n{extra}END:VEVENT\r\n")
+
+        def calendar(*events):
+            return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//EN\r\n" + "".join(events) + "END:VCALENDAR\r\n"
+        ics = os.path.join(self.config, "school.ics")
+        with open(ics, "w") as f:
+            f.write(calendar(event("a", "DTSTART;VALUE=DATE:20270315", "Spring break"),
+                             event("b", "DTSTART;VALUE=DATE:20200601", "Town fair", "RRULE:FREQ=YEARLY\r\n"),
+                             event("c", "DTSTART:20270316T090000Z", "Timed meeting")))
+        status, out, err = self.month("--month", "2027-03", "--holidays", ics)
+        self.assertEqual(status, 0, err)
+        self.assertIn("Spring", out)
+        self.assertNotIn("Timed", out)
+        self.assertNotIn("Easter", out)
+        status, out, _ = self.month("--month", "2027-06", "--holidays", ics)
+        self.assertIn("Town fair", out)
+        # A vdir: one event a file.
+        vdir = os.path.join(self.config, "holidays")
+        os.makedirs(vdir)
+        for name, ev in (("1.ics", event("x", "DTSTART;VALUE=DATE:20270317", "Saint Day")),
+                         ("2.ics", event("y", "DTSTART;VALUE=DATE:20270318", "Local Day"))):
+            with open(os.path.join(vdir, name), "w") as f:
+                f.write(calendar(ev))
+        status, out, _ = self.month("--month", "2027-03", "--holidays", vdir + "/")
+        self.assertEqual(status, 0)
+        self.assertIn("Saint Day", out)
+        self.assertIn("Local Day", out)
+        # A file that is not there: a plain message and status 1, nothing printed.
+        status, out, err = self.month("--month", "2027-03", "--holidays", os.path.join(self.config, "no.ics"))
+        self.assertEqual((status, out), (1, ""))
+        self.assertIn("no.ics cannot be read: File not found", err)
+
     def test_month_from_monday_against_ncal(self):
         for i in range(40):
             year, month = 2025 + i // 12, 1 + i % 12
