@@ -557,6 +557,14 @@ constexpr HolidayRule kMexico[] = {
     fixed(12, 25, "Navidad", "Christmas Day"),
 };
 
+// Daylight saving time 1996-2022 (abolished by the Ley de los Husos Horarios, 2022).
+constexpr HolidayRule kMexicoClocks[] = {
+    nth(1, 4, Sun, "Horario de verano", "Summer time begins").since(1996).till(2022).skip(2001).shownOnly(),
+    once(2001, 5, 6, "Horario de verano", "Summer time begins").shownOnly(),
+    last(10, Sun, "Horario de invierno", "Summer time ends").since(1996).till(2022).skip(2001).shownOnly(),
+    once(2001, 9, 30, "Horario de invierno", "Summer time ends").shownOnly(),
+};
+
 // --- Brazil: the national holidays (Lei 662/1949, 6.802/1980, 14.759/2023) --
 constexpr HolidayRule kBrazil[] = {
     fixed(1, 1, "Confraternização Universal", "New Year's Day"),
@@ -780,7 +788,7 @@ constexpr HolidayCountry kCountries[] = {
     {"IS", "Iceland", {}, kIceland, {}},
     {.code = "IT", .name = "Italy", .rules = kItaly, .clocks = kItalyClocks},
     {.code = "LU", .name = "Luxembourg", .rules = kLuxembourg, .clocks = kLuxembourgClocks},
-    {.code = "MX", .name = "Mexico", .rules = kMexico},
+    {.code = "MX", .name = "Mexico", .rules = kMexico, .clocks = kMexicoClocks},
     {.code = "NL", .name = "Netherlands", .rules = kNetherlands, .clocks = kNetherlandsClocks},
     {.code = "NO", .name = "Norway", .rules = kNorway, .clocks = kNorwayClocks},
     {.code = "NZ", .name = "New Zealand", .rules = kNewZealand},
