@@ -138,8 +138,11 @@ SettingsRead parseSettings(std::string_view text, const std::string& path) {
 
 SettingsRead readSettings(const std::string& path) {
   if (path.empty()) return {};
+  // A file that is not there, or that cannot be reached (a directory on the way
+  // that this user may not search, as for another user's HOME), is no settings; a
+  // file that is there and cannot be read is a mistake to be said.
   struct stat st{};
-  if (::stat(path.c_str(), &st) != 0 && errno == ENOENT) return {};
+  if (::stat(path.c_str(), &st) != 0) return {};
   auto text = ical::readSource(path);
   if (!text) {
     SettingsRead r;

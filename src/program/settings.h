@@ -46,7 +46,8 @@ std::string settingsPath(const char* xdgConfigHome, const std::string& home);
 
 // The file's lines, checked: an unknown key, a line without '=', a key given twice
 // that may be given once, or a bad value gives `error`, a line that names the file,
-// the line and the key. A file that is not there is no settings.
+// the line and the key. A file that is not there, or that cannot be reached, is
+// no settings.
 struct SettingsRead {
   Settings settings;
   std::string error;
