@@ -12,6 +12,8 @@ import sys
 import tempfile
 import unittest
 
+import tmuxlib
+
 from daylo_session import DayloDir, ScreenAssertions, cell_origin, main, start
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data"))
@@ -223,6 +225,20 @@ class LocalCalendarTest(ScreenAssertions, unittest.TestCase):
         status, out, err = self.month("--month", "2027-03", "--holidays", os.path.join(self.config, "no.ics"))
         self.assertEqual((status, out), (1, ""))
         self.assertIn("no.ics cannot be read: File not found", err)
+
+    def test_agenda_follows_the_same_choice(self):
+        # Good Friday to Easter Monday 2027 in Bavaria, with the EU's summer time on
+        # 28 March (Easter Sunday, no holiday there), in German from the settings
+        # file and the locale, in English under an English locale; then none.
+        self.settings("holidays = de-by\n")
+        when = tmuxlib.faketime_env("2027-03-26 12:00:00")
+        status, out, _ = self.month("--agenda", "4", env=dict(when, LANG="de_DE.UTF-8"))
+        self.assertEqual(status, 0)
+        self.assertEqual([l.split("  ", 1)[1] for l in out.splitlines()], ["Karfreitag", "Beginn Sommerzeit", "Ostermontag"])
+        status, out, _ = self.month("--agenda", "4", env=dict(when, LANG="en_GB.UTF-8"))
+        self.assertEqual([l.split("  ", 1)[1] for l in out.splitlines()], ["Good Friday", "Summer time begins", "Easter Monday"])
+        status, out, _ = self.month("--agenda", "4", "--holidays", "none", env=when)
+        self.assertEqual((status, out), (0, ""))
 
     def test_month_from_monday_against_ncal(self):
         for i in range(40):
