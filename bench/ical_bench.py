@@ -13,34 +13,19 @@ Each figure is the median wall time of a whole process, from its start to its ex
                  /dev/null
 The goals: the export and the import each take at most half of calcurse's time."""
 
-import argparse
 import os
 import shutil
-import statistics
 import subprocess
 import sys
-import tempfile
-import time
 
-
-def timed(cmd, **kw):
-    t = time.perf_counter()
-    r = subprocess.run(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, timeout=300, **kw)
-    elapsed = (time.perf_counter() - t) * 1000
-    return elapsed, r
+from process_times import arguments, interleaved, print_medians, print_ratio_goal, timed, work_directory
 
 
 def main():
-    ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    ap.add_argument("build")
-    ap.add_argument("--runs", type=int, default=11)
-    ap.add_argument("--verbose", action="store_true")
-    args = ap.parse_args()
-    daylo = os.path.join(args.build, "daylo")
-    maker = os.path.join(args.build, "bench", "make_note_file")
+    args, daylo, maker = arguments(__doc__, 11)
     calcurse = shutil.which("calcurse")
 
-    work = tempfile.mkdtemp(prefix="ical-bench-", dir=os.environ.get("DAYLO_BENCH_DIR"))
+    work = work_directory("ical-bench-")
     try:
         caldat = os.path.join(work, "CAL.DAT")
         cdir = os.path.join(work, "calcurse")
@@ -70,42 +55,21 @@ def main():
         def calcurse_export():
             return timed([calcurse, "-D", cdir, "-xical"])
 
-        steps = [("daylo export", export), ("daylo import", import_fresh), ("again", import_again)]
+        steps = [("daylo export", export, 0), ("daylo import", import_fresh, 0), ("again", import_again, 0)]
         if calcurse:
-            steps.append(("calcurse -xical", calcurse_export))
+            steps.append(("calcurse -xical", calcurse_export, 0))
         else:
             print("calcurse is not installed (scripts/deps.sh bench installs it): left out")
-        times = {name: [] for name, _ in steps}
-        failed = 0
-        for run in range(args.runs):
-            for name, step in steps:
-                ms, r = step()
-                if r.returncode != 0:
-                    failed += 1
-                    print(f"a run failed: {name}: status {r.returncode}: {r.stderr.decode(errors='replace')}")
-                    continue
-                times[name].append(ms)
-                if args.verbose:
-                    print(f"run {run + 1}: {name}: {ms:.1f} ms")
+        times, failed = interleaved(steps, args.runs, args.verbose)
 
-        print(f"iCalendar: {events:,} events ({os.path.getsize(exported) / 1e6:.2f} MB), "
-              f"median of {args.runs} interleaved runs")
-        print(f"{'':20}{'median':>12}{'min':>12}")
-        med = {}
-        for name, _ in steps:
-            if times[name]:
-                med[name] = statistics.median(times[name])
-                print(f"{name:20}{med[name]:>9.1f} ms{min(times[name]):>9.1f} ms")
+        med = print_medians(f"iCalendar: {events:,} events ({os.path.getsize(exported) / 1e6:.2f} MB), "
+                            f"median of {args.runs} interleaved runs", times, 20)
 
         print("\n== Goals")
         base = med.get("calcurse -xical")
         for name in ("daylo export", "daylo import"):
-            if base is None or name not in med:
-                print(f"{name + ', 10k':34}{'-':>16}  {'<= 0.5x calcurse -xical':28}not measured")
-                continue
-            ratio = med[name] / base
-            verdict = "met" if ratio <= 0.5 else "NOT MET"
-            print(f"{name + ', 10k':34}{ratio:>14.2f}x  {'<= 0.5x calcurse -xical':28}{verdict}")
+            print_ratio_goal(f"{name}, 10k", med.get(name), base, lambda r: f"{r:.2f}x",
+                             "<= 0.5x calcurse -xical", 0.5)
         return 1 if failed else 0
     finally:
         shutil.rmtree(work, ignore_errors=True)

@@ -4,7 +4,8 @@
 # First the Google Benchmark programs (bench/*_bench.cpp), then DAYLO, the floor
 # program and calcurse on a pseudo-terminal (terminal_bench.py), which ends with the
 # goals beside what was measured, then the iCalendar export and import beside
-# calcurse's (ical_bench.py, with its own goals). A benchmark that fails or runs past its time
+# calcurse's (ical_bench.py) and --search beside --agenda 7 (report_bench.py), each
+# with its own goals. A benchmark that fails or runs past its time
 # limit says so and the others still run; the exit status is then 1.
 set -uo pipefail
 build=$(cd "${1:-build/release}" && pwd) || exit 2
@@ -50,4 +51,7 @@ ran terminal_bench.py $? "$((2 * limit))"
 echo "== ical_bench.py"
 timeout --kill-after=10 "$limit" "$python" "$here/ical_bench.py" "$build"
 ran ical_bench.py $? "$limit"
+echo "== report_bench.py"
+timeout --kill-after=10 "$limit" "$python" "$here/report_bench.py" "$build"
+ran report_bench.py $? "$limit"
 exit $status

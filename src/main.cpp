@@ -122,13 +122,14 @@ int main(int argc, char** argv) {
     case program::CommandLine::Action::Agenda:
     case program::CommandLine::Action::ExportIcs:
     case program::CommandLine::Action::ImportIcs:
+    case program::CommandLine::Action::Search:
     case program::CommandLine::Action::Run:
       break;
   }
   if (notes.path.empty()) {
     std::fputs("daylo: there is no place for the notes: neither XDG_DATA_HOME nor HOME names a "
                "directory (name a file with --notes FILE)\n", stderr);
-    return program::kExitFailure;
+    return cl.action == program::CommandLine::Action::Search ? program::kSearchFailed : program::kExitFailure;
   }
   Choices choices = runs ? localChoices(cl, settings.settings) : Choices{};
   if (!choices.error.empty()) {
@@ -152,6 +153,17 @@ int main(int argc, char** argv) {
       return program::kExitFailure;
     }
     return program::printToStandardOutput(report.text);
+  }
+  // The notes that hold some words, read as --agenda reads them; the status as grep's.
+  if (cl.action == program::CommandLine::Action::Search) {
+    const program::Platform platform{clock, {}, programPath, notes.path};
+    program::Report report = program::searchReport(platform, !cl.notesFile.empty(), cl.words);
+    if (!report.problem.empty()) {
+      std::fputs(report.problem.c_str(), stderr);
+      return program::kSearchFailed;
+    }
+    if (report.text.empty()) return program::kSearchNoneFound;
+    return program::printToStandardOutput(report.text) == 0 ? 0 : program::kSearchFailed;
   }
   // The notes out to an iCalendar file, or one into them (the import under the lock).
   if (cl.action == program::CommandLine::Action::ExportIcs || cl.action == program::CommandLine::Action::ImportIcs)
