@@ -189,6 +189,7 @@ int main(int argc, char** argv) {
   }
 
   program::Ending ending;
+  std::string advice;
   {
     std::string why;
     auto opened = tk::TerminalBackend::open(
@@ -209,7 +210,9 @@ int main(int argc, char** argv) {
                                     std::move(choices.holidays), choices.weekStart});
     calendar.holdNotesLock(std::move(claim.lock));
     ending = calendar.run();
+    advice = backend.advice();
   }  // the terminal is restored here, before anything is printed
+  std::fputs(advice.c_str(), stderr);
   if (!ending.message.empty()) std::fputs(ending.message.c_str(), stderr);
   // The vdir's items that were left unread, named once the screen is the shell's again.
   if (mirror) std::fputs(mirror->report().c_str(), stderr);

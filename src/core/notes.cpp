@@ -192,16 +192,14 @@ std::size_t recordEndCharacter(std::string_view text, std::size_t i) {
 std::string withoutRecordEnd(std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != kRecordEnd) {
-      out += text[i];
-      continue;
-    }
-    std::size_t n = recordEndCharacter(text, i);
+  for (std::size_t i = 0;;) {  // the runs between bytes 0xEE go over whole
+    std::size_t at = text.find(kRecordEnd, i);
+    out.append(text.substr(i, at == std::string_view::npos ? at : at - i));
+    if (at == std::string_view::npos) return out;
+    std::size_t n = recordEndCharacter(text, at);
     out += n == 0 ? kShownEE : kReplacement;
-    if (n > 0) i += n - 1;
+    i = at + std::max<std::size_t>(n, 1);
   }
-  return out;
 }
 
 std::vector<char32_t> unkeptCharacters(std::string_view text) {

@@ -1,10 +1,10 @@
 #!/usr/bin/python3
 """The built-in public holidays of every country and region, every year 1970-2078,
-against Debian's python3-holidays (0.10) as an independent oracle, and
-python3-workalendar where that lacks a region. Both are from 2020 or before and
-wrong in places: every difference must be one of EXCEPTIONS below, each with the
-law or the official source of the right date, and every exception must still be
-needed (so a fixed oracle or a changed rule shows).
+against Debian's python3-holidays (0.10) as an independent oracle (it has every
+country and region built in). It is from 2020 and wrong in places: every difference
+must be one of EXCEPTIONS below, each with the law or the official source of the
+right date, and every exception must still be needed (so a fixed oracle or a
+changed rule shows).
 
 Usage: holidays_oracle.py HOLIDAY_DUMP"""
 

@@ -41,7 +41,8 @@ TEST(ProgramSearch, EnterOnTheSecondNoteShowsItsMonthAndOpensItThenF3GoesOn) {
     SCOPED_TRACE(mouse ? "mouse" : "keyboard");
     ProgramNotepad f(kMarch2001, mouse, kNotes);
     f.h.backend.pushBytes(kCtrlF);
-    f.h.backend.pushBytes("passport\r");
+    f.h.backend.pushBytes("passport");  // typed keys come in reads of their own
+    f.h.backend.pushBytes("\r");
     f.h.backend.pushBytes(kDown);
     f.h.backend.pushBytes("\r");
     f.h.run();
@@ -127,7 +128,10 @@ TEST(ProgramSearch, NothingFoundKeepsThePromptAndTheWordsComeBackSelected) {
     EXPECT_EQ(f.h.app.focusedControl(), &w.wordsText());
     f.h.backend.pushKey(tk::keys::Esc);
   };
-  f.h.type(std::string(kCtrlF) + "passport dentist\r");
+  f.h.backend.pushBytes(kCtrlF);  // typed keys come in reads of their own
+  f.h.backend.pushBytes("passport dentist");
+  f.h.backend.pushBytes("\r");
+  f.h.run();
   EXPECT_EQ(status, "No note holds all of these words.");
   // Opened again: the words are kept, selected, so that typing replaces them.
   f.h.backend.onIdle = [&] {
@@ -139,7 +143,11 @@ TEST(ProgramSearch, NothingFoundKeepsThePromptAndTheWordsComeBackSelected) {
   f.h.type(kCtrlF);
   f.h.backend.onIdle = nullptr;
   // F3 with nothing to go on opens the window: "photo" typed there and opened.
-  f.h.type(std::string(kF3) + "photo\r\r");
+  f.h.backend.pushBytes(kF3);
+  f.h.backend.pushBytes("photo");
+  f.h.backend.pushBytes("\r");
+  f.h.backend.pushBytes("\r");
+  f.h.run();
   ASSERT_TRUE(f.notepadOnTop());
   EXPECT_EQ(f.caption(), "Sunday July 4, 1999");
 }
