@@ -22,16 +22,17 @@ MonthDay monthDayOf(Serial s) {
 
 }  // namespace
 
-std::vector<AgendaItem> agenda(const NoteStore& notes, Serial first, int days) {
+std::vector<AgendaItem> agenda(const NoteStore& notes, Serial first, int days,
+                               const HolidayChoice& choice) {
   std::vector<AgendaItem> items;
-  forEachAgendaItem(notes, first, days, [&](const AgendaItem& item) {
+  forEachAgendaItem(notes, first, days, choice, [&](const AgendaItem& item) {
     items.push_back(item);
     return true;
   });
   return items;
 }
 
-void forEachAgendaItem(const NoteStore& notes, Serial first, int days,
+void forEachAgendaItem(const NoteStore& notes, Serial first, int days, const HolidayChoice& choice,
                        const std::function<bool(const AgendaItem&)>& each) {
   const Serial from = std::max(first, kFirstSerial);
   const auto to = static_cast<Serial>(std::min<long long>(static_cast<long long>(first) + days - 1, kLastSerial));
@@ -51,14 +52,15 @@ void forEachAgendaItem(const NoteStore& notes, Serial first, int days,
   }
 
   Holidays holidays;
+  holidays.choose(choice);
   holidays.setFixed();
   for (Serial s = from; s <= to; ++s) {
     std::chrono::year_month_day d{toSysDays(s)};
     int year = static_cast<int>(d.year());
     if (holidays.computedYear() != year) (void)holidays.compute(year);
     MonthDay md = monthDayOf(s);
-    if (const std::string& label = holidays.label(md.month, md.day); !label.empty())
-      if (!each({s, true, holidayName(label)})) return;
+    if (!holidays.label(md.month, md.day).empty())
+      if (!each({s, true, holidays.name(md.month, md.day)})) return;
     std::vector<int> entries;
     if (auto it = onDate.find(s); it != onDate.end()) entries = it->second;
     if (auto it = everyYear.find(md); it != everyYear.end()) {
@@ -68,20 +70,6 @@ void forEachAgendaItem(const NoteStore& notes, Serial first, int days,
     for (int i : entries)
       if (!each({s, false, std::string(notes.note(i).text())})) return;
   }
-}
-
-std::string holidayName(std::string_view label) {
-  std::string name;
-  for (char ch : label) {
-    if (ch != '\r') {
-      name += ch;
-    } else if (!name.empty() && name.back() == '-') {
-      name.pop_back();
-    } else {
-      name += ' ';
-    }
-  }
-  return name;
 }
 
 std::string agendaDate(Serial day) {

@@ -99,19 +99,20 @@ std::string monthText(const Platform& platform, int year, int month) {
   return monthPage(platform, year, month, nullptr);
 }
 
-std::string agendaText(const core::NoteStore& notes, core::Serial first, int days) {
+std::string agendaText(const core::NoteStore& notes, core::Serial first, int days,
+                       const core::HolidayChoice& holidays) {
   std::string out;
-  writeAgenda(notes, first, days, [&](std::string_view lines) {
+  writeAgenda(notes, first, days, holidays, [&](std::string_view lines) {
     out += lines;
     return true;
   });
   return out;
 }
 
-void writeAgenda(const core::NoteStore& notes, core::Serial first, int days,
+void writeAgenda(const core::NoteStore& notes, core::Serial first, int days, const core::HolidayChoice& holidays,
                  const std::function<bool(std::string_view)>& out) {
   std::string lines;
-  core::forEachAgendaItem(notes, first, days, [&](const core::AgendaItem& item) {
+  core::forEachAgendaItem(notes, first, days, holidays, [&](const core::AgendaItem& item) {
     lines.clear();
     appendDayText(lines, item.day, item.text);
     return out(lines);
@@ -152,7 +153,7 @@ Report fromNotes(const Platform& platform, bool named, MakeText text) {
 Report agendaReport(const Platform& platform, bool named, core::Serial first, int days,
                     const std::function<bool(std::string_view)>& out) {
   return fromNotes(platform, named, [&](const core::NoteStore& notes) {
-    writeAgenda(notes, first, days, out);
+    writeAgenda(notes, first, days, platform.holidays, out);
     return std::string();
   });
 }
