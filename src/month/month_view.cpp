@@ -12,6 +12,14 @@ namespace {
 constexpr int kVisibleCells = 35;
 constexpr int kCells = 42;
 constexpr int kSharedFirst = 29;  // the cells that can hold two days
+constexpr MonthPalette::Look kPlain{colors::Black, 0};
+constexpr MonthPalette::Look kNoteWords{colors::DarkGrey, 0};
+
+// What the box prints next: its colour, with its marks.
+void ink(PictureBox& box, MonthPalette::Look look) {
+  box.foreColor = look.color;
+  box.printMarks = look.marks;
+}
 
 }  // namespace
 
@@ -79,7 +87,7 @@ void MonthView::wireEvents() {
     pressedCell_ = i;
     pressedAt_ = {x, y};
     // A press takes the focus, and the selection, where it is drawn, with it.
-    if (selectionDrawn() && dayCells_[i].backColor != colors::White) putSelection(i);
+    if (selectionDrawn() && !isSelected(i)) putSelection(i);
   };
   dayCells_.onClick = [this](int i) { onCellClick(i); };
   dayCells_.onKeyDown = [this](int i, int& code, int shift) { onCellKeyDown(i, code, shift); };
@@ -154,53 +162,64 @@ void MonthView::drawDayCell(int cell, int day, bool keepSelection) {
   const core::DayNotes& notes = dayNotes_[static_cast<size_t>(day)];
   bool noted = notes.lastMatch >= 0;
   box.cls();
-  if (!keepSelection && selectionDrawn()) box.backColor = colors::LightGrey;
+  if (!keepSelection && selectionDrawn()) markSelected(cell, false);
   box.print(day < 10 ? "   " : "  ", false);
-  box.foreColor = noted ? colors::LightCyan : label.empty() ? colors::Black : colors::LightBlue;
+  ink(box, noted ? palette.note : label.empty() ? kPlain : palette.holiday);
   box.printNumber(day);
   if (noted) {
     // Only the day's last note counts: each one would start the cell afresh.
     core::NoteView e = state_.notes.note(notes.lastMatch);
-    box.foreColor = colors::DarkGrey;
+    ink(box, kNoteWords);
     if (e.shown()) printNoteWords(box, e);
   }
   box.setVisible(true);
-  if (!label.empty()) box.print(label);  // light blue, or dark grey after a note
+  if (!label.empty()) box.print(label);  // as a holiday's number, or as a note's words
+  ink(box, kPlain);
 }
 
 void MonthView::drawSharedCell(int cell, int earlier, int later, int todayDay) {
   PictureBox& box = dayCells_[cell];
   const std::string& laterLabel = state_.holidays.label(state_.curMonth, later);
   box.cls();
-  box.foreColor = dayColor(earlier, todayDay);
+  ink(box, dayLook(earlier, todayDay));
   box.print(numberText(earlier), false);
-  box.foreColor = colors::Black;
+  ink(box, kPlain);
   box.print("/", false);
-  // The later day chosen by the keyboard shows in reverse.
+  // The later day chosen by the keyboard shows in reverse: the selection's colour on black.
   bool chosen = laterSelected_ == cell && selectionDrawn();
-  box.foreColor = chosen ? colors::White : dayColor(later, todayDay);
+  ink(box, chosen ? palette.selection : dayLook(later, todayDay));
   if (chosen) box.printBackColor = colors::Black;
   box.print(std::to_string(later));
   box.printBackColor.reset();
-  box.foreColor = laterLabel.empty() ? colors::Black : colors::LightBlue;
+  ink(box, laterLabel.empty() ? kPlain : palette.holiday);
   if (!laterLabel.empty()) box.print(laterLabel);
   const core::DayNotes& notes = dayNotes_[static_cast<size_t>(earlier)];
   if (notes.lastMatch >= 0) {
     core::NoteView e = state_.notes.note(notes.lastMatch);
     if (e.shown()) {
-      box.foreColor = colors::DarkGrey;
+      ink(box, kNoteWords);
       printNoteWords(box, e);
     }
   }
-  box.foreColor = colors::Black;
+  ink(box, kPlain);
 }
 
-// The number's colour in a shared cell: today, else a day with a note, else a
-// holiday, else black.
-Color MonthView::dayColor(int day, int todayDay) const {
-  if (day == todayDay) return colors::LightRed;
-  if (dayNotes_[static_cast<size_t>(day)].lastMatch >= 0) return colors::LightCyan;
-  return state_.holidays.label(state_.curMonth, day).empty() ? colors::Black : colors::LightBlue;
+// The number's look in a shared cell: today, else a day with a note, else a
+// holiday, else plain.
+MonthPalette::Look MonthView::dayLook(int day, int todayDay) const {
+  if (day == todayDay) return palette.today;
+  if (dayNotes_[static_cast<size_t>(day)].lastMatch >= 0) return palette.note;
+  return state_.holidays.label(state_.curMonth, day).empty() ? kPlain : palette.holiday;
+}
+
+void MonthView::markSelected(int cell, bool selected) {
+  dayCells_[cell].backColor = selected ? palette.selection.color : colors::LightGrey;
+  dayCells_[cell].marks = selected ? palette.selection.marks : 0;
+}
+
+bool MonthView::isSelected(int cell) const {
+  const PictureBox& box = dayCells_[cell];
+  return box.backColor == palette.selection.color && box.marks == palette.selection.marks;
 }
 
 int MonthView::cellOfDay(int day) const {
@@ -275,16 +294,16 @@ void MonthView::draw(bool keepSelection) {
 void MonthView::drawToday(int todayCell, int todayDay, bool keepSelection) {
   const core::CalendarState& s = state_;
   PictureBox& box = dayCells_[todayCell];
-  // A shared cell was drawn with today's number in light red already.
+  // A shared cell was drawn with today's number in today's look already.
   int sharedCells = s.firstWeekday + s.daysInMonth - 1 - kVisibleCells;
   bool shared = todayCell >= kSharedFirst && todayCell < kSharedFirst + sharedCells;
   if (!shared) {
     box.cls();
-    box.foreColor = colors::LightRed;
+    ink(box, palette.today);
   }
   if (!keepSelection) {
     box.setFocus();
-    if (selectionDrawn()) box.backColor = colors::White;
+    if (selectionDrawn()) markSelected(todayCell, true);
   }
   if (!shared) {
     box.print(todayDay < 10 ? "   " : "  ", false);
@@ -300,7 +319,7 @@ void MonthView::drawToday(int todayCell, int todayDay, bool keepSelection) {
         for (std::string_view w : words) box.print(w);
     }
   }
-  box.foreColor = colors::Black;
+  ink(box, kPlain);
 }
 
 void MonthView::setCellStop(int cell) {
@@ -339,8 +358,8 @@ void MonthView::placeSelection() {
 
 void MonthView::putSelection(int cell) {
   laterSelected_ = 0;
-  for (int i = 1; i <= kVisibleCells; ++i) dayCells_[i].backColor = colors::LightGrey;
-  dayCells_[cell].backColor = colors::White;
+  for (int i = 1; i <= kVisibleCells; ++i) markSelected(i, false);
+  markSelected(cell, true);
   dayCells_[cell].setFocus();
   redrawKeepingSelection();
 }
@@ -367,8 +386,8 @@ void MonthView::moveSelection(int i, int key) {
   }
   if (target == 0) return;
   laterSelected_ = 0;
-  dayCells_[i].backColor = colors::LightGrey;
-  dayCells_[target].backColor = colors::White;
+  markSelected(i, false);
+  markSelected(target, true);
   dayCells_[target].setFocus();
   redrawKeepingSelection();
 }
@@ -402,7 +421,7 @@ void MonthView::onCellKeyDown(int cell, int code, int shift) {
   }
   // The focus went to another cell without the selection (a press not released):
   // the selection follows it first.
-  if ((arrow || code == keys::Enter) && dayCells_[cell].backColor != colors::White) putSelection(cell);
+  if ((arrow || code == keys::Enter) && !isSelected(cell)) putSelection(cell);
   {
     bool onLater = laterSelected_ == cell;
     // Down on a shared cell chooses its later day, Up the earlier one again.

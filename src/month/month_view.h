@@ -36,6 +36,19 @@ struct Devices {
   core::CommandRunner* commandRunner = nullptr;
 };
 
+// What the month view's colours mean, each named once with the marks that show it
+// where the terminal has no colour.
+struct MonthPalette {
+  struct Look {
+    tk::Color color;
+    tk::Marks marks;
+  };
+  Look today{tk::colors::LightRed, tk::marks::Bold};                          // its number
+  Look holiday{tk::colors::LightBlue, tk::marks::Underline};                  // number, label
+  Look note{tk::colors::LightCyan, tk::marks::Bold | tk::marks::Underline};  // the number
+  Look selection{tk::colors::White, tk::marks::Reverse};                      // the cell's ground
+};
+
 class MonthView final : public core::MonthDisplay {
  public:
   // What the commands hand over to other windows. Empty ones do nothing.
@@ -58,6 +71,8 @@ class MonthView final : public core::MonthDisplay {
             Devices devices = {});
 
   Hooks hooks;
+  // Read at each drawing of the month.
+  MonthPalette palette;
 
   // Start-up's steps on this window (program::startUp).
   void clearScreen();
@@ -126,7 +141,10 @@ class MonthView final : public core::MonthDisplay {
   void drawSharedCell(int cell, int earlier, int later, int todayDay);
   void drawToday(int todayCell, int todayDay, bool keepSelection);
   void printNoteWords(tk::PictureBox& box, core::NoteView e);
-  tk::Color dayColor(int day, int todayDay) const;
+  MonthPalette::Look dayLook(int day, int todayDay) const;
+  // The keyboard selection's ground on a cell, or the plain grey one.
+  void markSelected(int cell, bool selected);
+  bool isSelected(int cell) const;
   void setCellStop(int cell);
   // What `f` gives while the seven buttons are hidden; they are shown again, in
   // the same order, whatever it did.

@@ -512,7 +512,7 @@ std::optional<Event> TerminalBackend::waitEvent(Millis timeout) {
         stopForJobControl();  // Ctrl+Z: raw mode hands it over as a byte
         continue;
       }
-      // Without a mouse the windows keep a keyboard selection; a stray report (a
+      // Without a mouse the windows are worked by keys alone; a stray report (a
       // program before us left reporting on, pasted bytes) must not move the focus.
       if (e->type == Event::Type::Mouse && !mouse_) continue;
       // Behind the too-small message nothing may act unseen (Esc would quit).

@@ -158,7 +158,7 @@ TerminalOutput::Style TerminalOutput::styleOf(const Cell& c, bool ground) const 
     s.fg = fg;
     s.bg = bg;
   } else if (caps_.colors == 8) {
-    if (bgBright && (c.bg == colors::White || !fgBright) && caps_.reverseWithColour) {
+    if (bgBright && (bg == 15 || !fgBright) && caps_.reverseWithColour) {
       // A bright background: reverse video with bold, which brightens the swapped colour
       // (keeps white apart from light grey).
       s.modes = kReverse | kBold;
@@ -171,19 +171,12 @@ TerminalOutput::Style TerminalOutput::styleOf(const Cell& c, bool ground) const 
       s.bg = static_cast<short>(bg & 7);
     }
   } else {
-    // No colour: each mark an attribute of its own. The windows' grey is plain, the
-    // white selection and light text on a dark ground (a list's highlight) reversed;
-    // today's light red bold, a holiday's light blue underlined, a note's light cyan
-    // both, white text bold.
-    bool lightBg = c.bg == colors::LightGrey || c.bg == colors::Cyan || c.bg == colors::LightGreen ||
-                   c.bg == colors::LightCyan || c.bg == colors::Yellow;
-    bool lightFg = c.fg == colors::LightGrey || c.fg == colors::White || c.fg == colors::Cyan ||
-                   c.fg == colors::LightGreen || c.fg == colors::LightCyan || c.fg == colors::Yellow;
-    if (c.bg == colors::White || (!lightBg && lightFg)) s.modes |= kReverse;
+    // No colour: the cell's marks, each an attribute of its own; bold and underline
+    // only on text, never on a blank or a line.
+    if (c.marks & marks::Reverse) s.modes |= kReverse;
     if (c.ch != U' ' && !isLineDrawing(c.ch)) {
-      if (c.fg == colors::LightRed || c.fg == colors::LightCyan || c.fg == colors::White)
-        s.modes |= kBold;
-      if (c.fg == colors::LightBlue || c.fg == colors::LightCyan) s.modes |= kUnderline;
+      if (c.marks & marks::Bold) s.modes |= kBold;
+      if (c.marks & marks::Underline) s.modes |= kUnderline;
     }
   }
   // A terminal that is not UTF-8 has single lines only: a double line (the frame of
@@ -294,6 +287,7 @@ void TerminalOutput::moveBefore(int x, int y) {
     if (c.ch == U' ' && styleOf(c) != style_) {
       c.fg = styleCell_.fg;
       c.bg = styleCell_.bg;
+      c.marks = styleCell_.marks;
     }
     out_ += static_cast<char>(c.ch);
   }
@@ -305,6 +299,7 @@ void TerminalOutput::put(int x, int y, const Cell& c, const Cell* tail, bool own
   if (!ownColour && c.ch == U' ' && styleKnown_ && sameGround(c, styleCell_)) {
     sent.fg = styleCell_.fg;
     sent.bg = styleCell_.bg;
+    sent.marks = styleCell_.marks;
   }
   int width = wide ? 2 : 1;
   bool guard = lastCell(x, y, width);
@@ -413,7 +408,7 @@ void TerminalOutput::clearScreen() {
   cursorX_ = cursorY_ = cleared ? 0 : -1;
   shown_.emplace();
   // Without colour a cleared cell is a plain blank: black on black.
-  if (cleared && caps_.colors == 0) shown_->fill(Cell{U' ', colors::Black, colors::Black});
+  if (cleared && caps_.colors == 0) shown_->fill(Cell{U' ', 0, 0});
   if (cleared && (caps_.backColorErase || caps_.colors == 0)) return;
   shown_->fill(kUnknownCell);
   int rows = std::min(lines_, Screen::kHeight);

@@ -9,14 +9,14 @@
 
 namespace daylo::tk {
 
-void Canvas::put(int x, int y, char32_t ch, Color fg, Color bg) {
+void Canvas::put(int x, int y, char32_t ch, Color fg, Color bg, Marks extra) {
   if (!clip_.contains({x, y})) return;
   Cell& c = screen_.at(x, y);
   // Overwriting half of a wide character blanks its other half.
   if (ch != kWideTail && c.ch == kWideTail && x > 0) screen_.at(x - 1, y).ch = U' ';
   if (c.ch != kWideTail && x + 1 < Screen::kWidth && screen_.at(x + 1, y).ch == kWideTail)
     screen_.at(x + 1, y).ch = U' ';
-  c = Cell{ch, fg, bg};
+  c = Cell{ch, fg, bg, static_cast<Marks>(marksOf(fg, bg) | marks_ | extra)};
 }
 
 void Canvas::fill(Rect r, char32_t ch, Color fg, Color bg) {
@@ -32,7 +32,7 @@ void Canvas::fill(Rect r, char32_t ch, Color fg, Color bg) {
     if (a.x > 0 && screen_.at(a.x, y).ch == kWideTail) screen_.at(a.x - 1, y).ch = U' ';
     if (end < Screen::kWidth && screen_.at(end, y).ch == kWideTail) screen_.at(end, y).ch = U' ';
     Cell* row = &screen_.at(a.x, y);
-    std::fill(row, row + a.w, Cell{ch, fg, bg});
+    std::fill(row, row + a.w, Cell{ch, fg, bg, static_cast<Marks>(marksOf(fg, bg) | marks_)});
   }
 }
 

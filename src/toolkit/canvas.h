@@ -9,12 +9,16 @@ namespace daylo::tk {
 
 class Canvas {
  public:
-  Canvas(Screen& screen, Rect clip) : screen_(screen), clip_(clip.intersect(kScreenRect)) {}
+  Canvas(Screen& screen, Rect clip, Marks marks = 0)
+      : screen_(screen), clip_(clip.intersect(kScreenRect)), marks_(marks) {}
 
-  Canvas clipped(Rect r) const { return Canvas(screen_, clip_.intersect(r)); }
+  Canvas clipped(Rect r) const { return Canvas(screen_, clip_.intersect(r), marks_); }
+  // The same canvas, every cell drawn with `m` besides the marks of its colours.
+  Canvas marked(Marks m) const { return Canvas(screen_, clip_, static_cast<Marks>(marks_ | m)); }
   const Rect& clip() const { return clip_; }
 
-  void put(int x, int y, char32_t ch, Color fg, Color bg);
+  // A cell gets the marks of its colours (marksOf), the canvas's and `extra`.
+  void put(int x, int y, char32_t ch, Color fg, Color bg, Marks extra = 0);
   void fill(Rect r, char32_t ch, Color fg, Color bg);
   // Draws bytes as glyphs from (x, y) on one line; returns the column after the text.
   int text(int x, int y, std::string_view bytes, Color fg, Color bg);
@@ -28,6 +32,7 @@ class Canvas {
  private:
   Screen& screen_;
   Rect clip_;
+  Marks marks_ = 0;
 };
 
 }  // namespace daylo::tk

@@ -9,11 +9,33 @@ namespace daylo::tk {
 // nothing there, the character in the cell before covers it.
 inline constexpr char32_t kWideTail = 0;
 
-// Four bytes (a character needs 21 bits, a colour 4): a screen is 8,000 bytes.
+// What a cell shows where the terminal has no colour: attributes of its own.
+using Marks = std::uint8_t;  // marks::Bold | marks::Underline | marks::Reverse
+namespace marks {
+inline constexpr Marks Bold = 1, Underline = 2, Reverse = 4;
+}  // namespace marks
+
+// The marks of a colour pair by itself: light text on a dark ground (a list's
+// highlight) reversed, white text bold. A window adds the marks of its own meanings.
+constexpr Marks marksOf(Color fg, Color bg) {
+  bool lightBg = bg == colors::LightGrey || bg == colors::Cyan || bg == colors::LightGreen ||
+                 bg == colors::LightCyan || bg == colors::Yellow;
+  bool lightFg = fg == colors::LightGrey || fg == colors::White || fg == colors::Cyan ||
+                 fg == colors::LightGreen || fg == colors::LightCyan || fg == colors::Yellow;
+  Marks m = !lightBg && bg != colors::White && lightFg ? marks::Reverse : 0;
+  return fg == colors::White ? static_cast<Marks>(m | marks::Bold) : m;
+}
+
+// Four bytes (a character needs 21 bits, a colour 4, the marks 3): a screen is 8,000 bytes.
+// The colours come first in memory, where a field of a byte fits without a gap.
 struct Cell {
-  char32_t ch : 21 = U' ';  // a printable Unicode character (never a control character)
+  constexpr Cell() = default;
+  constexpr Cell(char32_t c, Color f = colors::LightGrey, Color b = colors::Black, Marks m = 0)
+      : fg(f), bg(b), marks(m), ch(c) {}
   Color fg : 4 = colors::LightGrey;
   Color bg : 4 = colors::Black;
+  Marks marks : 3 = 0;
+  char32_t ch : 21 = U' ';  // a printable Unicode character (never a control character)
   bool operator==(const Cell&) const = default;
 };
 static_assert(sizeof(Cell) == 4);

@@ -56,7 +56,7 @@ void Control::paintTree(Canvas& c) const {
 }
 
 void Control::paintImage(Canvas& c) const {
-  Canvas own = c.clipped(screenRect());
+  Canvas own = c.clipped(screenRect()).marked(marks);
   paint(own);
   Canvas inside = c.clipped(clientRect());
   for (const Control* child : children_) child->paintTree(inside);

@@ -57,6 +57,9 @@ class Control {
   bool enabled = true;
   Color backColor = colors::LightGrey;
   Color foreColor = colors::Black;
+  // What the control's meaning adds, where the terminal shows no colour, to the marks
+  // of its colours (marksOf): on every cell it draws.
+  Marks marks = 0;
 
   bool visible() const { return visible_; }
   virtual void setVisible(bool v) { visible_ = v; }

@@ -12,6 +12,7 @@ void PictureBox::copyPropertiesFrom(const PictureBox& o) {
   enabled = o.enabled;
   backColor = o.backColor;
   foreColor = o.foreColor;
+  marks = o.marks;
   borderStyle = o.borderStyle;
   visible_ = false;
 }

@@ -26,14 +26,14 @@ void PrintSurface::resize(int w, int h) {
   cells_ = std::move(cells);
 }
 
-void PrintSurface::put(int x, int y, char32_t ch, Color fg, std::optional<Color> bg) {
+void PrintSurface::put(int x, int y, char32_t ch, Color fg, std::optional<Color> bg, Marks marks) {
   if (!inside(x, y)) return;
   Printed& p = cells_[idx(x, y)];
   // Overwriting half of a wide character blanks its other half.
   if (ch != kWideTail && p.ch == kWideTail && x > 0) cells_[idx(x - 1, y)].ch = U' ';
   if (p.ch != kWideTail && x + 1 < w_ && cells_[idx(x + 1, y)].ch == kWideTail)
     cells_[idx(x + 1, y)].ch = U' ';
-  p = Printed::of(ch, fg, bg);
+  p = Printed::of(ch, fg, bg, marks);
 }
 
 void PrintSurface::newLine() {
@@ -41,7 +41,8 @@ void PrintSurface::newLine() {
   ++currentY;
 }
 
-void PrintSurface::print(std::string_view text, Color fg, bool endLine, std::optional<Color> bg) {
+void PrintSurface::print(std::string_view text, Color fg, bool endLine, std::optional<Color> bg,
+                         Marks marks) {
   size_t i = 0;
   while (i < text.size()) {
     if (size_t br = lineBreakAt(text, i)) {
@@ -59,14 +60,14 @@ void PrintSurface::print(std::string_view text, Color fg, bool endLine, std::opt
     if (g.width == 0) continue;
     if (g.width == 2) {
       if (currentX >= 0 && currentX + 1 < w_) {
-        put(currentX, currentY, g.ch, fg, bg);
-        put(currentX + 1, currentY, kWideTail, fg, bg);
+        put(currentX, currentY, g.ch, fg, bg, marks);
+        put(currentX + 1, currentY, kWideTail, fg, bg, marks);
       } else {  // half of it would be outside: blank the half that is inside
-        put(currentX, currentY, U' ', fg, bg);
-        put(currentX + 1, currentY, U' ', fg, bg);
+        put(currentX, currentY, U' ', fg, bg, marks);
+        put(currentX + 1, currentY, U' ', fg, bg, marks);
       }
     } else {
-      put(currentX, currentY, g.ch, fg, bg);
+      put(currentX, currentY, g.ch, fg, bg, marks);
     }
     currentX += g.width;
   }
@@ -77,8 +78,9 @@ std::string numberText(long long n) {
   return (n < 0 ? std::string() : std::string(" ")) + std::to_string(n);
 }
 
-void PrintSurface::printNumber(long long n, Color fg, bool endLine, std::optional<Color> bg) {
-  print(numberText(n) + " ", fg, endLine, bg);
+void PrintSurface::printNumber(long long n, Color fg, bool endLine, std::optional<Color> bg,
+                               Marks marks) {
+  print(numberText(n) + " ", fg, endLine, bg, marks);
 }
 
 void PrintSurface::cls() {
@@ -96,7 +98,7 @@ void PrintSurface::paint(Canvas& c, Point origin, Color bg) const {
       bool head = ch != kWideTail && x + 1 < w_ && cells_[idx(x + 1, y)].ch == kWideTail;
       if (head && !c.clip().contains({at.x + 1, at.y})) ch = U' ';
       if (ch == kWideTail && !c.clip().contains({at.x - 1, at.y})) ch = U' ';
-      c.put(at.x, at.y, ch, static_cast<Color>(p.fg), p.backOr(bg));
+      c.put(at.x, at.y, ch, static_cast<Color>(p.fg), p.backOr(bg), p.marks);
     }
 }
 

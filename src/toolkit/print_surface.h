@@ -24,11 +24,12 @@ class PrintSurface {
   // position moves to column 0 of the next row afterwards (no ";" in the print).
   // Nothing scrolls; what falls outside is clipped. The text is on `bg`, or on the
   // owner's background when none is given.
+  // The text carries `marks` besides those of its colours.
   void print(std::string_view text, Color fg, bool endLine = true,
-             std::optional<Color> bg = std::nullopt);
+             std::optional<Color> bg = std::nullopt, Marks marks = 0);
   // A number prints with a leading blank (or minus sign) and one trailing blank.
   void printNumber(long long n, Color fg, bool endLine = true,
-                   std::optional<Color> bg = std::nullopt);
+                   std::optional<Color> bg = std::nullopt, Marks marks = 0);
   void newLine();
   // Clears everything and resets the print position.
   void cls();
@@ -43,20 +44,21 @@ class PrintSurface {
   void paint(Canvas& c, Point origin, Color bg) const;
 
  private:
-  // Four bytes, as a screen cell: the background only where one was printed.
+  // Eight bytes: the background only where one was printed.
   struct Printed {
     char32_t ch : 21 = U' ';
     char32_t fg : 4 = 0;
     char32_t hasBg : 1 = 0;
     char32_t bg : 4 = 0;
-    static Printed of(char32_t ch, Color fg, std::optional<Color> bg) {
-      return {ch, fg, bg.has_value(), bg.value_or(0)};
+    Marks marks = 0;
+    static Printed of(char32_t ch, Color fg, std::optional<Color> bg, Marks marks) {
+      return {ch, fg, bg.has_value(), bg.value_or(0), marks};
     }
     Color backOr(Color otherwise) const { return hasBg ? static_cast<Color>(bg) : otherwise; }
   };
   size_t idx(int x, int y) const { return static_cast<size_t>(y * w_ + x); }
   bool inside(int x, int y) const { return x >= 0 && y >= 0 && x < w_ && y < h_; }
-  void put(int x, int y, char32_t ch, Color fg, std::optional<Color> bg);
+  void put(int x, int y, char32_t ch, Color fg, std::optional<Color> bg, Marks marks);
 
   int w_ = 0, h_ = 0;
   std::vector<Printed> cells_;

@@ -9,12 +9,12 @@ void PrintableControl::sync() {
 
 void PrintableControl::print(std::string_view text, bool endLine) {
   sync();
-  surface_.print(text, foreColor, endLine, printBackColor);
+  surface_.print(text, foreColor, endLine, printBackColor, printMarks);
 }
 
 void PrintableControl::printNumber(long long n, bool endLine) {
   sync();
-  surface_.printNumber(n, foreColor, endLine, printBackColor);
+  surface_.printNumber(n, foreColor, endLine, printBackColor, printMarks);
 }
 
 void PrintableControl::cls() {

@@ -14,6 +14,9 @@ class PrintableControl : public Control {
   // The background that printed text gets: none for BackColor (whatever it is
   // when the control is drawn), or a colour of its own, kept by what is printed.
   std::optional<Color> printBackColor;
+  // The marks that printed text gets besides those of its colours, kept by what is
+  // printed, as ForeColor.
+  Marks printMarks = 0;
 
   void print(std::string_view text, bool endLine = true);
   void printNumber(long long n, bool endLine = true);

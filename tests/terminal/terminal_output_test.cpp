@@ -468,7 +468,7 @@ TEST_F(TerminalOutputTest, SingleByteSetLineDrawingAndWhatTheSetLacks) {
 }
 
 // Without colour a blank is written only where it looks different from a cleared
-// cell: a grey window's blanks are not, the selection's reversed ones are.
+// cell: a grey window's blanks are not, reversed ones are.
 TEST_F(TerminalOutputTest, WithoutColourTheBlanksOfAClearedScreenAreNotWritten) {
   TerminalCapabilities caps = ansiTerminal(true, true);
   caps.colors = 0;
@@ -477,7 +477,7 @@ TEST_F(TerminalOutputTest, WithoutColourTheBlanksOfAClearedScreenAreNotWritten) 
   TerminalOutput out(caps);
   Screen s;
   s.fill(Cell{U' ', colors::Black, colors::LightGrey});
-  for (int x = 10; x < 14; ++x) s.at(x, 3) = Cell{U' ', colors::Black, colors::White};
+  for (int x = 10; x < 14; ++x) s.at(x, 3) = Cell{U' ', colors::Black, colors::White, marks::Reverse};
   s.at(11, 3).ch = U'7';
   out.draw(s);
   EXPECT_EQ(out.take(), caps.resetStyle + caps.clear + "\x1b[4;11H\x1b[7m 7  ");
@@ -487,7 +487,8 @@ TEST_F(TerminalOutputTest, WithoutColourTheBlanksOfAClearedScreenAreNotWritten) 
   EXPECT_EQ(out.take(), "\x1b[14G\x1b[m ");
 }
 
-// Without colour each mark has an attribute of its own; lines and blocks none.
+// Without colour each of a cell's marks has an attribute of its own, whatever its
+// colours; lines, blocks and blanks are neither bold nor underlined.
 TEST_F(TerminalOutputTest, MarksWithoutColour) {
   TerminalCapabilities caps = ansiTerminal(true, true);
   caps.colors = 0;
@@ -498,22 +499,27 @@ TEST_F(TerminalOutputTest, MarksWithoutColour) {
     Cell cell;
     std::string style;
   } cases[] = {
-      {"an ordinary day", {U'7', colors::Black, colors::LightGrey}, "\x1b[m"},
-      {"today", {U'7', colors::LightRed, colors::LightGrey}, "\x1b[m\x1b[1m"},
-      {"a holiday", {U'7', colors::LightBlue, colors::LightGrey}, "\x1b[m\x1b[4m"},
-      {"a note's day", {U'7', colors::LightCyan, colors::LightGrey}, "\x1b[m\x1b[1m\x1b[4m"},
-      {"the selection", {U'7', colors::Black, colors::White}, "\x1b[m\x1b[7m"},
-      {"today selected", {U'7', colors::LightRed, colors::White}, "\x1b[m\x1b[1m\x1b[7m"},
-      {"a list's highlight", {U'a', colors::LightGrey, colors::Black}, "\x1b[m\x1b[7m"},
-      {"the holiday blue frame", {U'─', colors::LightBlue, colors::LightGrey}, "\x1b[m"},
-      {"a blank in holiday blue", {U' ', colors::LightBlue, colors::LightGrey}, "\x1b[m"},
+      {"no mark", {U'7', colors::Black, colors::LightGrey}, "\x1b[m"},
+      {"bold", {U'7', colors::LightRed, colors::LightGrey, marks::Bold}, "\x1b[m\x1b[1m"},
+      {"underline", {U'7', colors::LightBlue, colors::LightGrey, marks::Underline}, "\x1b[m\x1b[4m"},
+      {"bold and underline", {U'7', colors::LightCyan, colors::LightGrey, marks::Bold | marks::Underline},
+       "\x1b[m\x1b[1m\x1b[4m"},
+      {"reverse", {U'7', colors::Black, colors::White, marks::Reverse}, "\x1b[m\x1b[7m"},
+      {"bold and reverse", {U'7', colors::LightRed, colors::White, marks::Bold | marks::Reverse},
+       "\x1b[m\x1b[1m\x1b[7m"},
+      {"a mark in a colour that had none", {U'7', colors::Green, colors::LightGrey, marks::Bold},
+       "\x1b[m\x1b[1m"},
+      {"no mark in a colour that had one", {U'7', colors::LightRed, colors::White}, "\x1b[m"},
+      {"an underlined line", {U'─', colors::LightBlue, colors::LightGrey, marks::Underline}, "\x1b[m"},
+      {"an underlined blank", {U' ', colors::LightBlue, colors::LightGrey, marks::Underline}, "\x1b[m"},
   };
   for (const Case& c : cases) {
     TerminalOutput out(caps);
     Screen s;
     s.fill(Cell{U' ', colors::Black, colors::LightGrey});        // a window: plain blanks
-    s.at(5, 5) = Cell{U' ', colors::Black, colors::White};       // a reversed blank, replaced
-    s.at(0, 6) = Cell{U'x', colors::LightCyan, colors::White};  // the style before: all three
+    s.at(5, 5) = Cell{U' ', colors::Black, colors::White, marks::Reverse};  // replaced
+    s.at(0, 6) = Cell{U'x', colors::LightCyan, colors::White,              // the style before:
+                      marks::Bold | marks::Underline | marks::Reverse};    // all three
     out.draw(s);
     out.take();
     std::string bytes = bytesFor(out, s, 5, 5, c.cell);

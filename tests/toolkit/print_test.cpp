@@ -356,7 +356,8 @@ TEST(Print, DesktopFill) {
     }
   h.app.desktopChar = U' ';
   h.app.desktopBackColor = colors::Black;
-  EXPECT_EQ(h.cell(40, 12), (Cell{U' ', h.app.desktopForeColor, colors::Black}));
+  EXPECT_EQ(h.cell(40, 12), (Cell{U' ', h.app.desktopForeColor, colors::Black,
+                              marksOf(h.app.desktopForeColor, colors::Black)}));
   // The desktop shows around a form, not under it.
   Form small(h.app, "Form2");
   test::place(small, 1, 1, 2, 2);
