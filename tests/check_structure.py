@@ -11,7 +11,10 @@ target: its name, its sources and the libraries it links, the lists split by "|"
     - the tests of a window link not the program's library;
     - outside debug builds (compile_commands.json), a source of src/ whose first
       line says "// Compiled for speed (-O2)" is compiled with -O2 last, every
-      other with -Os last.
+      other with -Os last;
+    - the terminal knows no meaning of a colour: its sources name no colour of the
+      palette, no calendar meaning (today, a holiday, a note, the selection) and do
+      not derive a cell's marks from its colours; it draws the marks the cell carries.
 
     python3 check_structure.py SOURCE_DIR STRUCTURE_TSV COMPILE_COMMANDS
 """
@@ -127,11 +130,33 @@ def optimization_problems(source_dir, commands_path):
     return out
 
 
+PALETTE_NAMES = re.compile(
+    r"\bcolors::|\b(Black|Blue|Green|Cyan|Red|Magenta|Brown|LightGrey|DarkGrey|LightBlue|LightGreen|"
+    r"LightCyan|LightRed|LightMagenta|Yellow|White)\b|\bmarksOf\b")
+MEANINGS = re.compile(r"\b(today|today's|holidays?|selection|selected|note's)\b|"
+                      r"\b(day|days) with a note\b|\blight (red|blue|cyan)\b", re.IGNORECASE)
+
+
+def terminal_problems(source_dir):
+    out = []
+    folder = os.path.join(source_dir, "src", "terminal")
+    for path in sorted(glob.glob(os.path.join(folder, "*.cpp")) + glob.glob(os.path.join(folder, "*.h"))):
+        with open(path, encoding="utf-8", errors="replace") as f:
+            for number, line in enumerate(f, 1):
+                for pattern, what in ((PALETTE_NAMES, "a colour of the palette"),
+                                      (MEANINGS, "a calendar meaning")):
+                    m = pattern.search(line)
+                    if m:
+                        out.append(f"{os.path.relpath(path, source_dir)}:{number} names {what} "
+                                   f"({m.group(0)!r}): the terminal draws the marks a cell carries")
+    return out
+
+
 def main():
     if len(sys.argv) != 4:
         sys.exit("usage: check_structure.py SOURCE_DIR STRUCTURE_TSV COMPILE_COMMANDS")
     report(problems(sys.argv[1], read_table(sys.argv[2])) +
-           optimization_problems(sys.argv[1], sys.argv[3]))
+           optimization_problems(sys.argv[1], sys.argv[3]) + terminal_problems(sys.argv[1]))
 
 
 if __name__ == "__main__":

@@ -2,8 +2,11 @@
 when NO_COLOR is set and not empty, today, a holiday, a day with a note shown in the
 grid, a day with a hidden note and the keyboard selection each look different from
 an ordinary day, in attributes of the terminal's description; with NO_COLOR no
-colour sequence is sent at all."""
+colour sequence is sent at all. Today's mark is the month view's own, whatever
+colour its palette gives today (tests/terminal/month_marks_probe.cpp)."""
 
+import os
+import sys
 import unittest
 
 import ptylib
@@ -59,6 +62,25 @@ class MarksTest(unittest.TestCase):
                     t.send_keys("Escape")
                     self.assertEqual(t.exit_status(), 0)
 
+    def test_todays_mark_stays_with_another_colour(self):
+        # Green had no mark of its own, light blue a holiday's underline: today is
+        # bold in either, and nothing else.
+        for colour in (2, 9):
+            for name, env in (("vt100", {"TERM": "vt100"}),
+                              ("NO_COLOR", {"TERM": "xterm-256color", "NO_COLOR": "1"})):
+                with self.subTest(colour=colour, terminal=name):
+                    full = {"LANG": "C.UTF-8", "LC_ALL": "C.UTF-8", **tmuxlib.faketime_env(WHEN), **env}
+                    with tmuxlib.Tmux([PROBE, self.home.program, str(colour)], width=80, height=25,
+                                      env=full) as t:
+                        t.wait_for_text("December  2026")
+                        t.send_keys("Left")  # the selection off today
+                        t.wait_for(lambda _: number_cells(t, 21)[0].reverse, what="the selection on the 21st")
+                        today = [look(c) for c in number_cells(t, 22)]
+                        self.assertEqual(today, [(None, None, True, False, False)] * 2)
+                        self.assertEqual(look(number_cells(t, 25)[0]), (None, None, False, False, True))
+                        t.send_keys("Escape")
+                        self.assertEqual(t.exit_status(), 0)
+
     def test_no_colour_sequence_with_no_color(self):
         for value, coloured in (("1", False), ("", True)):
             with self.subTest(NO_COLOR=value):
@@ -78,5 +100,10 @@ class MarksTest(unittest.TestCase):
                 self.assertIn("sgr0", used)
 
 
+PROBE = None  # <build>/tests/month_marks_probe, beside the daylo under test
+
 if __name__ == "__main__":
+    PROBE = os.path.join(os.path.dirname(os.path.abspath(sys.argv[1])), "tests", "month_marks_probe")
+    if not os.access(PROBE, os.X_OK):
+        sys.exit(f"month_marks_probe not found (looked for {PROBE}); pass the daylo path")
     main()
