@@ -151,7 +151,7 @@ def description(term, terminfo=None):
     """What `term`'s description declares: {"strings": {cap: [forms]}, "motions":
     {"cup": {form: [y, x]}, "hpa": {form: [None, x]}}, "flags": {...}}, padding removed
     and the forms as bytes."""
-    env = dict(os.environ, TERM=term)
+    env = tmuxlib.child_env({"TERM": term})
     if terminfo:
         env["TERMINFO"] = terminfo
     r = subprocess.run([sys.executable, "-c", _DECLARED_SCRIPT, term], capture_output=True, text=True,

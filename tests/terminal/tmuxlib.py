@@ -41,6 +41,34 @@ class Cell:
                 f"ul={self.underline})")
 
 
+# Every variable that chooses a locale, or where locales are looked for. A program a
+# test starts sees only those the test names: from a shell without a locale, Python
+# itself puts LC_CTYPE=C.UTF-8 into its own environment, and a caller's LC_* or
+# LOCPATH would otherwise decide for the test what the program speaks.
+LOCALE_VARIABLES = ("LANG", "LANGUAGE", "LC_ALL", "LC_ADDRESS", "LC_COLLATE", "LC_CTYPE",
+                    "LC_IDENTIFICATION", "LC_MEASUREMENT", "LC_MESSAGES", "LC_MONETARY", "LC_NAME",
+                    "LC_NUMERIC", "LC_PAPER", "LC_TELEPHONE", "LC_TIME", "LOCPATH")
+# The locale of a program whose test names none.
+UTF8_LOCALE = {"LANG": "C.UTF-8", "LC_ALL": "C.UTF-8"}
+
+
+def without_locale(env=None):
+    """`env` (the test's own environment by default) without any locale variable."""
+    env = os.environ if env is None else env
+    return {k: v for k, v in env.items() if k not in LOCALE_VARIABLES and not k.startswith("LC_")}
+
+
+def child_env(extra=None, base=None):
+    """The environment of a program a test starts: `base` (the test's own by default)
+    without its locale, then `extra`; a UTF-8 locale unless `extra` names one."""
+    extra = dict(extra or {})
+    env = without_locale(base)
+    if not any(k in LOCALE_VARIABLES for k in extra):
+        env.update(UTF8_LOCALE)
+    env.update(extra)
+    return env
+
+
 def remove_stale_faketime_segments():
     """libfaketime makes a semaphore and a shared memory object named after each
     process's id and removes them when the process exits normally; a process that is
@@ -112,23 +140,37 @@ class Tmux:
     def __init__(self, command, width=80, height=25, env=None, shell_after=True):
         """Starts `command` (a list) in a detached session. With shell_after, the pane
         runs `command; echo EXIT_MARK<status>` and then stays open, so that what the
-        terminal shows after the program ended can be checked."""
-        self.socket = "tmuxlib-" + uuid.uuid4().hex[:12]
+        terminal shows after the program ended can be checked. The program's
+        environment is the test's without its locale, then `env` (child_env)."""
+        # The server's socket in a directory of its own, removed with it.
+        self._dir = tempfile.mkdtemp(prefix="tmuxlib-")
+        self.socket = os.path.join(self._dir, "socket")
         self.session = "t"
+        # The server keeps no locale of the test's for the pane to inherit (tmux picks
+        # a UTF-8 one for itself); the pane's command gets the one `env` means.
+        self._env = without_locale()
         env = dict(env or {})
         env.setdefault("TERM", "tmux-256color")
+        if not any(k in LOCALE_VARIABLES for k in env):
+            env.update(UTF8_LOCALE)
         prefix = ["env"] + [f"{k}={v}" for k, v in env.items()]
         inner = shlex.join(prefix + list(command))
         if shell_after:
             inner = f"{inner}; echo {EXIT_MARK}$?; exec sleep 600"
-        self._tmux("-f", "/dev/null", "new-session", "-d", "-x", str(width), "-y", str(height),
-                   "-s", self.session, inner)
-        self._tmux("set-option", "-g", "status", "off")
-        self._tmux("set-window-option", "-g", "aggressive-resize", "off")
+        # The command runs in /bin/sh: the user's own shell may be none (nologin).
+        try:
+            self._tmux("-f", "/dev/null", "set-option", "-g", "default-shell", "/bin/sh", ";",
+                       "new-session", "-d", "-x", str(width), "-y", str(height), "-s", self.session, inner)
+            self._tmux("set-option", "-g", "status", "off")
+            self._tmux("set-window-option", "-g", "aggressive-resize", "off")
+        except BaseException:
+            self.kill()
+            raise
 
     # -- plumbing
     def _tmux(self, *args, check=True):
-        r = subprocess.run(["tmux", "-L", self.socket] + list(args), capture_output=True, text=True)
+        r = subprocess.run(["tmux", "-S", self.socket] + list(args), capture_output=True,
+                           encoding="utf-8", env=self._env)
         if check and r.returncode != 0:
             raise RuntimeError(f"tmux {' '.join(args)}: {r.stderr.strip()}")
         return r.stdout
@@ -140,7 +182,9 @@ class Tmux:
         self.kill()
 
     def kill(self):
-        self._tmux("kill-server", check=False)
+        if os.path.exists(self.socket):
+            self._tmux("kill-server", check=False)
+        shutil.rmtree(self._dir, ignore_errors=True)
 
     # -- input
     def send_keys(self, *keys):
