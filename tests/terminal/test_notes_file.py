@@ -8,7 +8,7 @@ import signal
 import unittest
 
 import tmuxlib
-from daylo_session import DayloDir, cell_origin, click, main, program_pid, start
+from daylo_session import DayloDir, cell_origin, click, main, needs_root, program_pid, start
 from test_notepad import key, open_and_type
 
 EE = b"\xee"
@@ -126,6 +126,7 @@ class NotesFileTest(unittest.TestCase):
             self.assertEqual(t.exit_status(), 0)
         self.assertEqual(self.home.read_caldat(), NOTES)
 
+    @needs_root("to run as user nobody")
     def test_a_read_only_file_in_a_directory_the_user_may_not_write(self):
         # As user nobody: the directory is root's, CAL.DAT nobody's with mode 0444.
         os.chmod(self.home.path, 0o755)
@@ -142,6 +143,7 @@ class NotesFileTest(unittest.TestCase):
         self.assertEqual(os.stat(self.home.caldat).st_mode & 0o777, 0o444)
 
 
+    @needs_root("to run as user nobody")
     def test_as_nobody_in_a_directory_only_root_may_write(self):
         # The program's directory is root's; the notes are nobody's: a plain file, one
         # with a second hard link, and a symbolic link into another such directory.
@@ -214,6 +216,8 @@ class NotesFileTest(unittest.TestCase):
         ]
         for layout, text, left_as in cases:
             with self.subTest(layout.__name__):
+                if layout is read_only_to_nobody and os.geteuid() != 0:
+                    self.skipTest("needs root to run as user nobody")
                 home = DayloDir(NOTES)
                 try:
                     prefix, spoil = layout(home)
