@@ -47,7 +47,9 @@ class PtyProgram:
     def __exit__(self, *exc):
         if self.proc.poll() is None:
             self.proc.kill()
-            self.proc.wait()
+        self.proc.wait()
+        # A program ended by a signal leaves libfaketime's shared memory behind.
+        tmuxlib.remove_stale_faketime_segments(ended={self.proc.pid})
         self.proc.stderr.close()
         os.close(self.master)
 

@@ -10,6 +10,7 @@ text or as cells with their PC colours.
         assert t.cells()[0][29].fg == 14
 """
 
+import atexit
 import fcntl
 import os
 import re
@@ -21,7 +22,6 @@ import sys
 import tempfile
 import termios
 import time
-import uuid
 
 # ANSI colour index -> PC palette colour (the inverse of the backend's table).
 ANSI_TO_PC = [0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15]
@@ -69,12 +69,12 @@ def child_env(extra=None, base=None):
     return env
 
 
-def remove_stale_faketime_segments():
+def remove_stale_faketime_segments(ended=()):
     """libfaketime makes a semaphore and a shared memory object named after each
     process's id and removes them when the process exits normally; a process that is
     killed leaves them behind, and a later process that gets the same id then fails
-    to start ("shm_open failed: File exists"). Those of processes that are gone are
-    removed here."""
+    to start ("shm_open failed: File exists"). Those of processes that are gone (or
+    zombies, or among `ended`) are removed here."""
     try:
         names = os.listdir("/dev/shm")
     except OSError:
@@ -82,11 +82,45 @@ def remove_stale_faketime_segments():
     for name in names:
         for prefix in ("faketime_shm_", "sem.faketime_sem_"):
             pid = name[len(prefix):]
-            if name.startswith(prefix) and pid.isdigit() and not os.path.exists(f"/proc/{pid}"):
+            if name.startswith(prefix) and pid.isdigit() and (int(pid) in ended or not _running(int(pid))):
                 try:
                     os.unlink(os.path.join("/dev/shm", name))
                 except OSError:
                     pass
+
+
+# And at the end of the test, for the programs it ran and killed by other ways.
+atexit.register(remove_stale_faketime_segments)
+
+
+def _session_processes(sid):
+    """The ids of the processes in session `sid` (a pane's shell and what it runs)."""
+    pids = []
+    for name in os.listdir("/proc"):
+        if name.isdigit():
+            try:
+                if os.getsid(int(name)) == sid:
+                    pids.append(int(name))
+            except OSError:
+                pass
+    return pids
+
+
+def _running(pid):
+    """Whether process `pid` is there and not yet a zombie."""
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            return f.read().rpartition(")")[2].split()[0] != "Z"
+    except (OSError, IndexError):
+        return False
+
+
+def _wait_gone(pids, timeout=5.0):
+    """Waits up to `timeout` seconds until the processes `pids` have ended (the hangup
+    that ends a tmux server ends them; a test may check that it does)."""
+    end = time.monotonic() + timeout
+    while any(_running(p) for p in pids) and time.monotonic() < end:
+        time.sleep(0.02)
 
 
 def faketime_env(when):
@@ -130,7 +164,6 @@ def drag_terminfo_env():
     made once for the process and removed at its end."""
     global _drag_terminfo
     if _drag_terminfo is None:
-        import atexit
         _drag_terminfo = terminfo_with_drag()
         atexit.register(shutil.rmtree, _drag_terminfo, True)
     return {"TERMINFO": _drag_terminfo}
@@ -182,9 +215,18 @@ class Tmux:
         self.kill()
 
     def kill(self):
+        """Ends the server and what runs in its pane, and removes the socket and what
+        libfaketime kept in shared memory for the processes killed."""
+        left = []
         if os.path.exists(self.socket):
+            try:
+                left = _session_processes(self.pane_pid())
+            except (RuntimeError, ValueError):
+                left = []
             self._tmux("kill-server", check=False)
+            _wait_gone(left)
         shutil.rmtree(self._dir, ignore_errors=True)
+        remove_stale_faketime_segments(ended=set(left))
 
     # -- input
     def send_keys(self, *keys):
