@@ -14,7 +14,7 @@ SKIPPED = python3 tests/skipped.py
 run: build
 	@mkdir -p bin
 	@cp build/release/daylo bin/daylo.new && mv -f bin/daylo.new bin/daylo
-	@exec bin/daylo
+	@exec bin/daylo $(ARGS)
 
 build:
 	@scripts/deps.sh build

@@ -549,12 +549,26 @@ def print_goals(all_results, cpp_dir):
         line("save of 100k after a change", None, cpp_result(cpp_dir, "BM_SaveChanged/100k"), ms,
              "< 50 ms (notes_bench)", lambda t: t < 50)
     if cpp_dir:
+        line("store with 100k, OK to closed", None, cpp_result(cpp_dir, "BM_StoreWithOk/100k"), ms,
+             "<= 25 ms (notes_bench)", lambda t: t <= 25)
+        # OK saves, a key does not: a key in the notepad costs with 100k notes what it
+        # costs with none.
+        empty, full = cpp_result(cpp_dir, "BM_NotepadKey/empty"), cpp_result(cpp_dir, "BM_NotepadKey/100k")
+        line("a notepad key with 100k notes", None, full / empty if empty and full else None,
+             lambda r: f"{r:.2f}x no notes", "<= 1.2x with no notes", lambda r: r <= 1.2)
+    if cpp_dir:
         # A key typed into the notepad's box costs the same in a 10 MB note as in 1 kB.
         for what, name in (("short lines", "BM_TextBoxTypeAtTheStart"),
                            ("one paragraph", "BM_TextBoxTypeAtTheStartOfOneLine")):
             small, large = cpp_result(cpp_dir, f"{name}/1000"), cpp_result(cpp_dir, f"{name}/10000000")
             line(f"a key in 10 MB, {what}", None, large / small if small and large else None,
                  lambda r: f"{r:.2f}x 1 kB", "<= 2x a key in 1 kB", lambda r: r <= 2)
+    if cpp_dir:
+        # The slowest of the searches: from the words entered to the list drawn.
+        found = [cpp_result(cpp_dir, f"BM_SearchToList/{i}") for i in range(4)]
+        line("search of 100k, words to list", None,
+             max(found) if all(t is not None for t in found) else None, ms, "<= 20 ms (search_bench)",
+             lambda t: t <= 20)
     if "100k" in all_results:
         line("quit with 100k, Alt+Q to the exit", "100k", m("100k", "daylo", "quit_ms"), ms,
              "< 50 ms", lambda t: t < 50)

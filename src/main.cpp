@@ -61,13 +61,14 @@ int main(int argc, char** argv) {
     case program::CommandLine::Action::Agenda:
     case program::CommandLine::Action::ExportIcs:
     case program::CommandLine::Action::ImportIcs:
+    case program::CommandLine::Action::Search:
     case program::CommandLine::Action::Run:
       break;
   }
   if (notes.path.empty()) {
     std::fputs("daylo: there is no place for the notes: neither XDG_DATA_HOME nor HOME names a "
                "directory (name a file with --notes FILE)\n", stderr);
-    return program::kExitFailure;
+    return cl.action == program::CommandLine::Action::Search ? program::kSearchFailed : program::kExitFailure;
   }
   platform::SystemClock clock;
   // The month and the coming days read the notes as they are, without the lock;
@@ -84,6 +85,17 @@ int main(int argc, char** argv) {
       return program::kExitFailure;
     }
     return program::printToStandardOutput(report.text);
+  }
+  // The notes that hold some words, read as --agenda reads them; the status as grep's.
+  if (cl.action == program::CommandLine::Action::Search) {
+    const program::Platform platform{clock, {}, programPath, notes.path};
+    program::Report report = program::searchReport(platform, !cl.notesFile.empty(), cl.words);
+    if (!report.problem.empty()) {
+      std::fputs(report.problem.c_str(), stderr);
+      return program::kSearchFailed;
+    }
+    if (report.text.empty()) return program::kSearchNoneFound;
+    return program::printToStandardOutput(report.text) == 0 ? 0 : program::kSearchFailed;
   }
   // The notes out to an iCalendar file, or one into them (the import under the lock).
   if (cl.action == program::CommandLine::Action::ExportIcs || cl.action == program::CommandLine::Action::ImportIcs)
@@ -109,6 +121,7 @@ int main(int argc, char** argv) {
   }
 
   program::Ending ending;
+  std::string advice;
   {
     std::string why;
     auto opened = tk::TerminalBackend::open(
@@ -128,7 +141,9 @@ int main(int argc, char** argv) {
                                     notes.makeDirectory, mirror ? &*mirror : nullptr});
     calendar.holdNotesLock(std::move(claim.lock));
     ending = calendar.run();
+    advice = backend.advice();
   }  // the terminal is restored here, before anything is printed
+  std::fputs(advice.c_str(), stderr);
   if (!ending.message.empty()) std::fputs(ending.message.c_str(), stderr);
   // The vdir's items that were left unread, named once the screen is the shell's again.
   if (mirror) std::fputs(mirror->report().c_str(), stderr);

@@ -121,6 +121,10 @@ void Notepad::openNotepad(int cell) {
     core::NoteView e = state_.notes.note(*shown);
     noteText_.setText(std::string(e.text()));
     setOptions(e);
+  } else {
+    // A day without a note starts as a new note does, whatever the last one had.
+    onlyThisYearYes_.setValue(true);
+    displayYes_.setValue(true);
   }
 
   form_.setCaption(core::formatDate(date_, "DDDD mmmm d, yyyy").valueOr(""));
@@ -162,6 +166,14 @@ void Notepad::ok() {
   // large to load, keeps the text: the user can still shorten it or write it to a
   // file.
   if (!out.closeNotepad()) return;
+  // Written at once, through the save of quitting (merge, lock, mirror), so that
+  // nothing stored is lost to a crash and other readers see it. A save that fails
+  // keeps the text as a failed store does; the note stays in the table for the next
+  // save.
+  if (auto failed = core::quitSave(state_.notes, state_.notesPath)) {
+    app_.messageBox(*failed);
+    return;
+  }
   if (out.clearText()) noteText_.setText("");
   closeAndRedraw(out.redrawGrid());
 }
@@ -169,9 +181,8 @@ void Notepad::ok() {
 void Notepad::closeAndRedraw(bool redraw) {
   form_.hide();
   if (!redraw) return;
-  // Without a mouse the white selection stays on the day it was on.
-  if (state_.mousePresent) month_.drawMonth();
-  else month_.redrawKeepingSelection();
+  // The keyboard selection, where it is drawn, stays on the day it was on.
+  month_.redrawKeepingSelection();
 }
 
 void Notepad::printNote() {

@@ -11,6 +11,7 @@
 
 #include "core/dates.h"
 #include "core/errors.h"
+#include "core/note_search.h"
 
 namespace daylo::program {
 
@@ -18,7 +19,7 @@ namespace {
 
 // Long options only; their values lie above every character, so that getopt's
 // answer tells a long option from an unknown short one.
-enum : int { kKeyboard = 256, kNotes, kHelp, kVersion, kMonth, kAgenda, kExportIcs, kImportIcs, kVdir };
+enum : int { kKeyboard = 256, kNotes, kHelp, kVersion, kMonth, kAgenda, kExportIcs, kImportIcs, kVdir, kSearch };
 
 const option kOptions[] = {
     {"keyboard", no_argument, nullptr, kKeyboard},
@@ -30,6 +31,7 @@ const option kOptions[] = {
     {"export-ics", required_argument, nullptr, kExportIcs},
     {"import-ics", required_argument, nullptr, kImportIcs},
     {"vdir", required_argument, nullptr, kVdir},
+    {"search", required_argument, nullptr, kSearch},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -85,6 +87,11 @@ std::optional<int> digitsValue(std::string_view text, std::size_t digits) {
   return value;
 }
 
+bool isNegativeNumber(std::string_view text) {
+  return text.size() > 1 && text[0] == '-' &&
+         text.find_first_not_of("0123456789", 1) == std::string_view::npos;
+}
+
 // The value of an option whose value may be left out: `--month=2026-12`, or the
 // next argument when it is no option (`--month 2026-12`); null when there is none.
 const char* optionalValue(int argc, char* const argv[]) {
@@ -98,8 +105,10 @@ std::optional<std::string> readMonth(std::string_view text, CommandLine& c) {
   auto dash = text.find('-');
   std::optional<int> year = dash == 4 ? digitsValue(text.substr(0, 4), 4) : std::nullopt;
   std::optional<int> month = year ? digitsValue(text.substr(5), 2) : std::nullopt;
-  if (!month || *month < 1 || *month > 12)
+  if (!month)
     return "option '--month' takes a month as YYYY-MM, not '" + core::printable(text) + "'";
+  if (*month < 1 || *month > 12)
+    return "the month " + std::string(text) + " is out of range: MM must be from 01 to 12";
   if (*year < core::kFirstYear || *year > core::kLastYear)
     return "the month " + std::string(text) + " is outside the calendar (1753-01 to 2078-12)";
   c.year = *year;
@@ -118,6 +127,7 @@ CommandLine parseCommandLine(int argc, char* const argv[], const char* vdirFromE
   CommandLine::Action report = CommandLine::Action::Run;
   bool reportAgenda = false;
   int icsOption = 0;  // --export-ics or --import-ics
+  bool search = false;
   std::optional<std::string> vdir;
   opterr = 0;  // the messages are ours, with the bytes made printable
   optind = 0;  // a fresh scan (GNU), also when called again
@@ -153,6 +163,8 @@ CommandLine parseCommandLine(int argc, char* const argv[], const char* vdirFromE
       case kAgenda:
         reportAgenda = true;
         c.days = 7;
+        // A negative number after it is its value, out of range, not an option.
+        if (optarg == nullptr && optind < argc && isNegativeNumber(argv[optind])) optarg = argv[optind++];
         if (const char* value = optionalValue(argc, argv)) {
           std::optional<int> days = digitsValue(value, 6);
           if (!days || *days < 1 || *days > kMaxAgendaDays)
@@ -160,6 +172,10 @@ CommandLine parseCommandLine(int argc, char* const argv[], const char* vdirFromE
                           std::to_string(kMaxAgendaDays) + ", not '" + core::printable(value) + "'");
           c.days = *days;
         }
+        break;
+      case kSearch:
+        search = true;
+        c.words = optarg;
         break;
       case kExportIcs:
       case kImportIcs:
@@ -170,6 +186,7 @@ CommandLine parseCommandLine(int argc, char* const argv[], const char* vdirFromE
         if (c.icsFile.empty()) return badUse("option '" + longName(opt) + "' needs a file name");
         break;
       case ':':
+        if (optopt == kSearch) return badUse("option '--search' needs a word to find");
         return badUse("option '" + longName(optopt) + "' needs a " + (optopt == kVdir ? "directory" : "file") + " name");
       default:  // '?'
         if (optopt >= kKeyboard) return badUse("option '" + longName(optopt) + "' takes no value");
@@ -180,6 +197,8 @@ CommandLine parseCommandLine(int argc, char* const argv[], const char* vdirFromE
         return badUse("unknown option '" + core::printable(argv[optind - 1]) + "'");
     }
   }
+  // The words of a search may come as several arguments: `--search passport number`.
+  for (; search && optind < argc; ++optind) c.words += std::string(" ") + argv[optind];
   if (scan && optind < argc) return badUse("unexpected argument '" + core::printable(argv[optind]) + "'");
   if (notesGiven && notes.empty()) return badUse("option '--notes' needs a file name");
   if (reportAgenda) {
@@ -191,6 +210,16 @@ CommandLine parseCommandLine(int argc, char* const argv[], const char* vdirFromE
       return badUse("options '" + longName(icsOption) + "' and '" +
                     (report == CommandLine::Action::Month ? "--month" : "--agenda") + "' exclude each other");
     report = icsOption == kExportIcs ? CommandLine::Action::ExportIcs : CommandLine::Action::ImportIcs;
+  }
+  if (search) {
+    if (report != CommandLine::Action::Run) {
+      const std::string other = report == CommandLine::Action::Month    ? "--month"
+                                : report == CommandLine::Action::Agenda ? "--agenda"
+                                                                        : longName(icsOption);
+      return badUse("options '--search' and '" + other + "' exclude each other");
+    }
+    if (core::NoteSearch(c.words).empty()) return badUse("option '--search' needs a word to find");
+    report = CommandLine::Action::Search;
   }
   if (help) {
     c.action = CommandLine::Action::Help;
@@ -219,6 +248,7 @@ CommandLine parseCommandLine(int argc, char* const argv[], const char* vdirFromE
 std::string usageText() {
   return "Usage: daylo [--keyboard] [--notes FILE] [--vdir DIR]\n"
          "       daylo [--notes FILE] --month [YYYY-MM] | --agenda [DAYS]\n"
+         "       daylo --search WORDS [--notes FILE]\n"
          "       daylo --export-ics FILE|- [--notes FILE]\n"
          "       daylo --import-ics FILE|- [--notes FILE]\n"
          "       daylo --help | --version\n"
@@ -236,6 +266,10 @@ std::string usageText() {
          "  --agenda [DAYS]\n"
          "                print the holidays and notes of today and the next DAYS-1 days\n"
          "                (7 days when none is given), one line each, and end\n"
+         "  --search WORDS\n"
+         "                print the notes that hold every one of the words, anywhere and\n"
+         "                in any order (case and accents aside), in date order, and end;\n"
+         "                status 0 when one was found, 1 when none, 2 for a mistake\n"
          "  --export-ics FILE\n"
          "                write every note to FILE (- for standard output) as one\n"
          "                iCalendar (RFC 5545) calendar, one VEVENT a note, and end\n"

@@ -210,6 +210,25 @@ class InputTest(unittest.TestCase):
                 t.send_bytes(data)
                 wait_events(t, [want])
 
+    def test_modified_keys_as_each_description_declares_them(self):
+        # rxvt-unicode's own Ctrl and Shift keys (kHOM5, kEND5, kLFT5, kRIT5, kHOM,
+        # kEND, ... among its extended capabilities) are no xterm sequences; tmux's are
+        # xterm's, read from its description all the same.
+        cases = {
+            "rxvt-unicode-256color": [
+                (b"\x1b[7^", "KEY 36 2 -"), (b"\x1b[8^", "KEY 35 2 -"), (b"\x1bOd", "KEY 37 2 -"),
+                (b"\x1bOc", "KEY 39 2 -"), (b"\x1b[7$", "KEY 36 1 -"), (b"\x1b[8$", "KEY 35 1 -"),
+                (b"\x1b[d", "KEY 37 1 -"), (b"\x1b[c", "KEY 39 1 -"), (b"\x1b[6^", "KEY 34 2 -"),
+                (b"\x1bOa", "KEY 38 2 -"), (b"\x1b[3$", "KEY 46 1 -"), (b"\x1b[7@", "KEY 36 3 -"),
+            ],
+            "tmux-256color": [(b"\x1b[1;2H", "KEY 36 1 -"), (b"\x1b[1;5F", "KEY 35 2 -")],
+        }
+        for term, keys in cases.items():
+            with self.subTest(term=term), Probe(env={"TERM": term}) as t:
+                for data, want in keys:
+                    t.send_bytes(data)
+                    wait_events(t, [want])
+
     def test_lone_esc_is_recognised_and_ends_the_probe(self):
         with Probe() as t:
             t.send_keys("M-x")
@@ -235,13 +254,18 @@ class InputTest(unittest.TestCase):
 
     def test_mouse_modes_only_as_the_description_declares(self):
         # tmux-256color declares X10 reports (kmous \E[M) and no switch of its own:
-        # the plain tracking mode, neither drags nor SGR reports.
+        # xterm's protocol, so its tracking mode with drags (1002, which tmux keeps in
+        # place of 1000), but no SGR reports.
         with Probe() as t:
-            self.assertEqual(t.flag("mouse_standard_flag"), "1")
-            self.assertEqual(t.flag("mouse_button_flag"), "0")
+            self.assertEqual(t.flag("mouse_any_flag"), "1")
+            self.assertEqual(t.flag("mouse_button_flag"), "1")
             self.assertEqual(t.flag("mouse_sgr_flag"), "0")
             t.send_bytes(b"\x1b[M" + bytes([32, 33 + 10, 33 + 5]) + b"\x1b[M" + bytes([35, 33 + 10, 33 + 5]))
             wait_events(t, ["MOUSE P 1 10 5 0", "MOUSE R 1 10 5 0"])
+            # A drag in the X10 form: the press, motion with the button held, the release.
+            t.send_bytes(b"\x1b[M" + bytes([32, 33 + 2, 33 + 3]) + b"\x1b[M" + bytes([64, 33 + 4, 33 + 3])
+                         + b"\x1b[M" + bytes([35, 33 + 4, 33 + 3]))
+            wait_events(t, ["MOUSE P 1 2 3 0", "MOUSE M 1 4 3 0", "MOUSE R 1 4 3 0"])
 
     def test_no_mouse_without_kmous(self):
         d = tmuxlib.terminfo_without_mouse("tmux-256color")

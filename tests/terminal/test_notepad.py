@@ -51,6 +51,27 @@ class NotepadTest(ScreenAssertions, unittest.TestCase):
     def tearDown(self):
         self.home.remove()
 
+    def test_a_paste_without_bracketing_goes_into_the_note_whole(self):
+        # screen's description declares no bracketed paste: tmux pastes the text as it
+        # stands, in one write. Its Tab neither moves the focus nor its Esc cancels, its
+        # line break starts a line; the note stored at OK is the text without the Esc.
+        with start(self.home, "2001-03-15 12:00:00", extra_env={"TERM": "screen"}, args=("--keyboard",)) as t:
+            t.wait_for_text("March  2001")
+            # Today selected in keyboard mode; on screen's 8 colours the white selection
+            # is reverse video.
+            x, y = cell_origin(19)
+            t.wait_for(lambda _: t.cells()[y][x + 3].reverse, what="the selection on the 15th")
+            t.send_keys("Enter")
+            t.wait_for(caption_shown("Thursday March 15, 2001"), what="the notepad")
+            t.paste(b"Dentist\t3pm\x1b room 4\nbring the card", bracketed=False)
+            t.wait_for(lambda ls: ls[4][14:28] == "bring the card", what="the pasted text")
+            self.assertIn("Only for current year?", t.row(19))  # still open
+            t.send_keys("M-o")
+            t.wait_for(lambda ls: "Only for current year?" not in ls[19], what="the notepad closed")
+            t.send_keys("Escape")
+            self.assertEqual(t.exit_status(), 0)
+        self.assertEqual(self.home.read_caldat(), key(2001, 3, 15) + b"*Dentist\t3pm room 4\r\nbring the card" + EE)
+
     def test_keyboard_mode_a_two_line_yearly_note(self):
         # 15 March 2001 is today, in cell 19; the 14th is cell 18.
         with start(self.home, "2001-03-15 12:00:00", mouse=False) as t:
@@ -97,6 +118,37 @@ class NotepadTest(ScreenAssertions, unittest.TestCase):
             t.send_keys("Escape")
             self.assertEqual(t.exit_status(), 0)
         self.assertEqual(self.home.read_caldat(), key(2001, 3, 11) + b"*Lunch with\r\nAnn" + EE)
+
+    def test_a_drag_shows_the_selection_while_the_button_is_held(self):
+        # The description tmux gives (kmous \E[M, no switch of its own): xterm's
+        # protocol, so drag reports go on beside the plain tracking mode, and the
+        # text selected follows the pointer before the button is let go.
+        with start(self.home, "2001-03-15 12:00:00") as t:
+            t.wait_for_text("March  2001")
+            self.assertEqual(t.flag("mouse_button_flag"), "1")
+            x, y = cell_origin(15)
+            click(t, x + 3, y + 1)
+            t.wait_for(caption_shown("Sunday March 11, 2001"), what="the notepad of the 11th")
+            t.send_bytes(b"first line\rsecond line")
+            t.wait_for(lambda ls: ls[4][14:25] == "second line", what="the text typed")
+
+            def report(code, cx, cy):
+                t.send_bytes(b"\x1b[M" + bytes([code, 33 + cx, 33 + cy]))
+
+            def inverted(row):
+                return [cx for cx in range(14, 30) if t.cells()[row][cx].bg != t.cells()[row][40].bg]
+
+            report(32, 16, 3)                        # pressed on "r" of "first"
+            report(64, 20, 3)                        # moved with the button held
+            t.wait_for(lambda _: inverted(3) == [16, 17, 18, 19], what="the selection while held")
+            report(64, 16, 4)                        # on into the second line
+            t.wait_for(lambda _: inverted(4) == [14, 15] and inverted(3)[:1] == [16],
+                       what="the selection over both lines while held")
+            report(35, 16, 4)                        # let go: the selection stays
+            t.send_keys("Escape")                    # Cancel
+            t.wait_for(lambda ls: "March 11, 2001" not in ls[2], what="the notepad closed")
+            t.send_keys("Escape")
+            self.assertEqual(t.exit_status(), 0)
 
     def test_the_later_day_of_a_shared_cell(self):
         # March 2025 starts on Saturday: cell 29 reads 23/30.
