@@ -133,6 +133,7 @@ class NotesFileTest(unittest.TestCase):
         self.assertIn(b"DTSTART;VALUE=DATE:20010315\r\n", ours[0])
         self.assertEqual(len(items), 3, "the two notes of the file and the new one")
 
+    @needs_root("to run as user nobody")
     def test_a_store_on_a_read_only_file_keeps_the_text_and_says_why(self):
         # As user nobody: CAL.DAT nobody's with mode 0444 in root's directory. OK
         # stores the note but cannot save it: the message, and the notepad keeps the
