@@ -94,6 +94,34 @@ std::string_view firstLine(std::string_view text) {
   return text.substr(0, std::min(text.find('\r'), text.find('\n')));
 }
 
+// The lines after the first one, or nothing when the text is one line.
+std::optional<std::string_view> laterLines(std::string_view text) {
+  std::size_t end = std::min(text.find('\r'), text.find('\n'));
+  if (end == std::string_view::npos) return std::nullopt;
+  std::size_t next = end + 1;
+  if (text[end] == '\r' && next < text.size() && text[next] == '\n') ++next;
+  return text.substr(next);
+}
+
+// Whether a DESCRIPTION repeats its SUMMARY as its first line (or whole): the
+// form in which both held the whole text, read as the DESCRIPTION alone.
+bool repeatsSummary(std::string_view description, std::string_view summary) {
+  if (!description.starts_with(summary)) return false;
+  return description.size() == summary.size() || description[summary.size()] == '\r' ||
+         description[summary.size()] == '\n';
+}
+
+// The DESCRIPTION of a note's text: the lines after the first, none for one line.
+// Where those would read as a repeated SUMMARY (they begin with the first line
+// again) or the first line is empty, the whole text, which reads back the same.
+std::optional<std::string_view> descriptionOf(std::string_view text) {
+  std::optional<std::string_view> rest = laterLines(text);
+  if (!rest) return std::nullopt;
+  std::string_view first = firstLine(text);
+  if (first.empty() || repeatsSummary(*rest, first)) return text;
+  return rest;
+}
+
 // Case-blind equality with a name or keyword written in capitals.
 bool isUpper(std::string_view s, std::string_view upper) {
   if (s.size() != upper.size()) return false;
@@ -348,8 +376,10 @@ std::string eventText(const Note& note, std::string_view uid, std::string_view s
   appendProperty(out, "DTSTART;VALUE=DATE", dateText(note.day));
   appendProperty(out, "DTEND;VALUE=DATE", dateText(note.day + 1));
   if (note.yearly()) out += "RRULE:FREQ=YEARLY\r\n";
-  appendTextProperty(out, "SUMMARY", firstLine(shown));
-  appendTextProperty(out, "DESCRIPTION", shown);
+  // An empty SUMMARY is no valid property: a text whose first line is empty has
+  // none, and the whole text in DESCRIPTION.
+  if (!firstLine(shown).empty()) appendTextProperty(out, "SUMMARY", firstLine(shown));
+  if (std::optional<std::string_view> d = descriptionOf(shown)) appendTextProperty(out, "DESCRIPTION", *d);
   out += "TRANSP:TRANSPARENT\r\n";
   if (!note.shown()) out += "X-DAYLO-DISPLAY:FALSE\r\n";
   out += "END:VEVENT\r\n";
@@ -711,7 +741,7 @@ ItemNotes notesOf(icalcomponent* item, const MovedOccurrences& moved) {
   std::string description = textOf(ps.description);
   std::string text;
   if (description.empty()) text = summary;
-  else if (!summary.empty() && !description.starts_with(summary)) text = summary + "\r\n" + description;
+  else if (!summary.empty() && !repeatsSummary(description, summary)) text = summary + "\r\n" + description;
   else text = description;
   text = withCrLf(text);
   if (!start.isDate) {

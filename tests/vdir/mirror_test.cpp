@@ -47,13 +47,15 @@ TEST_F(MirrorTest, AFirstMirrorWritesEveryNoteAndTakesInWhatIsThereWithoutDouble
   put("other-3.ics", kDinnerItem);                                      // a day without one
   auto before = stamps();
   auto r = start();
-  EXPECT_EQ(records(r->notes), (std::vector<std::string>{rec(2026, 7, 4, '*', "Dentist 3pm\r\n\r\nLunch with Bob"),
-                                                         kBirthday, rec(2026, 8, 10, '*', "Holiday"), kDinner}));
+  // One note for each item, never joined with the day's other note; the item that
+  // is the same note as one of the table is that note's.
+  EXPECT_EQ(records(r->notes), (std::vector<std::string>{kDentist, kBirthday, rec(2026, 8, 10, '*', "Holiday"),
+                                                         rec(2026, 7, 4, '*', "Lunch with Bob"), kDinner}));
   quit(*r);
   r.reset();
   auto after = stamps();
-  // Each of DAYLO's notes got an item, the part of a joined day that was DAYLO's
-  // alone too; the other client's items stayed as they were.
+  // Each of DAYLO's notes without an item got one; the other client's items stayed
+  // as they were.
   EXPECT_EQ(touched(before, after),
             (std::set<std::string>{own(serial(2026, 7, 4), '*', "Dentist 3pm"), own(serial(1990, 5, 1), '^', "Mum's birthday"), ".daylo-state"}));
   EXPECT_EQ(reading(own(serial(2026, 7, 4), '*', "Dentist 3pm")).note, (NoteParts{core::dayKey(serial(2026, 7, 4)), '*', "Dentist 3pm"}));
@@ -98,7 +100,7 @@ TEST_F(MirroredTest, TheStartTakesInWhatChangedInTheDirectory) {
        {kDentist, kBirthday, kDinner, rec(2026, 10, 3, '*', "Concert")}, {".daylo-state"}, ""},
       {"a new item on a day with a note",
        [this] { put("x.ics", event("x", "20260704", "Bring the card")); },
-       {rec(2026, 7, 4, '*', "Dentist 3pm\r\n\r\nBring the card"), kBirthday, kDinner}, {".daylo-state"}, ""},
+       {kDentist, kBirthday, kDinner, rec(2026, 7, 4, '*', "Bring the card")}, {".daylo-state"}, ""},
       {"a changed item",
        [this] { put("other-1.ics", event("other-1", "20260901", "Dinner at 8", kAlarmAndCategories)); },
        {kDentist, kBirthday, rec(2026, 9, 1, '*', "Dinner at 8")}, {".daylo-state"}, ""},
@@ -144,7 +146,7 @@ TEST_F(MirroredTest, TheStartTakesInWhatChangedInTheDirectory) {
                             "DTSTART;VALUE=DATE:20261005\r\nRRULE:FREQ=WEEKLY;COUNT=3\r\n"
                             "SUMMARY:Standup\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
        },
-       {kDentist, kBirthday, kDinner, rec(2026, 10, 13, '*', "Standup moved"), rec(2026, 10, 5, '*', "Standup"),
+       {kDentist, kBirthday, kDinner, rec(2026, 10, 5, '*', "Standup"), rec(2026, 10, 13, '*', "Standup moved"),
         rec(2026, 10, 19, '*', "Standup")},
        {".daylo-state"}, ""},
       {"nothing", [] {}, {kDentist, kBirthday, kDinner}, {}, ""},
@@ -342,8 +344,8 @@ TEST_F(MirroredTest, ARecurringEventIsShownButNeverWritten) {
   r = start();
   EXPECT_EQ(records(r->notes), (std::vector<std::string>{
                                    kDentist, kBirthday, kDinner,
-                                   rec(2026, 10, 12, '*', "Standup moved to 10\r\n\r\nStandup at 9"),
-                                   rec(2026, 10, 5, '*', "Standup at 9")}));
+                                   rec(2026, 10, 12, '*', "Standup moved to 10"),
+                                   rec(2026, 10, 5, '*', "Standup at 9"), rec(2026, 10, 12, '*', "Standup at 9")}));
 }
 
 // An item of another client edited in DAYLO keeps its UID, its file name and all
