@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <random>
 #include <set>
 #include <thread>
@@ -30,6 +31,22 @@ class MirrorKillTest : public MirrorTest {
     auto r = start();
     for (int i = 0; i < kNotes; ++i) store(*r, dayOf(i), '*', textOf(i, version));
     quit(*r);
+  }
+  // `run` in a child process, killed (SIGKILL) after a random time up to `most`;
+  // true when it was killed before its end.
+  static bool killedWithin(const std::function<void()>& run, std::chrono::microseconds most, std::mt19937& rng) {
+    pid_t pid = ::fork();
+    if (pid < 0) return false;
+    if (pid == 0) {
+      run();
+      ::_exit(0);
+    }
+    std::this_thread::sleep_for(
+        std::chrono::microseconds(std::uniform_int_distribution<long>(0, static_cast<long>(most.count()))(rng)));
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFSIGNALED(status);
   }
   // The texts of the items, by file name; a file that is not a whole item fails.
   std::map<std::string, std::string> itemTexts() {
@@ -57,18 +74,7 @@ TEST_F(MirrorKillTest, EveryItemIsOldOrNewAndTheNextStartMendsTheRest) {
   std::set<std::string> old;
   for (int i = 0; i < kNotes; ++i) old.insert(textOf(i, 1));
   for (int round = 2; round < 30 && !HasFailure(); ++round) {
-    pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      changeAll(round);
-      ::_exit(0);
-    }
-    std::this_thread::sleep_for(std::chrono::microseconds(
-        std::uniform_int_distribution<long>(0, static_cast<long>(whole.count()))(rng)));
-    ::kill(pid, SIGKILL);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    if (WIFSIGNALED(status)) ++cut;
+    if (killedWithin([&] { changeAll(round); }, whole, rng)) ++cut;
     // Each item holds its note's old text or its new one, whole. (A run killed before
     // it wrote anything leaves the old text for the next round too.)
     for (const auto& [name, text] : itemTexts()) {
@@ -151,18 +157,7 @@ TEST_F(MirrorKillTest, AFirstMirrorKilledAnywhereIsFinishedWithoutDoubles) {
   int cut = 0;
   for (int round = 0; round < 20 && !HasFailure(); ++round) {
     fill();
-    pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      startAndQuit();
-      ::_exit(0);
-    }
-    std::this_thread::sleep_for(std::chrono::microseconds(
-        std::uniform_int_distribution<long>(0, static_cast<long>(whole.count()))(rng)));
-    ::kill(pid, SIGKILL);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    if (WIFSIGNALED(status)) ++cut;
+    if (killedWithin([&] { startAndQuit(); }, whole, rng)) ++cut;
     EXPECT_EQ(startAndQuit(), "") << "round " << round;
     check("round " + std::to_string(round));
   }
