@@ -5,7 +5,7 @@ CMAKE_FLAGS = -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDAYLO_WERROR=$(WERROR)
 ASAN_FLAGS = -DCMAKE_BUILD_TYPE=Debug -DDAYLO_WERROR=$(WERROR) -DDAYLO_SANITIZE=ON
 FUZZ_SECONDS ?= 20
 
-.PHONY: run test build deb bench clang fuzz fuzz-build fuzz-check random-input clean
+.PHONY: run check test build deb bench clang fuzz fuzz-build fuzz-check random-input clean
 
 # bin/ is the program's home: CAL.DAT is kept beside bin/daylo, out of the build tree.
 run: build
@@ -17,6 +17,15 @@ build:
 	@scripts/deps.sh build
 	@cmake -S . -B build/release $(CMAKE_FLAGS) -DDAYLO_TESTS=OFF >/dev/null
 	@cmake --build build/release -j $(JOBS) --target daylo
+
+# The quick round while working: the release tree and its unit tests (the GoogleTest
+# cases of tests/<folder>/), without the terminal, sanitizer, clang and fuzz stages of
+# `make test`.
+check:
+	@scripts/deps.sh test
+	@cmake -S . -B build/release $(CMAKE_FLAGS) -DDAYLO_TESTS=ON -DDAYLO_BENCH=ON >/dev/null
+	@cmake --build build/release -j $(JOBS)
+	@ctest --test-dir build/release --output-on-failure -j $(JOBS) -L unit
 
 test:
 	@scripts/deps.sh test
