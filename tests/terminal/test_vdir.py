@@ -281,7 +281,8 @@ class VdirTest(ScreenAssertions, unittest.TestCase):
         self.assertIn(both, self.a.home.read_caldat())
         with open(os.path.join(self.a.vdir, "phone-1.ics"), newline="") as f:
             unfolded = f.read().replace("\r\n ", "")
-        self.assertIn("DESCRIPTION:Dinner at 9:30\\n" + CLASH_LINE + "\\nDinner at 10\r\n", unfolded)
+        # The first line is the title; the lines after it the description.
+        self.assertIn("SUMMARY:Dinner at 9:30\r\nDESCRIPTION:" + CLASH_LINE + "\\nDinner at 10\r\n", unfolded)
         self.assertIn("BEGIN:VALARM\r\n", unfolded)
 
         # A run that changes nothing leaves every file as it was: mtime and inode.
