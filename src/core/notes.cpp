@@ -1034,6 +1034,25 @@ std::optional<int> NoteStore::lastYearly(int month, int day) const {
   return static_cast<int>(items_[to - 1].entry & kEntryMask);
 }
 
+std::vector<int> NoteStore::notesOfDay(Serial s) const {
+  std::vector<int> out;
+  if (!inRange(s)) return out;
+  const std::string key = dayKey(s);
+  auto [onceFrom, onceTo] = bucketSpan(onceBucket(s));
+  for (std::size_t i = onceFrom; i < onceTo; ++i) {
+    if (items_[i].serial != s) continue;
+    auto entry = static_cast<int>(items_[i].entry & kEntryMask);
+    std::string_view r = record(static_cast<std::uint32_t>(entry));
+    if (r.size() > kKeyLength + 1 && r.substr(0, kKeyLength) == key && !yearlyFlag(r[kKeyLength])) out.push_back(entry);
+  }
+  auto [yearlyFrom, yearlyTo] = bucketSpan(yearlyBucket(s));
+  for (std::size_t i = yearlyFrom; i < yearlyTo; ++i) {
+    auto entry = static_cast<int>(items_[i].entry & kEntryMask);
+    if (record(static_cast<std::uint32_t>(entry)).size() > kKeyLength + 1) out.push_back(entry);
+  }
+  return out;
+}
+
 void NoteStore::noteTouched(Serial s, std::optional<int> found) {
   if (touched_.contains(s)) return;  // the first change since the last load or save counts
   touched_.emplace(s, found ? std::optional<std::string>(record(static_cast<std::uint32_t>(*found))) : std::nullopt);
@@ -1041,8 +1060,13 @@ void NoteStore::noteTouched(Serial s, std::optional<int> found) {
 
 StoreOutcome NoteStore::store(Serial s, char flag, std::string_view text,
                               const std::string& path) {
+  return storeEntry(find(s), s, flag, text, path);
+}
+
+StoreOutcome NoteStore::storeEntry(std::optional<int> found, Serial s, char flag, std::string_view text,
+                                   const std::string& path) {
   StoreOutcome out;
-  std::optional<int> found = find(s);
+  if (found && (*found < 0 || *found >= count())) found.reset();
   Status st;
   std::vector<char32_t> unkept;  // characters the record cannot hold
   try {

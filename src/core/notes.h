@@ -212,6 +212,16 @@ class NoteStore {
   // is one of the four note flags. When the append fails, the table (without the
   // new note) is saved to `path` at once, and the messages say what happened.
   StoreOutcome store(Serial s, char flag, std::string_view text, const std::string& path);
+  // The same for one note of a day that may hold several: entry `entry` (none: a
+  // new note is appended) gets the record of day `s` with the flag and the text,
+  // keeping its place, or is deleted for an empty text. No other entry changes.
+  StoreOutcome storeEntry(std::optional<int> entry, Serial s, char flag, std::string_view text,
+                          const std::string& path);
+
+  // The notes that belong to a day, in the order the grid and the notepad show
+  // them: the date's own notes (any flag but the two yearly ones) in table order,
+  // then the yearly notes of its month and day, whatever their year, in table order.
+  std::vector<int> notesOfDay(Serial s) const;
 
  private:
   // One entry of the index: the serial its key reads as, and the entry's number

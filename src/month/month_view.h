@@ -109,7 +109,9 @@ class MonthView final : public core::MonthDisplay {
   void drawDayCell(int cell, int day, bool keepSelection);
   void drawSharedCell(int cell, int earlier, int later, int todayDay);
   void drawToday(int todayCell, int todayDay, bool keepSelection);
-  void printNoteWords(tk::PictureBox& box, core::NoteView e);
+  // The words the cell of `day` shows of its notes (at most three lines).
+  std::vector<std::string_view> shownWords(int day) const;
+  void printNoteWords(tk::PictureBox& box, int day);
   tk::Color dayColor(int day, int todayDay) const;
   void setCellStop(int cell);
   // What `f` gives while the seven buttons are hidden; they are shown again, in
