@@ -158,7 +158,9 @@ class NoteStore {
   // A day's note that both changed keeps both texts, this run's first, then the line
   // kOtherTextFollows, then the other; a note the other writer deleted stays deleted
   // unless this run changed it; a note this run deleted stays deleted unless the
-  // other writer changed it. A file that went away is written whole again; one that
+  // other writer changed it. Where a day holds several notes on either side, each
+  // note is taken alone: this run's as it made them, and each of the other's that
+  // is new (changed or added there) after them, so that neither loses a note. A file that went away is written whole again; one that
   // is there but cannot be read is not replaced (its error is returned).
   Status save(const std::string& path);
   // The save of quitting, of a signal and of the emergency: only when the bytes the
@@ -295,9 +297,12 @@ class NoteStore {
   // The whole file at `path` into `bytes`, with its stamp when it was opened;
   // `found` false when there is none (or it is no regular file).
   static Status readWhole(const std::string& path, Bytes& bytes, FileStamp& stamp, bool& found);
-  // Before a store changes the note of day `s` (found: its entry): what the note
-  // was at the last load or save, kept for a merge.
-  void noteTouched(Serial s, std::optional<int> found);
+  // Before a store changes a note kept under the key of day `s`: what the notes of
+  // that key were at the last load or save, kept for a merge.
+  void noteTouched(Serial s);
+  // The records kept under the key of day `s` (its own notes and the yearly ones
+  // made on it), in table order, and the first entry among them (none: no record).
+  std::vector<std::string> recordsOfKey(Serial s, std::optional<std::uint32_t>* first = nullptr) const;
   // The file on disk, read again when another program wrote it since the last
   // load or save (see save): `merged` gets the bytes of its records with this run's
   // notes on top. Nothing changes in the table.
@@ -353,9 +358,9 @@ class NoteStore {
     std::optional<std::uint64_t> hash;    // of its bytes; none: they are file_'s bytes
   };
   Base base_;
-  // The days whose note this run stored since the last load or save, each with the
-  // record the note had then (none: the day had no note).
-  std::map<Serial, std::optional<std::string>> touched_;
+  // The days under whose key this run stored a note since the last load or save,
+  // each with the records the key had then, in table order.
+  std::map<Serial, std::vector<std::string>> touched_;
   NotesMirror* mirror_ = nullptr;
 };
 
