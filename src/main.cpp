@@ -70,10 +70,32 @@ int main(int argc, char** argv) {
     return program::kExitFailure;
   }
   platform::SystemClock clock;
-  // The month and the coming days read the notes as they are, without the lock;
-  // notes that cannot be read are said, and nothing is printed.
+  vdir::IcalItems icalItems([] { return std::time(nullptr); });
+  std::optional<vdir::Mirror> mirror;
+  if (!cl.vdir.empty()) mirror.emplace(cl.vdir, icalItems);
+  // The month, the coming days and the export read the notes as they are, without
+  // the lock, with what the vdir holds that the next start would take in; they
+  // write neither. Notes that cannot be read are said, and nothing is printed; a
+  // vdir that cannot be read is said after the text.
+  const bool reporting = cl.action == program::CommandLine::Action::Month ||
+                         cl.action == program::CommandLine::Action::Agenda ||
+                         cl.action == program::CommandLine::Action::ExportIcs;
+  if (reporting && mirror) {
+    if (std::string problem = mirror->preview(); !problem.empty()) {
+      std::fputs(problem.c_str(), stderr);
+      return program::kExitFailure;
+    }
+  }
+  auto withPreview = [&](int status) {
+    if (!mirror) return status;
+    std::string problem = mirror->previewProblem();
+    if (problem.empty()) return status;
+    std::fputs(problem.c_str(), stderr);
+    return program::kExitFailure;
+  };
   if (cl.action == program::CommandLine::Action::Month || cl.action == program::CommandLine::Action::Agenda) {
-    const program::Platform platform{clock, {}, programPath, notes.path};
+    program::Platform platform{clock, {}, programPath, notes.path};
+    platform.notesMirror = mirror ? &*mirror : nullptr;
     const bool named = !cl.notesFile.empty();
     auto today = static_cast<core::Serial>(std::floor(core::currentDateTime(clock)));
     program::Report report = cl.action == program::CommandLine::Action::Month
@@ -83,11 +105,13 @@ int main(int argc, char** argv) {
       std::fputs(report.problem.c_str(), stderr);
       return program::kExitFailure;
     }
-    return program::printToStandardOutput(report.text);
+    return withPreview(program::printToStandardOutput(report.text));
   }
-  // The notes out to an iCalendar file, or one into them (the import under the lock).
-  if (cl.action == program::CommandLine::Action::ExportIcs || cl.action == program::CommandLine::Action::ImportIcs)
-    return program::runCalendarCommand(cl, notes);
+  // The notes out to an iCalendar file, or one into them (the import under the
+  // lock, on the notes alone: the next start with the vdir mirrors it).
+  if (cl.action == program::CommandLine::Action::ExportIcs)
+    return withPreview(program::runCalendarCommand(cl, notes, mirror ? &*mirror : nullptr));
+  if (cl.action == program::CommandLine::Action::ImportIcs) return program::runCalendarCommand(cl, notes);
 
   // A second copy on the same notes, a file far too big to be notes, or a --notes
   // that names no file for notes ends here.
@@ -98,10 +122,7 @@ int main(int argc, char** argv) {
   }
   // The vdir: made when missing, refused when it is no directory or may not be
   // written, locked against a second copy.
-  vdir::IcalItems icalItems([] { return std::time(nullptr); });
-  std::optional<vdir::Mirror> mirror;
-  if (!cl.vdir.empty()) {
-    mirror.emplace(cl.vdir, icalItems);
+  if (mirror) {
     if (std::string problem = mirror->claim(); !problem.empty()) {
       std::fputs(problem.c_str(), stderr);
       return program::kExitFailure;

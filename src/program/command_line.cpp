@@ -139,6 +139,7 @@ CommandLine parseCommandLine(int argc, char* const argv[], const char* vdirFromE
         version = true;
         break;
       case kVdir:
+        if (vdir) return badUse("option '--vdir' is given twice; name one directory");
         vdir = optarg;
         if (vdir->empty()) return badUse("option '--vdir' needs a directory name");
         break;
@@ -218,8 +219,8 @@ CommandLine parseCommandLine(int argc, char* const argv[], const char* vdirFromE
 
 std::string usageText() {
   return "Usage: daylo [--keyboard] [--notes FILE] [--vdir DIR]\n"
-         "       daylo [--notes FILE] --month [YYYY-MM] | --agenda [DAYS]\n"
-         "       daylo --export-ics FILE|- [--notes FILE]\n"
+         "       daylo [--notes FILE] [--vdir DIR] --month [YYYY-MM] | --agenda [DAYS]\n"
+         "       daylo --export-ics FILE|- [--notes FILE] [--vdir DIR]\n"
          "       daylo --import-ics FILE|- [--notes FILE]\n"
          "       daylo --help | --version\n"
          "DAYLO, a desk calendar for the terminal.\n"
@@ -229,7 +230,9 @@ std::string usageText() {
          "  --notes FILE  keep the notes in FILE instead of this copy's CAL.DAT\n"
          "  --vdir DIR    keep the notes mirrored in the directory DIR, one iCalendar\n"
          "                event per .ics file, for vdirsyncer to sync with a CalDAV\n"
-         "                server (default: $DAYLO_VDIR when set)\n"
+         "                server (default: $DAYLO_VDIR when set); with --month,\n"
+         "                --agenda and --export-ics, the notes as the next start\n"
+         "                would take them in from DIR, neither written\n"
          "  --month [YYYY-MM]\n"
          "                print the month (this month when none is given) as the month\n"
          "                view shows it, without its buttons, and end\n"

@@ -111,6 +111,7 @@ Report agendaReport(const Platform& platform, bool named, core::Serial first, in
   core::NoteStore notes;
   notes.load(path);
   r.problem = unreadLine(notes, path);
+  if (r.problem.empty() && platform.notesMirror) platform.notesMirror->takeIn(notes);
   if (r.problem.empty()) r.text = agendaText(notes, first, days);
   return r;
 }

@@ -1,6 +1,9 @@
 #include "vdir/mirror.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <deque>
 #include <map>
@@ -79,6 +82,17 @@ std::string Mirror::claim() {
     found_ = std::async(std::launch::deferred, look, dir_);  // no thread to be had
   }
   return {};
+}
+
+std::string Mirror::preview() {
+  preview_ = true;
+  return collectionsIn(dir_);
+}
+
+std::string Mirror::previewProblem() const {
+  if (problems_.empty()) return {};
+  return "daylo: the vdir " + core::printable(dir_) +
+         " could not be read, so what it holds that the notes have not taken in yet is not shown\n";
 }
 
 Mirror::Found Mirror::look(const std::string& dir) {
@@ -187,6 +201,10 @@ void Mirror::takeIn(core::NoteStore& notes) {
     return;
   }
   if (later_) return;  // taken in at the first save
+  if (preview_) {
+    struct stat st {};
+    if (::stat(dir_.c_str(), &st) != 0 && errno == ENOENT) return;  // made at the first start
+  }
   absorb(notes, found_.valid() ? found_.get() : look(dir_));
 }
 
@@ -232,7 +250,7 @@ void Mirror::absorb(core::NoteStore& notes, Found found) {
     state_ = std::move(*found.state);
     stateBytes_ = std::move(found.stateBytes);
   }
-  removeLeftoverTemporaries(dir_, found.scan->leftovers);
+  if (!preview_) removeLeftoverTemporaries(dir_, found.scan->leftovers);
   sealable_ = found.dir.ok() && found.scan->leftovers.empty();
   if (found.dir) scanned_ = *found.dir;
   splitJoined(notes);
@@ -501,7 +519,7 @@ void Mirror::absorb(core::NoteStore& notes, Found found) {
 // ---- saving ----
 
 void Mirror::beforeSave(core::NoteStore& notes) {
-  if (off_) return;
+  if (off_ || preview_) return;
   if (later_) {
     later_ = false;
     absorb(notes, look(dir_));
@@ -540,7 +558,7 @@ void Mirror::beforeSave(core::NoteStore& notes) {
 }
 
 void Mirror::afterSave(const core::NoteStore& notes, bool saved) {
-  if (off_ || later_) return;
+  if (off_ || later_ || preview_) return;
   // Whether the directory is still as the last look found it, but for DAYLO's own
   // writes that follow.
   core::Result<FileStamp> now = stampOf(dir_, ".");

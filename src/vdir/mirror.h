@@ -49,6 +49,15 @@ class Mirror final : public core::NotesMirror {
   // takeIn waits for them.
   std::string claim();
 
+  // For the reports (--month, --agenda, --export-ics) instead of claim: the
+  // directory is neither made nor locked, and takeIn brings in what the next start
+  // would, writing nothing (the saves do nothing). The line for standard error
+  // when the directory holds calendars of their own, else "".
+  std::string preview();
+  // After a preview's takeIn: the line for standard error when the directory could
+  // not be read, so that its changes are not in the notes; else "".
+  std::string previewProblem() const;
+
   void takeIn(core::NoteStore& notes) override;
   void beforeSave(core::NoteStore& notes) override;
   void afterSave(const core::NoteStore& notes, bool saved) override;
@@ -103,6 +112,7 @@ class Mirror final : public core::NotesMirror {
   MirrorState state_;       // what the table in memory agrees with
   std::string stateBytes_;  // the state file as read or last written
   bool off_ = false;        // the notes could not be read: the vdir is left alone
+  bool preview_ = false;    // read for a report: nothing is ever written
   // Nothing was added, removed or renamed in the directory since the state was
   // written: the start does not read it, the first save does (and takes in a file
   // changed in place, which only its own stamp tells).

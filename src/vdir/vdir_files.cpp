@@ -173,6 +173,36 @@ void removeLeftoverTemporaries(const std::string& dir, const std::vector<std::st
   for (const std::string& base : leftovers) (void)core::removeLeftoverTemporaries(dir + "/" + base);
 }
 
+std::string collectionsIn(const std::string& dir) {
+  DIR* d = ::opendir(dir.c_str());
+  if (d == nullptr) return {};
+  const int fd = ::dirfd(d);
+  std::vector<std::string> subdirs;
+  bool items = false;
+  while (const dirent* e = ::readdir(d)) {
+    std::string_view name = e->d_name;
+    if (name.empty() || name[0] == '.') continue;
+    struct stat st {};
+    if (::fstatat(fd, e->d_name, &st, 0) != 0) continue;
+    if (S_ISDIR(st.st_mode)) subdirs.emplace_back(name);
+    else if (isItemName(name)) items = true;
+  }
+  ::closedir(d);
+  if (items || subdirs.empty()) return {};
+  std::sort(subdirs.begin(), subdirs.end());
+  auto holdsItems = [&dir](const std::string& sub) {
+    core::Result<DirScan> scan = scanItems(dir + "/" + sub);
+    return scan && !scan->items.empty();
+  };
+  auto named = std::find_if(subdirs.begin(), subdirs.end(), holdsItems);
+  const std::string& one = named != subdirs.end() ? *named : subdirs.front();
+  std::string list;
+  for (std::size_t i = 0; i < subdirs.size() && i < 3; ++i) list += (i ? ", " : "") + core::printable(subdirs[i]);
+  if (subdirs.size() > 3) list += ", ...";
+  return "daylo: the vdir " + core::printable(dir) + " holds no items but calendars, each a directory of its own (" +
+         list + "): name the one for the notes, as in --vdir " + core::printable(dir + "/" + one) + "\n";
+}
+
 std::string prepareDirectory(const std::string& dir) {
   const std::string shown = core::printable(dir);
   // Each missing part of the path is made, private to the user like the notes.
@@ -188,7 +218,7 @@ std::string prepareDirectory(const std::string& dir) {
     return "daylo: the vdir " + shown + " is not a directory\n";
   if (::access(dir.c_str(), W_OK | X_OK) != 0)
     return "daylo: the vdir " + shown + " cannot be written: " + std::string(lastError().text()) + "\n";
-  return {};
+  return collectionsIn(dir);
 }
 
 }  // namespace daylo::vdir

@@ -73,7 +73,14 @@ void removeLeftoverTemporaries(const std::string& dir, const std::vector<std::st
 
 // Makes the directory ready before the screen is taken: created with its parents
 // (mode 0700) when missing; the line for standard error when it is not a
-// directory or may not be written, else "".
+// directory or may not be written, or holds calendars of their own (see
+// collectionsIn), else "".
 std::string prepareDirectory(const std::string& dir);
+
+// Whether `dir` is a directory of calendars rather than one calendar (khal's and
+// vdirsyncer's usual layout with `collections` set): it holds no item and one
+// directory or more. The line for standard error that names one of them to use
+// with --vdir (one that holds items when there is such), else "".
+std::string collectionsIn(const std::string& dir);
 
 }  // namespace daylo::vdir

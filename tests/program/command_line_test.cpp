@@ -105,6 +105,8 @@ TEST(CommandLine, TheVdirFromTheOptionOrTheEnvironment) {
       {{"--vdir", "/"}, nullptr, "/", ""},
       {{"--vdir"}, nullptr, "", "option '--vdir' needs a directory name"},
       {{"--vdir="}, "/srv/cal", "", "option '--vdir' needs a directory name"},
+      {{"--vdir", "a", "--vdir", "b"}, nullptr, "", "option '--vdir' is given twice; name one directory"},
+      {{"--vdir=a", "--agenda", "--vdir=a"}, nullptr, "", "option '--vdir' is given twice; name one directory"},
   };
   for (const Case& c : cases) {
     std::string name;
