@@ -538,6 +538,8 @@ def print_goals(all_results, cpp_dir):
     if cpp_dir:
         line("vdir save after one change", None, cpp_counter(cpp_dir, "BM_VdirSaveOneChanged/10k", "items_touched"),
              lambda n: f"{n:.0f} item(s)", "touches 1 item (vdir_bench)", lambda n: n == 1)
+        line("vdir first run over 10k notes", None, cpp_result(cpp_dir, "BM_VdirFirstRun/10k"), ms,
+             "<= 2000 ms (vdir_bench)", lambda t: t <= 2000)
     if "100k" in all_results:
         limit = 2 * all_results["100k"]["file_bytes"] + MIB
         line("own private memory, 100k", "100k", m("100k", "daylo", "own"), mib,

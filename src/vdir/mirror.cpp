@@ -574,6 +574,10 @@ void Mirror::afterSave(const core::NoteStore& notes, bool saved) {
   for (const UnreadableItem& u : state_.unreadable) taken_.insert(u.name);
   MirrorState next;
   std::vector<bool> placed(state_.notes.size());
+  // The new items are written together after the others (a first mirror makes
+  // one for every note): where each goes in `next`, and its bytes.
+  std::vector<std::size_t> created;
+  std::vector<std::string> createdBytes;
   for (int i = 0; i < notes.count(); ++i) {
     std::string_view rec = notes.note(i).record;
     if (!written(rec)) continue;
@@ -586,8 +590,33 @@ void Mirror::afterSave(const core::NoteStore& notes, bool saved) {
       group = {std::string(rec.substr(0, core::kKeyLength)), rec[core::kKeyLength], {}};
     }
     bool pending = std::any_of(group.items.begin(), group.items.end(), [](const MirroredItem& it) { return it.pending; });
-    if (pending || rec != group.record()) writeNote(partsOf(rec), group);
+    if (pending || rec != group.record()) {
+      NoteParts note = partsOf(rec);
+      if (std::optional<std::string> bytes = newItem(note, group)) {
+        created.push_back(next.notes.size());
+        createdBytes.push_back(std::move(*bytes));
+      } else {
+        writeNote(note, group);
+      }
+    }
     if (!group.items.empty()) next.notes.push_back(std::move(group));
+  }
+  if (!created.empty()) {
+    std::vector<std::pair<std::string, std::string_view>> files;
+    files.reserve(created.size());
+    for (std::size_t k = 0; k < created.size(); ++k) files.emplace_back(next.notes[created[k]].items[0].name, createdBytes[k]);
+    std::vector<core::Result<FileStamp>> w = writeNewItems(dir_, files);
+    for (std::size_t k = 0; k < created.size(); ++k) {
+      MirroredItem& item = next.notes[created[k]].items[0];
+      if (!w[k]) {
+        problem(item.name, "written", w[k].error());
+        next.notes[created[k]].items.clear();  // made at the next save
+        continue;
+      }
+      item.pending = false;
+      item.stamp = *w[k];
+    }
+    std::erase_if(next.notes, [](const MirroredNote& g) { return g.items.empty(); });
   }
   // Deleted notes: their items go, unless changed elsewhere meanwhile (then the
   // next start takes them in again).
@@ -621,6 +650,20 @@ void Mirror::afterSave(const core::NoteStore& notes, bool saved) {
   if (!clean) markTouched(dir_, name);
   sealable_ = clean;
   if (core::Result<FileStamp> after = stampOf(dir_, ".")) scanned_ = *after;
+}
+
+std::optional<std::string> Mirror::newItem(const NoteParts& note, MirroredNote& group) {
+  std::vector<MirroredItem>& items = group.items;
+  if (!items.empty() && (items[0].readOnly || !(items[0].name.empty() || items[0].pending))) return std::nullopt;
+  group.key = note.key;
+  group.flag = note.flag;
+  if (items.empty()) items.emplace_back();
+  MirroredItem& item = items[0];
+  item.name = freeName(note, item.uid);
+  item.key = note.key;
+  item.flag = note.flag;
+  item.text = note.text;
+  return format_.create(note, item.uid);
 }
 
 void Mirror::writeNote(const NoteParts& note, MirroredNote& group) {

@@ -95,6 +95,10 @@ class Mirror final : public core::NotesMirror {
                  const std::unordered_map<std::string_view, std::size_t>& byName) const;
   // The note's new record reached its items: each written, added or removed.
   void writeNote(const NoteParts& note, MirroredNote& group);
+  // For a note whose item is still to be made: its item named and the bytes to
+  // write (writeNewItems writes them all at once); none for a note whose item is
+  // there (writeNote writes it).
+  std::optional<std::string> newItem(const NoteParts& note, MirroredNote& group);
   bool writeItem(MirroredItem& item, const NoteParts& note);
   // A new file for the item, under a free name.
   bool createItem(MirroredItem& item, const NoteParts& note);

@@ -152,6 +152,17 @@ core::Result<FileStamp> writeItem(const std::string& dir, const std::string& nam
   return FileStamp{written.size, written.modified, written.inode};
 }
 
+std::vector<core::Result<FileStamp>> writeNewItems(const std::string& dir,
+                                                   const std::vector<std::pair<std::string, std::string_view>>& items) {
+  std::vector<core::Result<FileStamp>> out;
+  out.reserve(items.size());
+  for (core::Result<core::FileStamp>& w : core::writeNewFiles(dir, items)) {
+    if (w) out.emplace_back(FileStamp{w->size, w->modified, w->inode});
+    else out.emplace_back(w.error());
+  }
+  return out;
+}
+
 bool lastRenamedWas(const std::string& dir, const std::string& name) {
   struct stat d {}, f {};
   if (::stat(dir.c_str(), &d) != 0 || ::lstat((dir + "/" + name).c_str(), &f) != 0 || !S_ISREG(f.st_mode)) return false;

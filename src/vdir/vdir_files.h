@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/errors.h"
@@ -56,6 +57,12 @@ core::Result<ItemBytes> readItem(const std::string& dir, const std::string& name
 // file or the new one, never a part. The stamp of the file written.
 core::Result<FileStamp> writeItem(const std::string& dir, const std::string& name, std::string_view bytes,
                                   core::NotesLock* lock = nullptr);
+
+// New items of the directory at once (each name and its bytes): as writeItem
+// writes each, but made durable together (core::writeNewFiles), never over a file
+// that is there meanwhile. The stamp of each file written, or why not, in order.
+std::vector<core::Result<FileStamp>> writeNewItems(const std::string& dir,
+                                                   const std::vector<std::pair<std::string, std::string_view>>& items);
 
 // True when the last change to the directory's names was the rename that put
 // dir/name in its place (the directory's mtime is that file's ctime): nothing was

@@ -13,6 +13,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "core/notes.h"
@@ -53,6 +54,36 @@ std::string expectedAfterQuitThenSignal() {
   s.store(35250, '*', "", "");
   s.store(40000, '@', "Added before the signal", "");
   return s.serialize();
+}
+
+// ---- several new files at once ----
+
+// Each file whole under its name with the stamp it has; a file put there meanwhile
+// is left as it is and that one fails; one that cannot be made fails alone; no
+// temporary file stays.
+TEST_F(NotesTest, NewFilesWrittenTogether) {
+  const fs::path d = dir_ / "items";
+  fs::create_directory(d);
+  writeFile(d / "there.ics", "Another program's");
+  const std::string big(70000, 'x');
+  std::vector<std::pair<std::string, std::string_view>> files = {
+      {"a.ics", "First"}, {"there.ics", "Not over it"}, {"b.ics", big}, {"no/such.ics", "Nowhere"}, {"c.ics", ""}};
+  std::vector<Result<FileStamp>> w = writeNewFiles(d.string(), files);
+  ASSERT_EQ(w.size(), files.size());
+  for (std::size_t i : {0u, 2u, 4u}) {
+    ASSERT_TRUE(w[i]) << files[i].first;
+    const fs::path p = d / files[i].first;
+    EXPECT_EQ(readFile(p), files[i].second);
+    FileStamp now = stampOf(p.string());
+    EXPECT_EQ(std::tie(w[i]->inode, w[i]->size, w[i]->modified), std::tie(now.inode, now.size, now.modified))
+        << files[i].first;
+  }
+  EXPECT_FALSE(w[1]);
+  EXPECT_EQ(readFile(d / "there.ics"), "Another program's");
+  EXPECT_FALSE(w[3]);
+  std::set<std::string> names;
+  for (const auto& e : fs::directory_iterator(d)) names.insert(e.path().filename().string());
+  EXPECT_EQ(names, (std::set<std::string>{"a.ics", "b.ics", "c.ics", "there.ics"}));
 }
 
 // ---- where a rename cannot be done, or must not be ----
