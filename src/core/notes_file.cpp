@@ -422,9 +422,11 @@ std::vector<Result<FileStamp>> writeNewFiles(const std::string& dir,
     }
     written[i] = true;
   }
-  // All of them durable before any takes its name.
+  // All of them durable before any takes its name. A few files get an fsync
+  // each: a syncfs also waits for whatever else the file system holds unwritten.
+  constexpr std::size_t kFewFiles = 16;
   int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dirFd < 0 || ::syncfs(dirFd) != 0) {
+  if (dirFd < 0 || files.size() < kFewFiles || ::syncfs(dirFd) != 0) {
     for (std::size_t i = 0; i < files.size(); ++i) {
       if (!written[i]) continue;
       int fd = ::open(temps[i].c_str(), O_WRONLY | O_CLOEXEC);

@@ -95,7 +95,8 @@ Status writeWholeFile(const std::string& path, std::string_view bytes, NotesLock
 // no slash, and its bytes), as many writeWholeFile calls would make them but with
 // two waits for the disk in all rather than two for each file: every file goes
 // to a temporary file beside it, all of those are made durable together (one
-// syncfs of their file system; an fsync each where that fails), then each is
+// syncfs of their file system; an fsync each for a few files, or where that
+// fails), then each is
 // renamed into place, never over a file that is there meanwhile (that one fails), and
 // the directory is synced once. A kill at any moment leaves each file missing or
 // whole, and temporaries that removeLeftoverTemporaries takes away. The outcome
