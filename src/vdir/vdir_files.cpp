@@ -190,13 +190,17 @@ std::string collectionsIn(const std::string& dir) {
   const int fd = ::dirfd(d);
   std::vector<std::string> subdirs;
   bool items = false;
+  // The usual vdir ends at its first name: an item. Only other names are looked at.
   while (const dirent* e = ::readdir(d)) {
     std::string_view name = e->d_name;
     if (name.empty() || name[0] == '.') continue;
+    if (isItemName(name)) {
+      items = true;
+      break;
+    }
     struct stat st {};
-    if (::fstatat(fd, e->d_name, &st, 0) != 0) continue;
-    if (S_ISDIR(st.st_mode)) subdirs.emplace_back(name);
-    else if (isItemName(name)) items = true;
+    if (e->d_type == DT_DIR || (e->d_type == DT_UNKNOWN && ::fstatat(fd, e->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode)))
+      subdirs.emplace_back(name);
   }
   ::closedir(d);
   if (items || subdirs.empty()) return {};

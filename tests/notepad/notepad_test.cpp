@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "core/notes_fixture.h"
+#include "core/notes_mirror.h"
 #include "notepad_fixture.h"
 
 namespace daylo::test {
@@ -179,6 +180,48 @@ TEST(NotepadSteps, UnstoredChangesAreNotSteppedAway) {
   EXPECT_EQ(f.np().shownNote(), 0u);
   EXPECT_NE(f.text().find("x"), std::string::npos);
   EXPECT_EQ(f.h.backend.messages(), std::vector<std::string>{std::string(notepad::kStepRefused)});
+}
+
+// A mirror that holds one record of another program that it never writes back.
+struct ReadOnlyMirror final : core::NotesMirror {
+  explicit ReadOnlyMirror(std::string r) : record(std::move(r)) {}
+  void takeIn(core::NoteStore&) override {}
+  void beforeSave(core::NoteStore&) override {}
+  void afterSave(const core::NoteStore&, bool) override {}
+  bool readOnly(const core::NoteStore& notes, int entry) const override { return notes.note(entry).record == record; }
+  std::string record;
+};
+
+// Such a note says so on the caption; OK and Clear on it are refused with a
+// message and change nothing; unchanged, OK closes; the day's other note is
+// written as ever.
+TEST(NotepadSteps, AnotherProgramsReadOnlyNoteIsNeverChanged) {
+  const std::string standup = record(1996, 7, 4, '*', "9:30 Standup"), lunch = record(1996, 7, 4, '*', "Lunch");
+  NotepadFixture f(calDat({standup, lunch}));
+  ReadOnlyMirror mirror(standup);
+  f.state.notes.mirrorTo(&mirror);
+  f.open(4);
+  EXPECT_EQ(f.caption(), "Thursday July 4, 1996 - note 1 of 2, read-only");
+  for (bool clear : {false, true}) {
+    if (clear) f.np().clear();
+    else f.typeText("!");
+    f.h.backend.pushKey(tk::keys::Enter);  // the message box's OK
+    f.np().ok();
+    EXPECT_TRUE(f.shown());
+    EXPECT_EQ(f.records(), (std::vector<std::string>{standup, lunch}));
+  }
+  EXPECT_EQ(f.h.backend.messages(), (std::vector<std::string>(2, std::string(notepad::kReadOnlyRefused))));
+  f.np().cancel();
+  f.open(4);
+  f.np().ok();  // unchanged
+  EXPECT_FALSE(f.shown());
+  f.open(4);
+  f.h.key(tk::keys::F8);
+  EXPECT_EQ(f.caption(), "Thursday July 4, 1996 - note 2 of 2");
+  f.np().noteText().setSelStart(f.text().size());
+  f.typeText("!");
+  f.np().ok();
+  EXPECT_EQ(f.records(), (std::vector<std::string>{standup, lunch + "!"}));
 }
 
 TEST(NotepadOpen, ADayWithoutANoteKeepsTheTextAndOptionsLeftInIt) {
