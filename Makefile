@@ -11,7 +11,7 @@ FUZZ_SECONDS ?= 20
 run: build
 	@mkdir -p bin
 	@cp build/release/daylo bin/daylo.new && mv -f bin/daylo.new bin/daylo
-	@exec bin/daylo
+	@exec bin/daylo $(ARGS)
 
 build:
 	@scripts/deps.sh build

@@ -551,6 +551,14 @@ def print_goals(all_results, cpp_dir):
         line("save of 100k after a change", None, cpp_result(cpp_dir, "BM_SaveChanged/100k"), ms,
              "< 50 ms (notes_bench)", lambda t: t < 50)
     if cpp_dir:
+        line("store with 100k, OK to closed", None, cpp_result(cpp_dir, "BM_StoreWithOk/100k"), ms,
+             "<= 25 ms (notes_bench)", lambda t: t <= 25)
+        # OK saves, a key does not: a key in the notepad costs with 100k notes what it
+        # costs with none.
+        empty, full = cpp_result(cpp_dir, "BM_NotepadKey/empty"), cpp_result(cpp_dir, "BM_NotepadKey/100k")
+        line("a notepad key with 100k notes", None, full / empty if empty and full else None,
+             lambda r: f"{r:.2f}x no notes", "<= 1.2x with no notes", lambda r: r <= 1.2)
+    if cpp_dir:
         # A key typed into the notepad's box costs the same in a 10 MB note as in 1 kB.
         for what, name in (("short lines", "BM_TextBoxTypeAtTheStart"),
                            ("one paragraph", "BM_TextBoxTypeAtTheStartOfOneLine")):

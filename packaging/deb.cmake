@@ -6,6 +6,7 @@
 #   /usr/share/man/man1/daylo.1.gz           gzip -9n
 #   /usr/share/doc/daylo/copyright           packaging/copyright
 #   /usr/share/doc/daylo/changelog.gz        packaging/changelog, this version on top
+#   /usr/share/doc/daylo/README.md           the README (the vdir's configuration, the keys)
 
 find_program(GZIP gzip REQUIRED)
 
@@ -29,6 +30,7 @@ install(CODE "execute_process(COMMAND ${CMAKE_STRIP} --remove-section=.comment -
                               COMMAND_ERROR_IS_FATAL ANY)")
 install(FILES ${CMAKE_BINARY_DIR}/deb/daylo.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/copyright ${CMAKE_BINARY_DIR}/deb/changelog.gz
+              ${CMAKE_SOURCE_DIR}/README.md
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 set(CPACK_GENERATOR DEB)

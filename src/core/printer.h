@@ -12,6 +12,9 @@ namespace daylo::core {
 // What a window shows when the printer does not answer (error 25).
 inline constexpr std::string_view kPrinterNotResponding =
     "The printer is not responding.  Is it connected and turned on?";
+// The line the month view adds when no printing system answered at all.
+inline constexpr std::string_view kNothingReachesAPrinter =
+    "Nothing could reach a printer: `daylo --month` writes the month as text.";
 
 class Printer {
  public:
@@ -25,6 +28,9 @@ class Printer {
   virtual Status newPage() = 0;
   // Ends the document: what was printed is released to the printer.
   virtual Status endDoc() = 0;
+  // Whether the last failure came from there being no printing system to talk to
+  // at all (none installed, no scheduler running), rather than from a printer.
+  virtual bool noPrintingSystem() const { return false; }
 };
 
 }  // namespace daylo::core

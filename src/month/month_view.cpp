@@ -78,6 +78,8 @@ void MonthView::wireEvents() {
   dayCells_.onMouseDown = [this](int i, int, int, int x, int y) {
     pressedCell_ = i;
     pressedAt_ = {x, y};
+    // A press takes the focus, and the selection, where it is drawn, with it.
+    if (selectionDrawn() && dayCells_[i].backColor != colors::White) putSelection(i);
   };
   dayCells_.onClick = [this](int i) { onCellClick(i); };
   dayCells_.onKeyDown = [this](int i, int& code, int) { onCellKeyDown(i, code); };
@@ -167,7 +169,7 @@ void MonthView::drawDayCell(int cell, int day, bool keepSelection) {
   const core::DayNotes& notes = dayNotes_[static_cast<size_t>(day)];
   bool noted = notes.lastMatch >= 0;
   box.cls();
-  if (!keepSelection && !state_.mousePresent) box.backColor = colors::LightGrey;
+  if (!keepSelection && selectionDrawn()) box.backColor = colors::LightGrey;
   box.print(day < 10 ? "   " : "  ", false);
   box.foreColor = noted ? colors::LightCyan : label.empty() ? colors::Black : colors::LightBlue;
   box.printNumber(day);
@@ -188,7 +190,7 @@ void MonthView::drawSharedCell(int cell, int earlier, int later, int todayDay) {
   box.foreColor = colors::Black;
   box.print("/", false);
   // The later day chosen by the keyboard shows in reverse.
-  bool chosen = laterSelected_ == cell && !state_.mousePresent;
+  bool chosen = laterSelected_ == cell && selectionDrawn();
   box.foreColor = chosen ? colors::White : dayColor(later, todayDay);
   if (chosen) box.printBackColor = colors::Black;
   box.print(std::to_string(later));
@@ -246,7 +248,7 @@ void MonthView::draw(bool keepSelection) {
   if (!keepSelection || laterDayOf(laterSelected_) == 0) laterSelected_ = 0;
   // Today as the later day of a shared cell is the day the selection chooses there,
   // so that Enter on the white cell opens today.
-  if (!keepSelection && !s.mousePresent && todayCell != 0 && laterDayOf(todayCell) == todayDay)
+  if (!keepSelection && selectionDrawn() && todayCell != 0 && laterDayOf(todayCell) == todayDay)
     laterSelected_ = todayCell;
 
   int day = 0;
@@ -275,6 +277,9 @@ void MonthView::draw(bool keepSelection) {
   bool inGrid = active && active->parent() == &gridFrame_;
   if (!active || !active->focusable() || (!drawnOnce_ && !inGrid)) dayCells_[stopCell_].setFocus();
   drawnOnce_ = true;
+  // With a mouse, once the keys have shown the selection it stays on a day: on
+  // cell 18 of a month without today, as after a change of month without one.
+  if (!keepSelection && s.mousePresent && keysShown_ && todayCell == 0) putSelection(18);
 }
 
 void MonthView::drawToday(int todayCell, int todayDay, bool keepSelection) {
@@ -289,7 +294,7 @@ void MonthView::drawToday(int todayCell, int todayDay, bool keepSelection) {
   }
   if (!keepSelection) {
     box.setFocus();
-    if (!s.mousePresent) box.backColor = colors::White;
+    if (selectionDrawn()) box.backColor = colors::White;
   }
   if (!shared) {
     box.print(todayDay < 10 ? "   " : "  ", false);
@@ -336,9 +341,14 @@ void MonthView::prevMonth() {
 void MonthView::placeSelection() {
   if (core::today(clock_).inMonth(state_.curYear, state_.curMonth)) return;
   if (state_.mousePresent) return;
+  putSelection(18);
+}
+
+void MonthView::putSelection(int cell) {
   laterSelected_ = 0;
-  dayCells_[18].backColor = colors::White;
-  dayCells_[18].setFocus();
+  for (int i = 1; i <= kVisibleCells; ++i) dayCells_[i].backColor = colors::LightGrey;
+  dayCells_[cell].backColor = colors::White;
+  dayCells_[cell].setFocus();
   redrawKeepingSelection();
 }
 
@@ -371,7 +381,17 @@ void MonthView::moveSelection(int i, int key) {
 }
 
 void MonthView::onCellKeyDown(int cell, int code) {
-  if (!state_.mousePresent) {
+  bool arrow = code == keys::Up || code == keys::Down || code == keys::Left || code == keys::Right;
+  // With a mouse the selection is not drawn until a key needs it: the first arrow
+  // or Enter shows it on the cell that has the focus, and the key goes on from there.
+  if ((arrow || code == keys::Enter) && !selectionDrawn()) {
+    keysShown_ = true;
+    putSelection(cell);
+  }
+  // The focus went to another cell without the selection (a press not released):
+  // the selection follows it first.
+  if ((arrow || code == keys::Enter) && dayCells_[cell].backColor != colors::White) putSelection(cell);
+  {
     bool onLater = laterSelected_ == cell;
     // Down on a shared cell chooses its later day, Up the earlier one again.
     if (code == keys::Down && !onLater && laterDayOf(cell) != 0) {
@@ -382,7 +402,7 @@ void MonthView::onCellKeyDown(int cell, int code) {
       selectLaterDay(cell, false);
       return;
     }
-    if (code == keys::Up || code == keys::Down || code == keys::Left || code == keys::Right) {
+    if (arrow) {
       moveSelection(cell, code);
       return;
     }
@@ -405,6 +425,9 @@ void MonthView::onCellClick(int cell) {
     int to = from + static_cast<int>(std::to_string(later).size());
     if (pressedAt_.x >= from && pressedAt_.x < to) index = cell + 7;
   }
+  // The keyboard selection, where it is drawn, is where the press put it; a click on
+  // the later number chooses the later day.
+  if (selectionDrawn() && index != cell) selectLaterDay(cell, true);
   if (hooks.openNotepad) hooks.openNotepad(index);
 }
 

@@ -102,6 +102,11 @@ class MonthView final : public core::MonthDisplay {
   void onCellClick(int cell);
   void selectLaterDay(int cell, bool later);
   void onCommonKey(int keyCode);  // F1, Esc, PgDn, PgUp
+  // Whether the keyboard selection is drawn: always without a mouse, with one once
+  // an arrow or Enter was pressed on the grid.
+  bool selectionDrawn() const { return !state_.mousePresent || keysShown_; }
+  // The selection (white, with the focus) on `cell` alone, and the grid redrawn.
+  void putSelection(int cell);
   void collectNotes();
   // DrawMonth; `keepSelection` leaves the keyboard selection where it is, else it
   // goes to today when today is drawn.
@@ -144,6 +149,7 @@ class MonthView final : public core::MonthDisplay {
   // Without a mouse: the shared cell whose later day is the selection (Down on the
   // cell chose it), 0 when the selection is an ordinary day.
   int laterSelected_ = 0;
+  bool keysShown_ = false;  // with a mouse: the keys have shown the selection
   tk::Point pressedAt_{-1, -1};          // where the last press on a day cell was,
   int pressedCell_ = 0;                  // and on which
   bool drawnOnce_ = false;

@@ -23,7 +23,9 @@ void MonthView::printMonthView() {
   if (!printer) return;
   core::Status printed = withoutButtons([&] { return tk::printForm(*printer, form_); });
   if (!printed && printed.error().number == core::kDeviceFault) {
-    app_.messageBox(core::kPrinterNotResponding);
+    std::string message(core::kPrinterNotResponding);
+    if (printer->noPrintingSystem()) message += "\n" + std::string(core::kNothingReachesAPrinter);
+    app_.messageBox(message);
     return;
   }
   // Whatever else went wrong, the page is still ejected and the document ended.

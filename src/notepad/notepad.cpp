@@ -120,9 +120,8 @@ void Notepad::openNotepad(int cell) {
   date_ = *date;
   dayNotes_ = state_.notes.notesOfDay(date_);
   at_ = 0;
-  // A day without notes keeps the text and the options left in the notepad.
-  if (!dayNotes_.empty()) showNote();
-  else form_.setCaption(core::formatDate(date_, "DDDD mmmm d, yyyy").valueOr(""));
+  // A day without notes starts as a new note does, whatever the last one had.
+  showNote();
   form_.show();
   noteText_.setFocus();
   openedWith_ = noteText_.text();
@@ -138,8 +137,14 @@ void Notepad::showNote() {
     if (dayNotes_.size() > 1) caption += " - note " + std::to_string(at_ + 1) + " of " + std::to_string(dayNotes_.size());
     if (shownReadOnly()) caption += dayNotes_.size() > 1 ? ", read-only" : " - read-only";
   } else {
-    noteText_.setText("");
-    if (!dayNotes_.empty()) caption += " - new note";
+    // A new note: for that date only and shown. A day without notes keeps the
+    // text left in the notepad.
+    if (!dayNotes_.empty()) {
+      noteText_.setText("");
+      caption += " - new note";
+    }
+    onlyThisYearYes_.setValue(true);
+    displayYes_.setValue(true);
   }
   form_.setCaption(caption);
 }
@@ -222,6 +227,14 @@ void Notepad::ok() {
   // large to load, keeps the text: the user can still shorten it or write it to a
   // file.
   if (!out.closeNotepad()) return;
+  // Written at once, through the save of quitting (merge, lock, mirror), so that
+  // nothing stored is lost to a crash and other readers see it. A save that fails
+  // keeps the text as a failed store does; the note stays in the table for the next
+  // save.
+  if (auto failed = core::quitSave(state_.notes, state_.notesPath)) {
+    app_.messageBox(*failed);
+    return;
+  }
   if (out.clearText()) noteText_.setText("");
   closeAndRedraw(out.redrawGrid());
 }
@@ -229,9 +242,8 @@ void Notepad::ok() {
 void Notepad::closeAndRedraw(bool redraw) {
   form_.hide();
   if (!redraw) return;
-  // Without a mouse the white selection stays on the day it was on.
-  if (state_.mousePresent) month_.drawMonth();
-  else month_.redrawKeepingSelection();
+  // The keyboard selection, where it is drawn, stays on the day it was on.
+  month_.redrawKeepingSelection();
 }
 
 void Notepad::printNote() {

@@ -181,11 +181,13 @@ core::Status CupsPrinter::output(std::string_view bytes) {
 }
 
 core::Status CupsPrinter::startJob() {
+  noScheduler_ = true;
   if (!api_) api_ = Api::load(library_);
   if (!api_) return kDeviceFault;
   auto job = std::make_unique<Job>(*api_);
   job->http = api_->connectToScheduler();
   if (job->http == nullptr) return kDeviceFault;
+  noScheduler_ = false;
   job->dest = api_->getNamedDest(job->http, nullptr, nullptr);
   if (job->dest == nullptr) return kDeviceFault;
   // A stopped queue would keep the job without printing it: the printer is not

@@ -36,6 +36,7 @@ class CupsPrinter final : public core::Printer {
   core::Status print(std::string_view text, bool endLine = true) override;
   core::Status newPage() override;
   core::Status endDoc() override;
+  bool noPrintingSystem() const override { return noScheduler_; }
 
  private:
   struct Api;
@@ -50,6 +51,7 @@ class CupsPrinter final : public core::Printer {
   std::unique_ptr<Api> api_;  // once loaded, libcups stays for the life of the process
   std::unique_ptr<Job> job_;  // the document being printed, if any
   core::Status failure_;      // why the current document failed, until endDoc()
+  bool noScheduler_ = false;  // the last job found no libcups or no scheduler
 };
 
 // The bytes that go into a job for `text`: UTF-8 as the screen shows it, each byte

@@ -85,6 +85,11 @@ std::optional<int> digitsValue(std::string_view text, std::size_t digits) {
   return value;
 }
 
+bool isNegativeNumber(std::string_view text) {
+  return text.size() > 1 && text[0] == '-' &&
+         text.find_first_not_of("0123456789", 1) == std::string_view::npos;
+}
+
 // The value of an option whose value may be left out: `--month=2026-12`, or the
 // next argument when it is no option (`--month 2026-12`); null when there is none.
 const char* optionalValue(int argc, char* const argv[]) {
@@ -98,8 +103,10 @@ std::optional<std::string> readMonth(std::string_view text, CommandLine& c) {
   auto dash = text.find('-');
   std::optional<int> year = dash == 4 ? digitsValue(text.substr(0, 4), 4) : std::nullopt;
   std::optional<int> month = year ? digitsValue(text.substr(5), 2) : std::nullopt;
-  if (!month || *month < 1 || *month > 12)
+  if (!month)
     return "option '--month' takes a month as YYYY-MM, not '" + core::printable(text) + "'";
+  if (*month < 1 || *month > 12)
+    return "the month " + std::string(text) + " is out of range: MM must be from 01 to 12";
   if (*year < core::kFirstYear || *year > core::kLastYear)
     return "the month " + std::string(text) + " is outside the calendar (1753-01 to 2078-12)";
   c.year = *year;
@@ -154,6 +161,8 @@ CommandLine parseCommandLine(int argc, char* const argv[], const char* vdirFromE
       case kAgenda:
         reportAgenda = true;
         c.days = 7;
+        // A negative number after it is its value, out of range, not an option.
+        if (optarg == nullptr && optind < argc && isNegativeNumber(argv[optind])) optarg = argv[optind++];
         if (const char* value = optionalValue(argc, argv)) {
           std::optional<int> days = digitsValue(value, 6);
           if (!days || *days < 1 || *days > kMaxAgendaDays)

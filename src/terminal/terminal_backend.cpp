@@ -172,6 +172,16 @@ void TerminalBackend::chooseModes(const TerminalOptions& options) {
       mouseOff = "\x1b[?1006;1000l";
     }
     if (!mouseOn.empty() && !mouseOff.empty()) {
+      // Where the reports are xterm's (its 1000 switched, or its report form), drag
+      // reports too (button-event tracking, 1002), so that a drag shows the day under
+      // the held button; a terminal without 1002 ignores it and still reports the
+      // release.
+      bool xtermModes = xm.empty() || mouseOn.find("?1000") != std::string::npos ||
+                        mouseOn.find(";1000") != std::string::npos;
+      if (xtermModes) {
+        mouseOn += "\x1b[?1002h";
+        mouseOff = "\x1b[?1002l" + mouseOff;
+      }
       on += mouseOn;
       off = mouseOff + off;
       mouse_ = true;

@@ -1,5 +1,7 @@
 #include "year/half_year_form.h"
 
+#include <algorithm>
+
 #include "core/dates.h"
 #include "toolkit/design.h"
 
@@ -69,13 +71,14 @@ CommandButton& HalfYearForm::button(int n) {
 
 int HalfYearForm::monthAt(int x, int y) const { return zoomMonth(firstMonth_, x, y); }
 
-void HalfYearForm::printCalendars(int year, const core::MonthLengths& lengths) {
+void HalfYearForm::printCalendars(int year, const core::MonthLengths& lengths, int chosen) {
   for (int slot = 0; slot < 6; ++slot)
-    printCalendar(year, firstMonth_ + slot, kAnchors[slot].x, kAnchors[slot].y, lengths);
+    printCalendar(year, firstMonth_ + slot, kAnchors[slot].x, kAnchors[slot].y, lengths,
+                  firstMonth_ + slot == chosen);
 }
 
 void HalfYearForm::printCalendar(int year, int month, int x, int y,
-                                 const core::MonthLengths& lengths) {
+                                 const core::MonthLengths& lengths, bool chosen) {
   auto first = core::dateFromParts(year, month, 1);
   auto layout = core::monthLayout(year, month, lengths);
   if (!first || !layout) return;  // a year outside the range is never drawn
@@ -85,7 +88,19 @@ void HalfYearForm::printCalendar(int year, int month, int x, int y,
   form_.setCurrentX(x);
   form_.setCurrentY(y);
   int blanks = core::halfToEven(kCalendarWidth - static_cast<int>(name.size()));
-  form_.print(std::string(static_cast<size_t>(blanks), ' ') + name);
+  if (chosen) {
+    // The choice: the name with a blank on either side, white on black.
+    form_.print(std::string(static_cast<size_t>(std::max(blanks - 1, 0)), ' '), false);
+    Color fore = form_.foreColor;
+    form_.foreColor = colors::White;
+    form_.printBackColor = colors::Black;
+    form_.print(" " + name + " ", false);
+    form_.printBackColor.reset();
+    form_.foreColor = fore;
+    form_.print("");
+  } else {
+    form_.print(std::string(static_cast<size_t>(blanks), ' ') + name);
+  }
   form_.print("");
   form_.setCurrentX(x);
   form_.print(kWeekdayInitials);

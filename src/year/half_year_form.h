@@ -34,14 +34,17 @@ class HalfYearForm {
 
   // Prints the six calendars of `year` at their anchors and sets the caption to
   // the year; what was printed before stays (the caller clears the window first).
-  void printCalendars(int year, const core::MonthLengths& lengths);
+  // The name of month `chosen` (the keyboard's choice; 0 for none) shows in
+  // reverse.
+  void printCalendars(int year, const core::MonthLengths& lengths, int chosen = 0);
 
   // The month a MouseDown at column x, row y of the client area picks.
   int monthAt(int x, int y) const;
 
  private:
   void layOut();
-  void printCalendar(int year, int month, int x, int y, const core::MonthLengths& lengths);
+  void printCalendar(int year, int month, int x, int y, const core::MonthLengths& lengths,
+                     bool chosen);
 
   int firstMonth_;
   tk::Form form_;

@@ -38,6 +38,15 @@ class YearView {
   // "&Exit" or Esc on a button: back to the month view (January of a new year with
   // a mouse, CurMonth of it without).
   void leaveYearView(HalfYearForm& from);
+  // The arrows on either window: the choice among the months moves over the two
+  // halves side by side (January-March and July-September on top, April-June and
+  // October-December below), crossing to the other window at its edge. The first
+  // arrow shows it, moved from CurMonth (its place on this window). While it is
+  // shown no button has the focus, and Enter opens the chosen month as a click on
+  // it does; a button that takes the focus (Tab, a click, its access key) hides it.
+  void moveChoice(HalfYearForm& on, int keyCode);
+  void openChoice(HalfYearForm& on);
+  int chosenMonth() const { return chosen_; }
 
   bool yearViewChanged() const { return yearViewChanged_; }
   HalfYearForm& firstHalf() { return firstHalf_; }
@@ -46,6 +55,10 @@ class YearView {
  private:
   void wireEvents(HalfYearForm& w);
   bool todaysMonthShown() const;
+  void onKey(HalfYearForm& w, int keyCode);
+  void hideChoice();
+  // That month of CurYear in the month view, this window hidden.
+  void openMonth(HalfYearForm& on, int month);
 
   core::CalendarState& state_;
   const core::Clock& clock_;
@@ -53,6 +66,7 @@ class YearView {
   HalfYearForm firstHalf_;
   HalfYearForm secondHalf_;
   bool yearViewChanged_ = false;
+  int chosen_ = 0;  // the month the keyboard chose, 0 while none is shown
 };
 
 }  // namespace daylo::year

@@ -94,14 +94,17 @@ TEST(CupsPrinter, APrinterThatIsNotThereIsErrorTwentyFiveAtOnce) {
     std::string socket;
     const char* lpdest;
     std::string library = "libcups.so.2";
+    // Whether the printer says no printing system answered at all (rather than
+    // a printer or a queue).
+    bool noSystem = false;
   };
   const Case cases[] = {
-      {"no scheduler", queues.dir() + "/nobody-listens.sock", nullptr},
+      {"no scheduler", queues.dir() + "/nobody-listens.sock", nullptr, "libcups.so.2", true},
       {"no default destination", empty.socket(), nullptr},
       {"the default destination is gone", queues.socket(), "no-such-queue"},
       {"a stopped queue", queues.socket(), "stopped"},
       {"a queue that rejects jobs", queues.socket(), "rejecting"},
-      {"no libcups", queues.socket(), nullptr, "libcups-that-is-not-installed.so.2"},
+      {"no libcups", queues.socket(), nullptr, "libcups-that-is-not-installed.so.2", true},
   };
   for (const Case& c : cases) {
     auto started = std::chrono::steady_clock::now();
@@ -110,10 +113,11 @@ TEST(CupsPrinter, APrinterThatIsNotThereIsErrorTwentyFiveAtOnce) {
       platform::CupsPrinter printer(c.library);
       // Every output tries again (the printer may have been switched on meanwhile);
       // with no job there is no document to end.
-      return numbers({printer.print("x"), printer.print("x"), printer.newPage(), printer.endDoc()});
+      std::string results = numbers({printer.print("x"), printer.print("x"), printer.newPage(), printer.endDoc()});
+      return results + (printer.noPrintingSystem() ? " none" : "");
     }, 10s);
     ASSERT_TRUE(child.ok()) << c.what;
-    EXPECT_EQ(child.output, "25 25 25 0") << c.what;
+    EXPECT_EQ(child.output, c.noSystem ? "25 25 25 0 none" : "25 25 25 0") << c.what;
     EXPECT_LT(std::chrono::steady_clock::now() - started, 3s) << c.what;
   }
   EXPECT_EQ(queues.lpstat("-o"), "");  // the stopped queue was not given a job to keep

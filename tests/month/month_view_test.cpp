@@ -748,18 +748,66 @@ TEST(MonthKeys, OneWhiteCellAfterEveryCommand) {
   }
 }
 
-TEST(MonthKeys, ArrowsAndEnterDoNothingWithAMouse) {
-  MonthFixture f(2001y / March / 15d, true);
+// With a mouse the keys work as they do without one: nothing is white until the
+// first arrow or Enter, which shows the selection where the keyboard has it (today)
+// and acts on it; from then on every step leaves the screen, the white cell, the
+// focus and the days opened as keyboard mode does.
+TEST(MonthKeys, WithAMouseTheKeysShowTheSelectionAndWorkAsWithout) {
+  struct Case {
+    const char* what;
+    std::vector<int> keys;
+  };
+  const Case cases[] = {
+      {"Right, Down, Enter", {keys::Right, keys::Down, keys::Enter}},
+      {"Enter first", {keys::Enter, keys::Left, keys::Enter}},
+      {"Up at the top edge, then on", {keys::Up, keys::Up, keys::Up, keys::Left, keys::Enter}},
+      {"into the later day of a shared cell", {keys::Down, keys::Down, keys::Right, keys::Right, keys::Down,
+                                               keys::Enter}},
+      {"then to another month and back", {keys::Left, keys::PgDn, keys::Right, keys::PgUp, keys::Enter}},
+  };
+  for (const Case& c : cases) {
+    MonthFixture mouse(2001y / March / 15d, true), keyboard(2001y / March / 15d, false);
+    std::vector<int> openedMouse, openedKeyboard;
+    mouse.view.hooks.openNotepad = [&](int cell) { openedMouse.push_back(cell); };
+    keyboard.view.hooks.openNotepad = [&](int cell) { openedKeyboard.push_back(cell); };
+    EXPECT_TRUE(mouse.whiteCells().empty()) << c.what;
+    // Both drawn once more as a redraw draws them (the fixture's first drawing comes
+    // before its holidays).
+    mouse.view.redrawKeepingSelection();
+    keyboard.view.redrawKeepingSelection();
+    for (size_t i = 0; i < c.keys.size(); ++i) {
+      mouse.h.key(c.keys[i]);
+      keyboard.h.key(c.keys[i]);
+      SCOPED_TRACE(std::string(c.what) + ", key " + std::to_string(i));
+      EXPECT_EQ(mouse.whiteCells(), keyboard.whiteCells());
+      EXPECT_EQ(mouse.whiteCells().size(), 1u);
+      EXPECT_EQ(mouse.focusedCell(), keyboard.focusedCell());
+      EXPECT_TRUE(mouse.h.screen() == keyboard.h.screen());
+    }
+    EXPECT_EQ(openedMouse, openedKeyboard) << c.what;
+    EXPECT_FALSE(openedMouse.empty()) << c.what;
+  }
+}
+
+// A click still opens the day clicked, and the selection the keys showed goes there.
+TEST(MonthKeys, WithAMouseAClickPutsTheShownSelectionWhereItClicked) {
+  MonthFixture f(2025y / March / 10d, true);
   std::vector<int> opened;
   f.view.hooks.openNotepad = [&](int cell) { opened.push_back(cell); };
-  const tk::Screen before = f.h.screen();
-  for (int key : {keys::Up, keys::Down, keys::Left, keys::Right, keys::Enter}) {
-    f.h.key(key);
-    EXPECT_EQ(f.h.screen(), before) << key;
-    EXPECT_EQ(f.focusedCell(), 19) << key;
-  }
-  EXPECT_TRUE(opened.empty());
-  EXPECT_TRUE(f.whiteCells().empty());
+  f.h.key(keys::Right);  // 11 March, cell 17
+  EXPECT_EQ(f.whiteCells(), std::vector<int>{17});
+  f.h.click(cellX(24) + 4, cellY(24) + 2);  // 18 March
+  EXPECT_EQ(f.whiteCells(), std::vector<int>{24});
+  EXPECT_EQ(f.focusedCell(), 24);
+  f.h.key(keys::Down);
+  f.h.key(keys::Enter);
+  EXPECT_EQ(opened, (std::vector<int>{24, 31}));
+  f.h.click(cellX(29) + 4, cellY(29));  // the later number of 23/30
+  EXPECT_EQ(opened.back(), 36);
+  EXPECT_EQ(f.whiteCells(), std::vector<int>{29});
+  f.h.key(keys::Up);  // back to 23 in the same cell
+  f.h.key(keys::Enter);
+  EXPECT_EQ(opened.back(), 29);
 }
 
 TEST(MonthKeys, EnterOpensTheNotepadForTheSelectedCellWithoutAMouse) {
@@ -814,7 +862,7 @@ TEST(MonthKeys, TheShiftStateIsNotLookedAt) {
       {false, keys::Up, tk::shift::Ctrl, 3, 12},
       {false, keys::PgDn, tk::shift::Shift | tk::shift::Ctrl, 4, 18},
       {true, keys::PgUp, tk::shift::Shift, 2, 0},
-      {true, keys::Right, tk::shift::Shift, 3, 19},
+      {true, keys::Right, tk::shift::Shift, 3, 20},
   };
   for (const Case& c : cases) {
     MonthFixture f(2001y / March / 15d, c.mouse);

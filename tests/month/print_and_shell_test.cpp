@@ -108,6 +108,7 @@ TEST(PrintMonthView, OnlyAPrinterThatDoesNotAnswerGetsTheMessage) {
     int error, failFrom;
     bool message;
     int calls;  // print, new page and end of document calls made
+    bool noSystem = false;  // no printing system answered at all
   };
   const Case cases[] = {
       {"no printer at the first line", 25, 0, true, 1},
@@ -115,14 +116,18 @@ TEST(PrintMonthView, OnlyAPrinterThatDoesNotAnswerGetsTheMessage) {
       {"out of paper: the page is still ejected and the document ended", 27, 3, false, 6},
       {"a timeout at the first line", 24, 0, false, 3},
       {"an error at the form feed only", 57, 25, false, 27},
+      {"no scheduler at all: the message says what prints the month instead", 25, 0, true, 1, true},
   };
   for (const Case& c : cases) {
     CommandsFixture f;
     f.printer.failure = core::Error{c.error};
     f.printer.failFrom = c.failFrom;
+    f.printer.noSystem = c.noSystem;
     f.press('P');
     std::vector<std::string> messages;
-    if (c.message) messages.push_back("The printer is not responding.  Is it connected and turned on?");
+    if (c.message)
+      messages.push_back(std::string("The printer is not responding.  Is it connected and turned on?") +
+                         (c.noSystem ? "\nNothing could reach a printer: `daylo --month` writes the month as text." : ""));
     EXPECT_EQ(f.h.backend.messages(), messages) << c.what;
     EXPECT_EQ(f.printer.calls, c.calls) << c.what;
     EXPECT_EQ(f.buttonsVisible(), kAllVisible) << c.what;

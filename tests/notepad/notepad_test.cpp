@@ -114,7 +114,7 @@ TEST(NotepadOpen, TheDaysOwnNotesComeFirstThenTheYearlyOnes) {
   EXPECT_EQ(seen, (std::vector<std::string>{"Thursday July 4, 1996 - note 1 of 3: own note YN",
                                             "Thursday July 4, 1996 - note 2 of 3: first yearly NN",
                                             "Thursday July 4, 1996 - note 3 of 3: last yearly NY",
-                                            "Thursday July 4, 1996 - new note:  NY"}));
+                                            "Thursday July 4, 1996 - new note:  YY"}));  // as a new note starts
   f.h.key(tk::keys::F7);
   EXPECT_EQ(f.text(), "last yearly");
   f.np().ok();  // unchanged: nothing else changes
@@ -163,7 +163,7 @@ TEST(NotepadSteps, OkAndClearChangeOnlyTheNoteShown) {
         }
         f.np().ok();
         EXPECT_EQ(f.records(), want) << day.size() << " notes, " << action << " at " << k;
-        EXPECT_EQ(readFile(f.state.notesPath), calDat(day)) << "written only at quit";
+        EXPECT_EQ(readFile(f.state.notesPath), calDat(want)) << "saved at OK";
       }
     }
   }
@@ -224,14 +224,50 @@ TEST(NotepadSteps, AnotherProgramsReadOnlyNoteIsNeverChanged) {
   EXPECT_EQ(f.records(), (std::vector<std::string>{standup, lunch + "!"}));
 }
 
-TEST(NotepadOpen, ADayWithoutANoteKeepsTheTextAndOptionsLeftInIt) {
+// Another day while open: the text stays, the options are those of a new note.
+TEST(NotepadOpen, ADayWithoutANoteKeepsTheTextLeftInItAndStartsWithYesAndYes) {
   NotepadFixture f(calDat({kLunch}));
   f.open(4);
   f.np().option(6).setValue(true);
-  f.open(9);  // another day while open: the text and options stay
+  f.open(9);
   EXPECT_EQ(f.text(), "Lunch");
-  EXPECT_EQ(f.options(), "NY");
+  EXPECT_EQ(f.options(), "YY");
   EXPECT_EQ(f.caption(), "Tuesday July 9, 1996");
+}
+
+// Whatever the last note stored or shown had, a day without a note opens with
+// "Only for current year?" Yes and "Display Note?" Yes; a day with one, with its own.
+TEST(NotepadOpen, ANewNoteStartsWithYesAndYesWhateverTheLastOneHad) {
+  struct Case {
+    const char* what;
+    int yesNo5, yesNo7;  // the options chosen for the stored note: 5 or 6, 7 or 8
+    char flag;
+  };
+  const Case cases[] = {
+      {"a yearly note stored", 6, 7, '@'},
+      {"a marked-only note stored", 5, 8, ' '},
+      {"a yearly marked-only note stored", 6, 8, '^'},
+      {"a plain note stored", 5, 7, '*'},
+  };
+  for (const Case& c : cases) {
+    NotepadFixture f;
+    f.open(4);
+    f.np().option(c.yesNo5).setValue(true);
+    f.np().option(c.yesNo7).setValue(true);
+    f.np().noteText().setText("Dentist");
+    f.np().ok();
+    EXPECT_EQ(f.records(), std::vector<std::string>{record(1996, 7, 4, c.flag, "Dentist")}) << c.what;
+    f.open(10);
+    EXPECT_EQ(f.options(), "YY") << c.what << ", then a new day";
+    EXPECT_EQ(f.text(), "") << c.what;
+    f.np().cancel();
+    f.open(4);  // the stored note again, with its options
+    std::string own = {c.yesNo5 == 5 ? 'Y' : 'N', c.yesNo7 == 7 ? 'Y' : 'N'};
+    EXPECT_EQ(f.options(), own) << c.what;
+    f.np().cancel();
+    f.open(11);  // and a new day after it, also after a Cancel
+    EXPECT_EQ(f.options(), "YY") << c.what << ", after the note was shown";
+  }
 }
 
 // --- Clear, Undo, Cancel ------------------------------------------------------
@@ -372,14 +408,15 @@ TEST(NotepadOk, EveryOutcomeOfTheStore) {
   }
 }
 
-TEST(NotepadOk, WithoutAMouseTheRedrawKeepsTheSelection) {
+// With a mouse too: the keys may have shown the selection there.
+TEST(NotepadOk, TheRedrawKeepsTheSelection) {
   for (bool mouse : {true, false}) {
     NotepadFixture f({}, mouse);
     f.open(4);
     f.np().noteText().setText("Lunch");
     f.np().ok();
-    EXPECT_EQ(f.month.draws, mouse ? 1 : 0);
-    EXPECT_EQ(f.month.keptDraws, mouse ? 0 : 1);
+    EXPECT_EQ(f.month.draws, 0);
+    EXPECT_EQ(f.month.keptDraws, 1);
   }
 }
 
@@ -396,13 +433,21 @@ TEST(NotepadOk, AFailedStore) {
     f.state.notes.parse(calDat({kLunch}));
     if (!canSave) f.state.notesPath = f.dir.path + "/missing/CAL.DAT";
     f.open(4);
-    f.np().noteText().setText("Supper");  // a change the emergency save has to write
+    f.np().noteText().setText("Supper");  // a change, saved at its OK where the file can be written
+    // Where it cannot, the save at OK says why and the notepad keeps the text.
+    if (!canSave) f.h.backend.pushKey(tk::keys::Enter);
     f.np().ok();
+    std::vector<std::string> messages;
+    if (!canSave) {
+      messages.push_back("Path not found");
+      EXPECT_TRUE(f.shown());
+      EXPECT_EQ(f.text(), "Supper");
+    }
     f.open(5);
     f.np().noteText().setText("Typed with care");
-    std::vector<std::string> messages = {"Out of memory Error.   We will save your work up to this point to disk."};
+    messages.push_back("Out of memory Error.   We will save your work up to this point to disk.");
     if (!canSave) messages.push_back("Path not found Problem opening CAL.DAT.");
-    for (size_t i = 0; i < messages.size(); ++i) f.h.backend.pushKey(tk::keys::Enter);  // each box's OK
+    for (size_t i = canSave ? 0 : 1; i < messages.size(); ++i) f.h.backend.pushKey(tk::keys::Enter);  // each box's OK
     f.np().ok();
     EXPECT_EQ(f.h.backend.messages(), messages);
     EXPECT_FALSE(f.h.backend.pending());
@@ -416,7 +461,7 @@ TEST(NotepadOk, AFailedStore) {
       // The text typed stays, to be saved to a file or stored again.
       EXPECT_TRUE(f.shown());
       EXPECT_EQ(f.text(), "Typed with care");
-      EXPECT_EQ(f.month.redraws(), 1);
+      EXPECT_EQ(f.month.redraws(), 0);
     }
   }
 }

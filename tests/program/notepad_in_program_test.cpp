@@ -215,5 +215,52 @@ TEST(ProgramNotepad, AfterAltAInTheFileWindowTypingGoesIntoTheNote) {
   EXPECT_EQ(text.find("Added"), text.rfind("Added")) << "added twice: " << text;
 }
 
+// Every way of storing writes CAL.DAT at its OK, not at quit; typing writes nothing.
+TEST(ProgramNotepad, EveryStoreIsOnDiskAtItsOk) {
+  TempDir files;
+  std::filesystem::create_directory(files.path + "/docs");
+  writeFile(files.path + "/docs/a.txt", "Added");
+  tk::RootedFileSystem tree(files.path, "/docs");
+  const std::string before = calDat({record(2001, 3, 11, '*', "Old words")});
+  ProgramNotepad f(kMarch2001, false, before, &tree);
+  auto openDay = [&](int key) {  // from today, the 15th, by the arrows
+    f.h.key(key);
+    f.h.key(Enter);
+    ASSERT_TRUE(f.notepadOnTop());
+  };
+
+  openDay(tk::keys::Right);  // the 16th
+  f.h.type("Dentist");
+  EXPECT_EQ(f.saved(), before) << "a key saved";
+  f.h.key('O', tk::shift::Alt);
+  ASSERT_FALSE(f.np().isOpen());
+  std::string now = calDat({record(2001, 3, 11, '*', "Old words"), record(2001, 3, 16, '*', "Dentist")});
+  EXPECT_EQ(f.saved(), now) << "a new note";
+
+  openDay(tk::keys::Left);  // the 15th: a file added, and OK
+  f.h.key('F', tk::shift::Alt);
+  f.program.fileAccess().fileList().setListIndex(0);
+  f.h.key('A', tk::shift::Alt);
+  ASSERT_TRUE(f.notepadOnTop());
+  EXPECT_EQ(f.saved(), now) << "adding the file saved";
+  f.h.key('O', tk::shift::Alt);
+  ASSERT_FALSE(f.np().isOpen());
+  now = calDat({record(2001, 3, 11, '*', "Old words"), record(2001, 3, 16, '*', "Dentist"),
+                record(2001, 3, 15, '*', "Added")});
+  EXPECT_EQ(f.saved(), now) << "a file added";
+
+  for (int i = 0; i < 4; ++i) f.h.key(tk::keys::Left);  // the 11th: Clear and OK
+  f.h.key(Enter);
+  ASSERT_TRUE(f.notepadOnTop());
+  f.h.key('L', tk::shift::Alt);
+  f.h.key('O', tk::shift::Alt);
+  ASSERT_FALSE(f.np().isOpen());
+  now = calDat({record(2001, 3, 16, '*', "Dentist"), record(2001, 3, 15, '*', "Added")});
+  EXPECT_EQ(f.saved(), now) << "a note deleted";
+
+  f.h.key(Esc);  // quit: nothing left to save
+  EXPECT_EQ(f.saved(), now);
+}
+
 }  // namespace
 }  // namespace daylo::test

@@ -32,7 +32,8 @@ struct ProgramRun {
 };
 
 // The mouse query alone decides the mode (--keyboard reaches it as a terminal that
-// reports no mouse): without a mouse the selection is white and the arrows move it.
+// reports no mouse): without a mouse the selection is white from the start; with one
+// the first arrow shows it, and moves it as it does without.
 TEST(Program, KeyboardOnlyKeepsTheSelectionWhateverTheMouseSays) {
   TempDir dir;
   core::FixedClock clock(2026y / December / 22d);  // day 22 is in cell 24
@@ -42,8 +43,7 @@ TEST(Program, KeyboardOnlyKeepsTheSelectionWhateverTheMouseSays) {
     EXPECT_EQ(MonthFixture::whiteCells(run.h.screen()),
               keyboardOnly ? std::vector<int>{24} : std::vector<int>{});
     run.h.key(keys::Right);
-    EXPECT_EQ(MonthFixture::whiteCells(run.h.screen()),
-              keyboardOnly ? std::vector<int>{25} : std::vector<int>{});
+    EXPECT_EQ(MonthFixture::whiteCells(run.h.screen()), std::vector<int>{25});
   }
 }
 

@@ -6,9 +6,10 @@
 // one before left, until the events are used up; every session changes the notes
 // at least once.
 //
-// After every event: CurMonth and CurYear in range; with a mouse no day cell white,
-// without one at most one, and exactly one after a command moved the month view to
-// another month. After every session: it ended with status 0 and nothing to say,
+// After every event: CurMonth and CurYear in range; at most one day cell white, with
+// a mouse none until an arrow or Enter showed the keyboard selection, and from then
+// on (without a mouse from the start) exactly one after a command moved the month
+// view to another month. After every session: it ended with status 0 and nothing to say,
 // CAL.DAT holds what the program's table serialises to (or, when the run changed
 // nothing, what it held before), and that file loaded and saved again gives the
 // same bytes. The file window sees only a tree of its own in the temporary
@@ -186,6 +187,8 @@ class RandomInput {
     session_ = &s;
     lastEvents_.clear();
     started_ = false;
+    keysShown_ = false;
+    keysSent_ = false;
     bool changed = false;
     s.backend.onIdle = [&] {
       if (::testing::Test::HasFatalFailure()) return;  // ends the session: no more events
@@ -251,6 +254,9 @@ class RandomInput {
       std::string text = code == tk::keys::Enter ? "\r" : code == tk::keys::Tab && shiftState == 0 ? "\t"
                          : code == tk::keys::Esc ? "\x1b" : code == tk::keys::Space ? " " : "";
       lastKey_ = code;
+      if (code == tk::keys::Enter || code == tk::keys::Up || code == tk::keys::Down ||
+          code == tk::keys::Left || code == tk::keys::Right)
+        keysSent_ = true;
       note("key " + std::to_string(code) + " shift " + std::to_string(shiftState));
       b.pushKey(code, shiftState, text);
     } else if (kind < 42) {
@@ -271,6 +277,7 @@ class RandomInput {
       if (!mouse_ && bytes.starts_with("\x1b[<")) bytes = "\x1b[Z";
       if (bytes.empty()) bytes = "x";
       note("bytes " + printable(bytes));
+      keysSent_ = true;
       b.pushBytes(bytes);
     } else if (kind < 62) {
       std::string text = gen_.text(80);
@@ -329,6 +336,7 @@ class RandomInput {
     bool monthOnTop = false;
     int month = 0, year = 0;
     int white = 0;
+    std::string cells;
   };
 
   Observed observe() {
@@ -347,6 +355,7 @@ class RandomInput {
       bool white = o.monthOnTop ? MonthFixture::cellBackground(shown, i) == tk::colors::White
                                 : cell.shownOnScreen() && cell.backColor == tk::colors::White;
       o.white += white;
+      if (white) o.cells += " " + std::to_string(i);
     }
     return o;
   }
@@ -362,11 +371,13 @@ class RandomInput {
       return;
     }
     Observed now = observe();
-    if (mouse_) {
-      ASSERT_EQ(now.white, 0) << where() << "a white day cell with a mouse";
+    ASSERT_LE(now.white, 1) << where() << "white day cells:" << now.cells;
+    if (mouse_ && !keysShown_) {
+      if (now.white == 0) return;
+      ASSERT_TRUE(keysSent_) << where() << "a white day cell with a mouse, not shown by a key";
+      keysShown_ = true;
       return;
     }
-    ASSERT_LE(now.white, 1) << where() << "white day cells";
     if (before_.monthOnTop && now.monthOnTop) {
       if (now.month != before_.month || now.year != before_.year) {
         ASSERT_EQ(now.white, 1) << where() << "white day cells after a change of month";
@@ -423,6 +434,8 @@ class RandomInput {
   Session* session_ = nullptr;
   bool mouse_ = false;
   bool started_ = false;
+  bool keysShown_ = false;  // with a mouse: the keys showed the selection
+  bool keysSent_ = false;   // an arrow or Enter went in (as a key or as bytes)
   Observed before_;
   int lastKey_ = 0;
   std::string pending_;

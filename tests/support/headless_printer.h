@@ -19,6 +19,9 @@ class HeadlessPrinter final : public core::Printer {
   // An error for every call from the `failFrom`-th on (0 = the first).
   std::optional<core::Error> failure;
   int failFrom = 0;
+  bool noSystem = false;  // what noPrintingSystem() answers
+
+  bool noPrintingSystem() const override { return noSystem; }
 
   core::Status print(std::string_view text, bool endLine = true) override {
     if (auto e = fails()) return *e;

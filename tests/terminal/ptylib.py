@@ -196,14 +196,17 @@ class DescribedScreen:
                 self.seqs.setdefault(f, name)
         # Conventions beside the description: the mouse switch that ncurses sends for a
         # mouse key (kmous) of the xterm protocol where the description has no switch
-        # (XM) of its own; the meta mode 1036, sibling of the xterm family's declared
-        # meta mode 1034 (smm, rmm).
+        # (XM) of its own; drag reports (1002) beside xterm's tracking mode 1000, where
+        # the description's switch or that convention uses it; the meta mode 1036,
+        # sibling of the xterm family's declared meta mode 1034 (smm, rmm).
         kmous = (s.get("kmous") or [b""])[0]
         extra = []
         if "XM" not in s and kmous == b"\x1b[M":
             extra += [b"\x1b[?1000h", b"\x1b[?1000l"]
         if "XM" not in s and kmous == b"\x1b[<":
             extra += [b"\x1b[?1006;1000h", b"\x1b[?1006;1000l"]
+        if any(re.search(rb"[?;]1000[;hl]", f) for f in s.get("XM", []) + extra):
+            extra += [b"\x1b[?1002h", b"\x1b[?1002l"]
         if (s.get("smm") or [b""])[0].startswith(b"\x1b[?1034"):
             extra += [b"\x1b[?1036h", b"\x1b[?1036l"]
         for f in extra:

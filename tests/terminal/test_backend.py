@@ -235,13 +235,18 @@ class InputTest(unittest.TestCase):
 
     def test_mouse_modes_only_as_the_description_declares(self):
         # tmux-256color declares X10 reports (kmous \E[M) and no switch of its own:
-        # the plain tracking mode, neither drags nor SGR reports.
+        # xterm's protocol, so its tracking mode with drags (1002, which tmux keeps in
+        # place of 1000), but no SGR reports.
         with Probe() as t:
-            self.assertEqual(t.flag("mouse_standard_flag"), "1")
-            self.assertEqual(t.flag("mouse_button_flag"), "0")
+            self.assertEqual(t.flag("mouse_any_flag"), "1")
+            self.assertEqual(t.flag("mouse_button_flag"), "1")
             self.assertEqual(t.flag("mouse_sgr_flag"), "0")
             t.send_bytes(b"\x1b[M" + bytes([32, 33 + 10, 33 + 5]) + b"\x1b[M" + bytes([35, 33 + 10, 33 + 5]))
             wait_events(t, ["MOUSE P 1 10 5 0", "MOUSE R 1 10 5 0"])
+            # A drag in the X10 form: the press, motion with the button held, the release.
+            t.send_bytes(b"\x1b[M" + bytes([32, 33 + 2, 33 + 3]) + b"\x1b[M" + bytes([64, 33 + 4, 33 + 3])
+                         + b"\x1b[M" + bytes([35, 33 + 4, 33 + 3]))
+            wait_events(t, ["MOUSE P 1 2 3 0", "MOUSE M 1 4 3 0", "MOUSE R 1 4 3 0"])
 
     def test_no_mouse_without_kmous(self):
         d = tmuxlib.terminfo_without_mouse("tmux-256color")

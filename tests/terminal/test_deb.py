@@ -26,7 +26,8 @@ EE = b"\xee"
 
 FILES = [
     "./usr/", "./usr/bin/", "./usr/bin/daylo", "./usr/share/", "./usr/share/doc/",
-    "./usr/share/doc/daylo/", "./usr/share/doc/daylo/changelog.gz", "./usr/share/doc/daylo/copyright",
+    "./usr/share/doc/daylo/", "./usr/share/doc/daylo/README.md", "./usr/share/doc/daylo/changelog.gz",
+    "./usr/share/doc/daylo/copyright",
     "./usr/share/man/", "./usr/share/man/man1/", "./usr/share/man/man1/daylo.1.gz",
 ]
 
@@ -110,6 +111,9 @@ class DebTest(unittest.TestCase):
         self.assertTrue(changelog.startswith(f"daylo ({self.version}) "), changelog)
         self.assertIn("Fri, 25 Dec 2026 00:00:00 +0000", changelog)
         self.assertIn(b"Copyright: ", self.read_member("./usr/share/doc/daylo/copyright"))
+        # The README the manual page points to (the vdir's configuration), as it is.
+        with open(os.path.join(SOURCE, "README.md"), "rb") as f:
+            self.assertEqual(self.read_member("./usr/share/doc/daylo/README.md"), f.read())
 
         r = subprocess.run(["lintian", "--fail-on", "error", self.deb], capture_output=True, text=True, timeout=600)
         errors = [l for l in r.stdout.splitlines() if l.startswith("E:")]

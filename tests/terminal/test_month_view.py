@@ -143,7 +143,7 @@ class MonthViewTest(ScreenAssertions, unittest.TestCase):
             t.wait_for_text("Tuesday December 15, 2026")
             t.send_keys("Escape")
             t.wait_for(lambda ls: not any("December 15, 2026" in l for l in ls), what="the notepad closed")
-            t.send_keys("Right")           # arrows do nothing with a mouse
+            t.send_keys("Right")           # the selection shown: a colour, no text
             # Markers handled after both: a month on and back, and all is as it was.
             t.send_keys("PageDown")
             t.wait_for_text("January  2027")
@@ -152,6 +152,46 @@ class MonthViewTest(ScreenAssertions, unittest.TestCase):
             self.assertEqual(t.text(), before)
             click(t, 75, 22)               # "Quit"
             self.assertEqual(t.exit_status(), 0)
+        self.assertEqual(self.home.read_caldat(), FIXTURE)
+
+    def test_mouse_mode_keys_show_the_selection_and_a_click_moves_it(self):
+        def whites():
+            return sum(1 for row in t.cells()[3:23] for c in row[2:71] if c.bg == 15)
+
+        def white_on(day):
+            x, y = cell_of_december(day)
+            return lambda _: t.cells()[y][x + 3].bg == 15 and whites() == 40
+
+        with start(self.home, "2026-12-22 09:30:00") as t:
+            t.wait_for_text("December  2026")
+            self.assertNotEqual(t.flag("mouse_any_flag"), "0", "a mouse mode")
+            self.assertEqual(whites(), 0, "no selection drawn before a key")
+            t.send_keys("Right")           # shown, and moved from today
+            t.wait_for(white_on(23), what="the selection on the 23rd")
+            x, y = cell_of_december(23)
+            self.assertRun(t, x, y, "   23", fg=0, bg=15)
+            x, y = cell_of_december(22)
+            self.assertRun(t, x, y, "   22", fg=12, bg=7)
+            t.send_keys("Down")
+            t.wait_for(white_on(30), what="the selection on the 30th")
+            t.send_keys("Enter")
+            t.wait_for_text("Wednesday December 30, 2026")
+            t.send_keys("Escape")
+            t.wait_for(lambda ls: not any("December 30, 2026" in l for l in ls), what="the notepad closed")
+            t.wait_for(white_on(30), what="the selection still on the 30th")
+            x, y = cell_of_december(15)
+            click(t, x + 3, y + 1)         # a click opens its day and takes the selection
+            t.wait_for_text("Tuesday December 15, 2026")
+            t.send_keys("Escape")
+            t.wait_for(lambda ls: not any("December 15, 2026" in l for l in ls), what="the notepad closed")
+            t.wait_for(white_on(15), what="the selection on the 15th")
+            t.send_keys("Left", "Enter")   # the keys go on from there
+            t.wait_for_text("Monday December 14, 2026")
+            t.send_keys("Escape")
+            t.wait_for(white_on(14), what="the selection on the 14th")
+            t.send_keys("Escape")
+            self.assertEqual(t.exit_status(), 0)
+            self.assertTrue(t.restored())
         self.assertEqual(self.home.read_caldat(), FIXTURE)
 
     def test_quit_without_a_change_needs_no_save(self):

@@ -98,6 +98,37 @@ class NotepadTest(ScreenAssertions, unittest.TestCase):
             self.assertEqual(t.exit_status(), 0)
         self.assertEqual(self.home.read_caldat(), key(2001, 3, 11) + b"*Lunch with\r\nAnn" + EE)
 
+    def test_a_drag_shows_the_selection_while_the_button_is_held(self):
+        # The description tmux gives (kmous \E[M, no switch of its own): xterm's
+        # protocol, so drag reports go on beside the plain tracking mode, and the
+        # text selected follows the pointer before the button is let go.
+        with start(self.home, "2001-03-15 12:00:00") as t:
+            t.wait_for_text("March  2001")
+            self.assertEqual(t.flag("mouse_button_flag"), "1")
+            x, y = cell_origin(15)
+            click(t, x + 3, y + 1)
+            t.wait_for(caption_shown("Sunday March 11, 2001"), what="the notepad of the 11th")
+            t.send_bytes(b"first line\rsecond line")
+            t.wait_for(lambda ls: ls[4][14:25] == "second line", what="the text typed")
+
+            def report(code, cx, cy):
+                t.send_bytes(b"\x1b[M" + bytes([code, 33 + cx, 33 + cy]))
+
+            def inverted(row):
+                return [cx for cx in range(14, 30) if t.cells()[row][cx].bg != t.cells()[row][40].bg]
+
+            report(32, 16, 3)                        # pressed on "r" of "first"
+            report(64, 20, 3)                        # moved with the button held
+            t.wait_for(lambda _: inverted(3) == [16, 17, 18, 19], what="the selection while held")
+            report(64, 16, 4)                        # on into the second line
+            t.wait_for(lambda _: inverted(4) == [14, 15] and inverted(3)[:1] == [16],
+                       what="the selection over both lines while held")
+            report(35, 16, 4)                        # let go: the selection stays
+            t.send_keys("Escape")                    # Cancel
+            t.wait_for(lambda ls: "March 11, 2001" not in ls[2], what="the notepad closed")
+            t.send_keys("Escape")
+            self.assertEqual(t.exit_status(), 0)
+
     def test_the_later_day_of_a_shared_cell(self):
         # March 2025 starts on Saturday: cell 29 reads 23/30.
         x, y = cell_origin(29)
@@ -159,7 +190,7 @@ class NotepadTest(ScreenAssertions, unittest.TestCase):
                 t.send_keys("Enter")
                 t.wait_for(lambda ls: not any("are not stored" in l for l in ls), what="the message gone")
                 self.assertEqual(t.row(3)[14:17], "Tea")
-                t.send_keys("Tab", "Left", "M-o")   # only for this year, then OK
+                t.send_keys("M-o")                   # a new note: for this date only, shown
                 # The date's own notes first, in the order they were made, then the yearly one.
                 t.wait_for(lambda ls: [ls[y + r][x:x + 5].rstrip() for r in (1, 2, 3)] == ["Lunch", "Tea", "Anna"],
                            what="the new note after the date's own")

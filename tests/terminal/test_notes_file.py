@@ -5,6 +5,8 @@ the program's directory, and a save at quit that fails."""
 import os
 import shutil
 import signal
+import subprocess
+import time
 import unittest
 
 import tmuxlib
@@ -56,9 +58,9 @@ class NotesFileTest(unittest.TestCase):
             self.assertEqual(f.read(), NOTES)
 
     def test_another_writers_records_are_kept_at_quit(self):
-        """Another program writes CAL.DAT while the calendar runs; the note stored
-        in the calendar and the other program's records are all in the file after
-        Quit, and a note that both changed keeps both texts."""
+        """Another program writes CAL.DAT while a note is typed; the note stored
+        with OK and the other program's records are all in the file at once and
+        after Quit, and a note that both changed keeps both texts."""
         follows = b"----- another program saved this note meanwhile; its text follows -----"
         day = key(2001, 3, 15)
 
@@ -84,14 +86,89 @@ class NotesFileTest(unittest.TestCase):
                     with start(home, "2001-03-15 12:00:00", mouse=False) as t:
                         t.wait_for_text("March  2001")
                         open_and_type(t, "Thursday March 15, 2001", b"Ours")
-                        t.send_keys("M-o")
-                        t.wait_for(lambda ls: "March 15, 2001" not in ls[2], what="the notepad closed")
                         write(home.caldat)
+                        t.send_keys("M-o")         # OK saves, over what the other one wrote
+                        t.wait_for(lambda ls: "March 15, 2001" not in ls[2], what="the notepad closed")
+                        self.assertEqual(home.read_caldat(), saved)
                         t.send_keys("Escape")
                         self.assertEqual(t.exit_status(), 0)
                     self.assertEqual(home.read_caldat(), saved)
                 finally:
                     home.remove()
+
+    def test_a_note_stored_with_ok_outlives_a_sigkill(self):
+        # OK writes the note at once: another run reads it while this one still runs,
+        # and a SIGKILL right after OK loses nothing, in CAL.DAT nor in the vdir.
+        vdir = os.path.join(self.home.path, "calendar")
+        os.mkdir(vdir, 0o700)
+        env = {"NO_FAKE_STAT": "1"}
+        with start(self.home, "2001-03-15 12:00:00", mouse=False, args=["--vdir", vdir], extra_env=env) as t:
+            t.wait_for_text("March  2001")
+            open_and_type(t, "Thursday March 15, 2001", b"Dentist at nine")
+            t.send_keys("M-o")
+            t.wait_for(lambda ls: "March 15, 2001" not in ls[2], what="the notepad closed")
+            agenda = subprocess.run([self.home.program, "--agenda", "1"], stdin=subprocess.DEVNULL,
+                                    capture_output=True, start_new_session=True, timeout=20,
+                                    env={"LANG": "C.UTF-8", "LC_ALL": "C.UTF-8",
+                                         **tmuxlib.faketime_env("2001-03-15 12:00:00")})
+            self.assertEqual(agenda.stdout, b"2001-03-15 Thu  Dentist at nine\n")
+            found = subprocess.run(["pgrep", "-f", "-x", f"{self.home.program} --vdir {vdir}"],
+                                   capture_output=True, text=True).stdout.split()
+            self.assertEqual(len(found), 1, found)
+            pid = int(found[0])
+            os.kill(pid, signal.SIGKILL)
+            end = time.monotonic() + 5
+            while time.monotonic() < end and os.path.exists(f"/proc/{pid}"):
+                time.sleep(0.05)
+        self.assertEqual(self.home.read_caldat(), NOTES + key(2001, 3, 15) + b"*Dentist at nine" + EE)
+        items = {}
+        for name in os.listdir(vdir):
+            self.assertFalse(name.endswith(".tmp"), name)  # no temporary file left
+            if not name.endswith(".ics"):
+                continue
+            with open(os.path.join(vdir, name), "rb") as f:
+                items[name] = f.read()
+        ours = [b for b in items.values() if b"SUMMARY:Dentist at nine\r\n" in b]
+        self.assertEqual(len(ours), 1, items)
+        self.assertIn(b"DTSTART;VALUE=DATE:20010315\r\n", ours[0])
+        self.assertEqual(len(items), 3, "the two notes of the file and the new one")
+
+    def test_a_store_on_a_read_only_file_keeps_the_text_and_says_why(self):
+        # As user nobody: CAL.DAT nobody's with mode 0444 in root's directory. OK
+        # stores the note but cannot save it: the message, and the notepad keeps the
+        # text (to be saved to a file, or stored again); the file is left as it was.
+        os.chmod(self.home.path, 0o755)
+        os.chown(self.home.caldat, NOBODY, NOBODY)
+        os.chmod(self.home.caldat, 0o444)
+        x, y = cell_origin(4)          # 3 July 1996
+        with start(self.home, "1996-07-03 12:00:00", prefix=as_nobody()) as t:
+            t.wait_for_text("July  1996")
+            click(t, x + 3, y + 1)
+            t.wait_for(lambda ls: " Wednesday July 3, 1996 " in ls[2], what="the notepad")
+            t.send_bytes(b"Picnic")
+            t.wait_for(lambda ls: ls[3][14:20] == "Picnic", what="the text typed")
+            t.send_keys("M-o")
+            lines = t.wait_for_text("Permission denied")
+            self.assertIn(" Wednesday July 3, 1996 ", lines[2])  # over the notepad
+            t.send_keys("Enter")
+            t.wait_for(lambda ls: not any("Permission denied" in l for l in ls) and ls[3][14:20] == "Picnic"
+                       and " Wednesday July 3, 1996 " in ls[2], what="the notepad with its text")
+            self.assertEqual(self.home.read_caldat(), NOTES)
+            # OK again: the same message, the text still there.
+            t.send_keys("M-o")
+            t.wait_for_text("Permission denied")
+            t.send_keys("Enter")
+            t.wait_for(lambda ls: not any("Permission denied" in l for l in ls) and ls[3][14:20] == "Picnic",
+                       what="the notepad with its text again")
+            t.send_keys("Escape")      # Cancel; the quit's save fails too, and says so
+            t.wait_for(lambda ls: "July 3, 1996" not in ls[2], what="the notepad closed")
+            t.send_keys("Escape")
+            t.wait_for_text("Permission denied")
+            t.send_keys("Enter")
+            self.assertEqual(t.exit_status(), 0)
+            self.assertTrue(t.restored())
+        self.assertEqual(self.home.read_caldat(), NOTES)
+        self.assertEqual(os.stat(self.home.caldat).st_mode & 0o777, 0o444)
 
     def test_a_second_copy_ends_at_once_and_the_first_runs_on(self):
         link = os.path.join(self.home.path, "link.dat")
@@ -190,9 +267,10 @@ class NotesFileTest(unittest.TestCase):
                 finally:
                     home.remove()
     def test_a_failed_save_at_quit_is_a_centred_message_box_and_ok_ends(self):
-        # A note typed and stored with OK, then the quit's save cannot be done: the
-        # system's text in a message box in the middle of the screen, its OK button
-        # under it; OK ends the program, and what was on disk is left as it was.
+        # The notes cannot be saved: a note typed and OK gives the system's text and
+        # the notepad keeps it; after Cancel the quit's save tries again and fails:
+        # the text in a message box in the middle of the screen, its OK button under
+        # it; OK ends the program, and what was on disk is left as it was.
         def read_only_to_nobody(home):
             os.chmod(home.path, 0o755)
             os.chmod(home.caldat, 0o644)      # root's: nobody may read, not write
@@ -221,13 +299,18 @@ class NotesFileTest(unittest.TestCase):
                     x, y = cell_origin(4)          # 3 July 1996
                     with start(home, "1996-07-03 12:00:00", prefix=prefix) as t:
                         t.wait_for_text("July  1996")
+                        spoil()
                         click(t, x + 3, y + 1)
                         t.wait_for(lambda ls: " Wednesday July 3, 1996 " in ls[2], what="the notepad")
                         t.send_bytes(b"Picnic")
                         t.wait_for(lambda ls: ls[3][14:20] == "Picnic", what="the text typed")
                         t.send_keys("M-o")
-                        t.wait_for(lambda ls: ls[y + 1][x:x + 6] == "Picnic", what="the note in the grid")
-                        spoil()
+                        t.wait_for_text(text)
+                        t.send_keys("Enter")
+                        t.wait_for(lambda ls: not any(text in l for l in ls) and " Wednesday July 3, 1996 " in ls[2]
+                                   and ls[3][14:20] == "Picnic", what="the notepad with its text")
+                        t.send_keys("Escape")      # Cancel
+                        t.wait_for(lambda ls: "July 3, 1996" not in ls[2], what="the notepad closed")
                         t.send_keys("Escape")
                         lines = t.wait_for_text(text)
                         row = next(i for i, l in enumerate(lines) if text in l)

@@ -15,6 +15,7 @@ from private_cupsd import PrivateCupsd
 from test_notepad import key, open_and_type
 
 NOT_RESPONDING = "The printer is not responding.  Is it connected and turned on?"
+NOTHING_REACHES = "Nothing could reach a printer: `daylo --month` writes the month as text."
 CAPTIONS = ["Next", "Back", "Year", "Print", "Shell", "Help", "Quit"]
 GRID_WIDTH = 72  # the columns left of the buttons
 
@@ -81,9 +82,14 @@ class PrintTest(unittest.TestCase):
                         lines = t.wait_for_text(NOT_RESPONDING, timeout=5)
                         self.assertLess(time.monotonic() - began, 4, "printing hung")
                         self.assertEqual(sum(l.count(NOT_RESPONDING) for l in lines), 1)
-                        # Under the box all but the two it covers show.
-                        self.assertTrue(buttons_shown(lines, ["Next", "Back", "Shell", "Help", "Quit"]),
-                                        "\n".join(lines))
+                        # With no scheduler at all the box says what prints the month
+                        # instead (the line wrapped in the box); a scheduler without a
+                        # printer does not. Under the box the buttons it leaves show.
+                        words = " ".join(" ".join(l.split("\u2502")[2:3] or [""]) for l in lines).split()
+                        self.assertEqual(NOTHING_REACHES in " ".join(words), option is None, "\n".join(lines))
+                        uncovered = ["Next", "Back", "Help", "Quit"] if option is None else \
+                            ["Next", "Back", "Shell", "Help", "Quit"]
+                        self.assertTrue(buttons_shown(lines, uncovered), "\n".join(lines))
                         t.send_keys("Enter")
                         lines = t.wait_for(lambda ls: not any(NOT_RESPONDING in l for l in ls),
                                            what="the message closed")

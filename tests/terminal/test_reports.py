@@ -98,10 +98,12 @@ class MonthTest(unittest.TestCase):
         cases = [
             (["--month", "1752-12"], "daylo: the month 1752-12 is outside the calendar (1753-01 to 2078-12)\n"),
             (["--month=2079-01"], "daylo: the month 2079-01 is outside the calendar (1753-01 to 2078-12)\n"),
-            (["--month", "2026-13"], "daylo: option '--month' takes a month as YYYY-MM, not '2026-13'\n"),
+            (["--month", "2026-13"], "daylo: the month 2026-13 is out of range: MM must be from 01 to 12\n"),
+            (["--month", "2026-1x"], "daylo: option '--month' takes a month as YYYY-MM, not '2026-1x'\n"),
             (["--month", "December"], "daylo: option '--month' takes a month as YYYY-MM, not 'December'\n"),
             (["--agenda", "0"], "daylo: option '--agenda' takes a number of days from 1 to 119069, not '0'\n"),
             (["--agenda=x"], "daylo: option '--agenda' takes a number of days from 1 to 119069, not 'x'\n"),
+            (["--agenda", "-3"], "daylo: option '--agenda' takes a number of days from 1 to 119069, not '-3'\n"),
         ]
         for args, first in cases:
             with self.subTest(args=args):

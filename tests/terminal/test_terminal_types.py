@@ -4,6 +4,7 @@ declares, a terminal of that description fed them shows the same text as an
 xterm-256color does, a mode is switched off at the end only where it was switched
 on, and nothing follows the leaving of the alternate screen."""
 
+import signal
 import unittest
 
 import ptylib
@@ -123,6 +124,51 @@ class TerminalTypesTest(unittest.TestCase):
                 # would print).
                 if term == "vt52":
                     self.assertEqual(end, d["clear"][0])
+
+    def test_drag_reports_only_beside_xterms_tracking_mode_and_off_at_every_way_out(self):
+        # The types whose mouse is xterm's protocol with its mode 1000 (the switch XM
+        # uses, or the plain mode for an xterm-form kmous); the Linux console has no
+        # mouse here (no gpm), the others none at all.
+        xterm_mouse = {"xterm", "xterm-256color", "screen", "screen-256color", "tmux-256color",
+                       "rxvt-unicode-256color", "putty"}
+        on, off = b"\x1b[?1002h", b"\x1b[?1002l"
+        ways = {"Esc": b"\x1b", "shell, then Esc": b"\x1bs", "SIGTERM": signal.SIGTERM,
+                "SIGHUP": signal.SIGHUP, "SIGSEGV": signal.SIGSEGV}
+        for term in TYPES:
+            d = self.descriptions[term]
+            for way, how in ways.items():
+                with self.subTest(term=term, way=way):
+                    env = ptylib.program_env({"TERM": term, "SHELL": "/bin/true",
+                                              **tmuxlib.faketime_env("2026-12-22 09:30:00")})
+                    screen = ptylib.DescribedScreen(term, desc=d)
+                    with ptylib.PtyProgram([self.home.program], env) as p:
+                        def shown(out):
+                            screen.feed(out[len(shown.fed):])
+                            shown.fed = out
+                            return STEP_SHOWS[0]("\n".join(screen.text()))
+                        shown.fed = b""
+                        p.read_until(shown)
+                        start = p.output
+                        if isinstance(how, bytes):
+                            p.send(how)
+                            if how == b"\x1bs":  # the shell ends at once: the calendar again
+                                p.read_until(lambda out: out.count(on) == 2 * start.count(on) and
+                                             len(out) > len(start) + 200, quiet=0.5)
+                                p.send(b"\x1b")
+                        else:
+                            p.kill(how)
+                        p.wait()
+                        out = p.output
+                    screen.feed(out[len(shown.fed):], final=True)
+                    self.assertEqual(on in start, term in xterm_mouse)
+                    self.assertEqual(screen.undeclared, [], "sequences neither declared nor of a convention")
+                    # Each time on, once off again, and off before the calendar lets go
+                    # of the terminal for the last time.
+                    self.assertEqual(out.count(on), out.count(off))
+                    if on in start:
+                        self.assertGreater(out.rfind(off), out.rfind(on))
+                        self.assertEqual(out.count(on), 2 if way.startswith("shell") else 1)
+                        self.assertEqual(self.home.read_caldat(), FIXTURE)
 
     def test_nothing_after_the_alternate_screen_is_left(self):
         # The shell (one that ends at once) and the end: each time the alternate screen

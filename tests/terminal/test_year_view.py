@@ -3,6 +3,7 @@
 mouse, and Esc back to the month view in both modes."""
 
 import os
+import re
 import sys
 import unittest
 
@@ -46,6 +47,53 @@ class YearViewTest(ScreenAssertions, unittest.TestCase):
             return left_of_buttons is None or [l[:72] for l in lines] == left_of_buttons
 
         return t.wait_for(shown, what=title)
+
+    def chosen(self, t):
+        """The month names shown in reverse (white on black) on the year window."""
+        names = []
+        for y in (2, 12):
+            row = t.cells()[y]
+            text = "".join(c.ch for c in row)
+            for m in re.finditer(r"[A-Z][a-z]+", text):
+                x, name = m.start(), m.group()
+                if all(c.fg == 15 and c.bg == 0 for c in row[x - 1:x + len(name) + 1]):
+                    names.append(name)
+        return names
+
+    def test_the_arrows_choose_a_month_across_both_halves_and_enter_opens_it(self):
+        for mouse in (True, False):
+            with self.subTest(mouse=mouse), start(self.home, "2026-02-10 12:00:00", mouse=mouse) as t:
+                t.wait_for_text("February  2026")
+                t.send_keys("M-y")
+                self.wait_for_year(t, 2026, 1)
+                self.assertEqual(self.chosen(t), [])
+                t.send_keys("Right")                     # from February
+                t.wait_for(lambda _: self.chosen(t) == ["March"], what="March chosen")
+                t.send_keys("Right")                     # across to the other half
+                t.wait_for(lambda _: self.chosen(t) == ["July"] and "Display Jan-June" in t.text()[22],
+                           what="July chosen on July-December")
+                self.wait_for_year(t, 2026, 7)
+                t.send_keys("Left", "Down")              # back, and below March
+                t.wait_for(lambda _: self.chosen(t) == ["June"] and "Display July-Dec" in t.text()[22],
+                           what="June chosen on January-June")
+                t.send_keys("Enter")
+                self.wait_for_month(t, "June  2026")
+                if not mouse:
+                    # Keyboard mode keeps its one white cell: cell 18 (17 June).
+                    t.wait_for(lambda _: white_cells(t) == 40, what="one white cell")
+                # Tab gives the focus back to the buttons, whose Enter presses them.
+                t.send_keys("M-y")
+                self.wait_for_year(t, 2026, 1)
+                t.send_keys("Down")
+                t.wait_for(lambda _: self.chosen(t) == ["June"], what="June chosen")
+                t.send_keys("Tab")
+                t.wait_for(lambda _: self.chosen(t) == [], what="the choice gone")
+                t.send_keys("Enter")                     # the first button: the other half
+                self.wait_for_year(t, 2026, 7)
+                t.send_keys("Escape")
+                self.wait_for_month(t, "June  2026")
+                t.send_keys("Escape")
+                self.assertEqual(t.exit_status(), 0)
 
     def test_mouse_mode_next_second_half_and_a_month_picked(self):
         with start(self.home, "1995-05-10 12:00:00") as t:

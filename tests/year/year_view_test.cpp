@@ -513,5 +513,109 @@ TEST(YearViewLeave, OpeningClearsTheChange) {
   EXPECT_EQ(f.title(), "June  1996");
 }
 
+// --- the keyboard's choice of a month ----------------------------------------------
+
+// What the client area shows in reverse (white on black), run by run, blanks trimmed.
+std::vector<std::string> reversed(YearFixture& f) {
+  std::vector<std::string> out;
+  const tk::Screen& screen = f.h.screen();
+  for (int y = 1; y <= 20; ++y) {
+    std::string run;
+    for (int x = 1; x <= 79; ++x) {
+      const tk::Cell& c = screen.at(x, y);
+      bool shown = x <= 78 && c.bg == tk::colors::Black;
+      if (shown) {
+        EXPECT_EQ(c.fg, tk::colors::White) << x << "," << y;
+        run += tk::encodeUtf8(c.ch);
+      } else if (!run.empty()) {
+        out.push_back(run);
+        run.clear();
+      }
+    }
+  }
+  for (std::string& r : out) {
+    size_t from = r.find_first_not_of(' ');
+    r = from == std::string::npos ? std::string() : r.substr(from, r.find_last_not_of(' ') - from + 1);
+  }
+  return out;
+}
+
+// The arrows see the two windows side by side:
+//   January  February March    | July     August   September
+//   April    May      June     | October  November December
+// The first arrow shows the choice moved from the month view's month (its place on
+// the window shown), and Enter opens the month chosen, as a click on it does.
+TEST(YearViewKeys, TheArrowsChooseAMonthOverBothHalvesAndEnterOpensIt) {
+  namespace k = tk::keys;
+  struct Case {
+    const char* what;
+    int curMonth;
+    std::vector<int> keys;
+    int chosen;
+  };
+  const Case cases[] = {
+      {"Right from February", 2, {k::Right}, 3},
+      {"Right from March to July, the other half", 3, {k::Right}, 7},
+      {"back from August to March", 2, {k::Right, k::Right, k::Right, k::Left, k::Left}, 3},
+      {"Down, and Up again", 2, {k::Down, k::Up}, 2},
+      {"Down from June to the same place", 6, {k::Down}, 6},
+      {"Left at January, Up on the top row", 1, {k::Left, k::Up}, 1},
+      {"Right at September", 9, {k::Right, k::Right, k::Right, k::Right}, 9},
+      {"on to December and past it", 12, {k::Right, k::Right, k::Right, k::Right, k::Down}, 12},
+      {"a month of the other half starts at its place here", 8, {k::Down}, 5},
+  };
+  const char* names[] = {"", "January", "February", "March", "April", "May", "June",
+                         "July", "August", "September", "October", "November", "December"};
+  for (bool mouse : {true, false})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (mouse ? ", mouse" : ", keyboard"));
+      YearFixture f(kMay1995, mouse);
+      f.showMonth(1995, c.curMonth);
+      f.h.key('Y', tk::shift::Alt);
+      ASSERT_EQ(f.shownHalf(), &f.form3());
+      EXPECT_EQ(reversed(f), std::vector<std::string>{});
+      for (int key : c.keys) f.h.key(key);
+      EXPECT_EQ(f.year().chosenMonth(), c.chosen);
+      ASSERT_EQ(f.shownHalf(), c.chosen <= 6 ? &f.form3() : &f.form4());
+      EXPECT_FALSE((c.chosen <= 6 ? f.form4() : f.form3()).form().visible());
+      EXPECT_EQ(reversed(f), std::vector<std::string>{names[c.chosen]});
+      f.h.key(k::Enter);
+      EXPECT_EQ(f.shownHalf(), nullptr);
+      EXPECT_EQ(f.state().curMonth, c.chosen);
+      EXPECT_EQ(f.title(), std::string(names[c.chosen]) + "  1995");
+      if (!mouse) {
+        EXPECT_EQ(whiteCells(f).size(), 1u);
+      }
+      // The year view opens again without a choice.
+      f.h.key('Y', tk::shift::Alt);
+      EXPECT_EQ(f.year().chosenMonth(), 0);
+      EXPECT_EQ(reversed(f), std::vector<std::string>{});
+    }
+}
+
+// A button that takes the focus hides the choice, and the keys are the buttons' again.
+TEST(YearViewKeys, TabAccessKeysAndEscWithAMonthChosen) {
+  YearFixture f(kMay1995);
+  f.h.key('Y', tk::shift::Alt);
+  f.h.key(tk::keys::Right);  // June
+  ASSERT_EQ(f.year().chosenMonth(), 6);
+  f.h.key(tk::keys::Tab);
+  EXPECT_EQ(f.year().chosenMonth(), 0);
+  EXPECT_EQ(reversed(f), std::vector<std::string>{});
+  EXPECT_NE(f.h.app.focusedControl(), nullptr);
+  f.h.key(tk::keys::Right);  // June again, from May
+  f.h.key('N', tk::shift::Alt);  // "&Next": the choice gone, the year on
+  EXPECT_EQ(f.state().curYear, 1996);
+  EXPECT_EQ(f.year().chosenMonth(), 0);
+  EXPECT_EQ(reversed(f), std::vector<std::string>{});
+  f.h.key(tk::keys::Right);  // June, from May
+  f.h.key(tk::keys::Right);  // October, on the other window
+  ASSERT_EQ(f.shownHalf(), &f.form4());
+  EXPECT_EQ(reversed(f), std::vector<std::string>{"October"});
+  f.h.key(tk::keys::Esc);  // back to the month view as from a button
+  EXPECT_EQ(f.shownHalf(), nullptr);
+  EXPECT_EQ(f.title(), "January  1996");
+}
+
 }  // namespace
 }  // namespace daylo::test
