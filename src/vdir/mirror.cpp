@@ -76,6 +76,8 @@ std::string Mirror::claim() {
     later_ = true;
     return {};
   }
+  // Not DAYLO's own vdir as it left it: it may be a directory of calendars.
+  if (std::string p = collectionsIn(dir_); !p.empty()) return p;
   try {
     found_ = std::async(std::launch::async, look, dir_);
   } catch (const std::system_error&) {

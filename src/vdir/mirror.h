@@ -44,7 +44,8 @@ class Mirror final : public core::NotesMirror {
 
   // Before the terminal is taken: the directory made (mode 0700, with its parents)
   // when missing and locked against a second copy. The line for standard error when
-  // the program must not run, else "". The state file and the directory are then
+  // the program must not run (a directory of calendars among the reasons, see
+  // collectionsIn), else "". The state file and the directory are then
   // read in the background, while the terminal is set up and the notes load, and
   // takeIn waits for them.
   std::string claim();

@@ -233,7 +233,7 @@ std::string prepareDirectory(const std::string& dir) {
     return "daylo: the vdir " + shown + " is not a directory\n";
   if (::access(dir.c_str(), W_OK | X_OK) != 0)
     return "daylo: the vdir " + shown + " cannot be written: " + std::string(lastError().text()) + "\n";
-  return collectionsIn(dir);
+  return {};
 }
 
 }  // namespace daylo::vdir

@@ -80,8 +80,7 @@ void removeLeftoverTemporaries(const std::string& dir, const std::vector<std::st
 
 // Makes the directory ready before the screen is taken: created with its parents
 // (mode 0700) when missing; the line for standard error when it is not a
-// directory or may not be written, or holds calendars of their own (see
-// collectionsIn), else "".
+// directory or may not be written, else "".
 std::string prepareDirectory(const std::string& dir);
 
 // Whether `dir` is a directory of calendars rather than one calendar (khal's and
