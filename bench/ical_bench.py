@@ -11,36 +11,94 @@ Each figure is the median wall time of a whole process, from its start to its ex
   again          the same import once more into what it made: nothing added, nothing written
   calcurse       calcurse -D DIR -xical with the same notes as its appointments, to
                  /dev/null
-The goals: the export and the import each take at most half of calcurse's time."""
+  rules import   daylo --import-ics of a calendar of 1 MB holding 90 endless rules
+                 (daily, weekly, monthly, yearly with BYDAY; all-day, in UTC and in
+                 zones, each with an EXDATE in UTC and a moved occurrence, and the
+                 attendees, alarm and 9 kB description that Exchange exports carry),
+                 into notes that do not exist yet: up to 1,000 notes of each rule
+  calcurse -i    calcurse's import of the same calendar into an empty directory
+The goals: the export and the import each take at most half of calcurse's time; the
+rules' import is stated beside calcurse's, with no goal (calcurse keeps a rule as a
+rule, DAYLO writes its dates)."""
 
-import argparse
+import datetime
 import os
 import shutil
-import statistics
 import subprocess
 import sys
-import tempfile
-import time
+import zoneinfo
+
+from process_times import arguments, interleaved, print_medians, print_ratio_goal, timed, work_directory
 
 
-def timed(cmd, **kw):
-    t = time.perf_counter()
-    r = subprocess.run(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, timeout=300, **kw)
-    elapsed = (time.perf_counter() - t) * 1000
-    return elapsed, r
+def endless_rules(size=1_000_000, count=90):
+    """A calendar of `count` endless rules, `size` octets long, as valid as a client
+    writes it: each DTSTART one of its rule's dates, text escaped, lines folded."""
+    zones = ["Europe/Berlin", "America/New_York", "Asia/Tokyo", None]
+    # Each rule with its first three dates: the start, the one moved a day on, the
+    # one excluded.
+    rules = [("FREQ=DAILY", (2010, 1, 4), (2010, 1, 5), (2010, 1, 6)),
+             ("FREQ=WEEKLY;BYDAY=MO,WE,FR", (2010, 1, 4), (2010, 1, 6), (2010, 1, 8)),
+             ("FREQ=MONTHLY;BYDAY=2TU", (2010, 1, 12), (2010, 2, 9), (2010, 3, 9)),
+             ("FREQ=YEARLY;BYMONTH=3;BYDAY=-1SU", (2010, 3, 28), (2011, 3, 27), (2012, 3, 25)),
+             ("FREQ=WEEKLY;INTERVAL=2", (2010, 1, 4), (2010, 1, 18), (2010, 2, 1))]
+
+    def date(d, days=0):
+        return (datetime.date(*d) + datetime.timedelta(days=days)).strftime("%Y%m%d")
+
+    def at(d, zone, hour, minute, prop, days=0):
+        """The property of a time on day `d`: in the zone, else in UTC."""
+        when = datetime.datetime.combine(datetime.date(*d) + datetime.timedelta(days=days), datetime.time(hour, minute))
+        if zone:
+            return f"{prop};TZID={zone}:{when:%Y%m%dT%H%M%S}"
+        return f"{prop}:{when:%Y%m%dT%H%M%S}Z"
+
+    def utc(d, zone, hour, minute):
+        """An instant of the zone's wall time, written in UTC (as DAVx5 and Exchange write an EXDATE)."""
+        when = datetime.datetime.combine(datetime.date(*d), datetime.time(hour, minute))
+        if zone:
+            when = when.replace(tzinfo=zoneinfo.ZoneInfo(zone)).astimezone(datetime.timezone.utc)
+        return f"{when:%Y%m%dT%H%M%S}Z"
+
+    events = []
+    for n in range(count):
+        zone = zones[n % len(zones)]
+        rule, first, second, third = rules[n % len(rules)]
+        if n % 6 == 5:
+            start, moved = f"DTSTART;VALUE=DATE:{date(first)}", f"RECURRENCE-ID;VALUE=DATE:{date(second)}"
+            new, ex = f"DTSTART;VALUE=DATE:{date(second, 1)}", f"EXDATE;VALUE=DATE:{date(third)}"
+        else:
+            start, moved = at(first, zone, 9, 30, "DTSTART"), at(second, zone, 9, 30, "RECURRENCE-ID")
+            new, ex = at(second, zone, 11, 0, "DTSTART", 1), "EXDATE:" + utc(third, zone, 9, 30)
+        events.append(f"BEGIN:VEVENT\r\nUID:rule-{n}@example.com\r\nDTSTAMP:20240101T000000Z\r\n{start}\r\n"
+                      f"RRULE:{rule}\r\n{ex}\r\nSUMMARY:Rule {n}\r\nDESCRIPTION:@PAD@\r\n"
+                      + "".join(f"ATTENDEE;CN=Person {a};ROLE=REQ-PARTICIPANT:mailto:p{a}@example.com\r\n" for a in range(20))
+                      + "BEGIN:VALARM\r\nACTION:DISPLAY\r\nDESCRIPTION:Reminder\r\nTRIGGER:-PT15M\r\nEND:VALARM\r\n"
+                      "END:VEVENT\r\n")
+        events.append(f"BEGIN:VEVENT\r\nUID:rule-{n}@example.com\r\nDTSTAMP:20240101T000000Z\r\n{moved}\r\n{new}\r\n"
+                      f"SUMMARY:Rule {n} moved\r\nEND:VEVENT\r\n")
+    head = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Bench//EN\r\n"
+    tail = "END:VCALENDAR\r\n"
+    fixed = len(head) + len(tail) + sum(len(e) - len("@PAD@") for e in events)
+    pad = max(0, (size - fixed) * 74 // 77 // count)  # a fold adds 3 octets to 74
+    phrase = "Agenda and minutes of the meeting\\, "  # a comma is escaped in a TEXT value
+    words = (phrase * (pad // len(phrase) + 1))[:pad].rstrip("\\")
+    text = "".join(e.replace("@PAD@", words) for e in events)
+    # folded at 75 octets, as clients write
+    lines = []
+    for line in text.split("\r\n")[:-1]:
+        while len(line) > 75:
+            lines.append(line[:75])
+            line = " " + line[75:]
+        lines.append(line)
+    return head + "\r\n".join(lines) + "\r\n" + tail
 
 
 def main():
-    ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    ap.add_argument("build")
-    ap.add_argument("--runs", type=int, default=11)
-    ap.add_argument("--verbose", action="store_true")
-    args = ap.parse_args()
-    daylo = os.path.join(args.build, "daylo")
-    maker = os.path.join(args.build, "bench", "make_note_file")
+    args, daylo, maker = arguments(__doc__, 11)
     calcurse = shutil.which("calcurse")
 
-    work = tempfile.mkdtemp(prefix="ical-bench-", dir=os.environ.get("DAYLO_BENCH_DIR"))
+    work = work_directory("ical-bench-")
     try:
         caldat = os.path.join(work, "CAL.DAT")
         cdir = os.path.join(work, "calcurse")
@@ -70,42 +128,44 @@ def main():
         def calcurse_export():
             return timed([calcurse, "-D", cdir, "-xical"])
 
-        steps = [("daylo export", export), ("daylo import", import_fresh), ("again", import_again)]
+        rules = os.path.join(work, "rules.ics")
+        with open(rules, "w", newline="") as f:
+            f.write(endless_rules())
+        rules_notes = os.path.join(work, "RULES.DAT")
+        rules_dir = os.path.join(work, "calcurse-rules")
+
+        def import_rules():
+            if os.path.exists(rules_notes):
+                os.remove(rules_notes)
+            return timed([daylo, "--notes", rules_notes, "--import-ics", rules], env=dict(os.environ, TZ="Europe/Berlin"))
+
+        def calcurse_import():
+            shutil.rmtree(rules_dir, ignore_errors=True)
+            os.mkdir(rules_dir)
+            return timed([calcurse, "-D", rules_dir, "-q", "-i", rules])
+
+        steps = [("daylo export", export, 0), ("daylo import", import_fresh, 0), ("again", import_again, 0),
+                 ("rules import", import_rules, 0)]
         if calcurse:
-            steps.append(("calcurse -xical", calcurse_export))
+            steps.append(("calcurse -xical", calcurse_export, 0))
+            steps.append(("calcurse -i rules", calcurse_import, 0))
         else:
             print("calcurse is not installed (scripts/deps.sh bench installs it): left out")
-        times = {name: [] for name, _ in steps}
-        failed = 0
-        for run in range(args.runs):
-            for name, step in steps:
-                ms, r = step()
-                if r.returncode != 0:
-                    failed += 1
-                    print(f"a run failed: {name}: status {r.returncode}: {r.stderr.decode(errors='replace')}")
-                    continue
-                times[name].append(ms)
-                if args.verbose:
-                    print(f"run {run + 1}: {name}: {ms:.1f} ms")
+        times, failed = interleaved(steps, args.runs, args.verbose)
 
-        print(f"iCalendar: {events:,} events ({os.path.getsize(exported) / 1e6:.2f} MB), "
-              f"median of {args.runs} interleaved runs")
-        print(f"{'':20}{'median':>12}{'min':>12}")
-        med = {}
-        for name, _ in steps:
-            if times[name]:
-                med[name] = statistics.median(times[name])
-                print(f"{name:20}{med[name]:>9.1f} ms{min(times[name]):>9.1f} ms")
+        med = print_medians(f"iCalendar: {events:,} events ({os.path.getsize(exported) / 1e6:.2f} MB), "
+                            f"median of {args.runs} interleaved runs", times, 20)
 
         print("\n== Goals")
         base = med.get("calcurse -xical")
         for name in ("daylo export", "daylo import"):
-            if base is None or name not in med:
-                print(f"{name + ', 10k':34}{'-':>16}  {'<= 0.5x calcurse -xical':28}not measured")
-                continue
-            ratio = med[name] / base
-            verdict = "met" if ratio <= 0.5 else "NOT MET"
-            print(f"{name + ', 10k':34}{ratio:>14.2f}x  {'<= 0.5x calcurse -xical':28}{verdict}")
+            print_ratio_goal(f"{name}, 10k", med.get(name), base, lambda r: f"{r:.2f}x",
+                             "<= 0.5x calcurse -xical", 0.5)
+        if "rules import" in med:
+            size = os.path.getsize(rules) / 1e6
+            other = med.get("calcurse -i rules")
+            beside = f", calcurse -i {other:.1f} ms ({med['rules import'] / other:.2f}x)" if other else ""
+            print(f"90 endless rules, {size:.2f} MB: daylo --import-ics {med['rules import']:.1f} ms{beside} (stated)")
         return 1 if failed else 0
     finally:
         shutil.rmtree(work, ignore_errors=True)

@@ -3,8 +3,10 @@
 #   bench/run.sh BUILD_DIR [terminal_bench.py options, e.g. --runs 5 --sizes empty,100k]
 # First the Google Benchmark programs (bench/*_bench.cpp), then DAYLO, the floor
 # program and calcurse on a pseudo-terminal (terminal_bench.py), which ends with the
-# goals beside what was measured, then the iCalendar export and import beside
-# calcurse's (ical_bench.py, with its own goals). A benchmark that fails or runs past its time
+# goals beside what was measured, then the bytes on 12 terminal types beside what
+# ncurses writes for the same cells (terminal_types_bench.py), then the iCalendar
+# export and import beside calcurse's (ical_bench.py) and --search beside --agenda 7
+# (report_bench.py), each with its own goals. A benchmark that fails or runs past its time
 # limit says so and the others still run; the exit status is then 1.
 set -uo pipefail
 build=$(cd "${1:-build/release}" && pwd) || exit 2
@@ -47,7 +49,13 @@ echo "== terminal_bench.py"
 timeout --kill-after=10 "$((2 * limit))" "$python" "$here/terminal_bench.py" "$build" \
   --cpp-results "$results" "$@"
 ran terminal_bench.py $? "$((2 * limit))"
+echo "== terminal_types_bench.py"
+timeout --kill-after=10 "$limit" "$python" "$here/terminal_types_bench.py" "$build"
+ran terminal_types_bench.py $? "$limit"
 echo "== ical_bench.py"
 timeout --kill-after=10 "$limit" "$python" "$here/ical_bench.py" "$build"
 ran ical_bench.py $? "$limit"
+echo "== report_bench.py"
+timeout --kill-after=10 "$limit" "$python" "$here/report_bench.py" "$build"
+ran report_bench.py $? "$limit"
 exit $status

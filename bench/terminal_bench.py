@@ -565,6 +565,12 @@ def print_goals(all_results, cpp_dir):
             small, large = cpp_result(cpp_dir, f"{name}/1000"), cpp_result(cpp_dir, f"{name}/10000000")
             line(f"a key in 10 MB, {what}", None, large / small if small and large else None,
                  lambda r: f"{r:.2f}x 1 kB", "<= 2x a key in 1 kB", lambda r: r <= 2)
+    if cpp_dir:
+        # The slowest of the searches: from the words entered to the list drawn.
+        found = [cpp_result(cpp_dir, f"BM_SearchToList/{i}") for i in range(4)]
+        line("search of 100k, words to list", None,
+             max(found) if all(t is not None for t in found) else None, ms, "<= 20 ms (search_bench)",
+             lambda t: t <= 20)
     if "100k" in all_results:
         line("quit with 100k, Alt+Q to the exit", "100k", m("100k", "daylo", "quit_ms"), ms,
              "< 50 ms", lambda t: t < 50)

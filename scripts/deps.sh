@@ -25,9 +25,11 @@ deb_pkgs=(dpkg-dev file gzip)
 # and others beyond ncurses-base). python3-icalendar and radicale: an independent
 # parser and a CalDAV server that the iCalendar export is held against; vdirsyncer
 # syncs the notes' vdir of two program directories through that server.
+# python3-recurring-ical-events: an independent reading of recurring series that
+# the import's occurrences are held against.
 test_pkgs=(libgtest-dev python3 tmux faketime procps clang libclang-rt-14-dev libbenchmark-dev util-linux ncurses-bin locales
            ncurses-term cups-daemon cups-client libcups2-dev groff-base lintian "${deb_pkgs[@]}" python3-icalendar
-           radicale vdirsyncer)
+           radicale vdirsyncer python3-recurring-ical-events)
 # calcurse is the other terminal calendar the benchmarks compare with; pyte reads the
 # screens they write.
 bench_pkgs=(calcurse python3-pyte)

@@ -61,29 +61,31 @@ int main(int argc, char** argv) {
     case program::CommandLine::Action::Agenda:
     case program::CommandLine::Action::ExportIcs:
     case program::CommandLine::Action::ImportIcs:
+    case program::CommandLine::Action::Search:
     case program::CommandLine::Action::Run:
       break;
   }
   if (notes.path.empty()) {
     std::fputs("daylo: there is no place for the notes: neither XDG_DATA_HOME nor HOME names a "
                "directory (name a file with --notes FILE)\n", stderr);
-    return program::kExitFailure;
+    return cl.action == program::CommandLine::Action::Search ? program::kSearchFailed : program::kExitFailure;
   }
   platform::SystemClock clock;
   vdir::IcalItems icalItems([] { return std::time(nullptr); });
   std::optional<vdir::Mirror> mirror;
   if (!cl.vdir.empty()) mirror.emplace(cl.vdir, icalItems);
-  // The month, the coming days and the export read the notes as they are, without
+  // The month, the coming days, the search and the export read the notes as they are, without
   // the lock, with what the vdir holds that the next start would take in; they
   // write neither. Notes that cannot be read are said, and nothing is printed; a
   // vdir that cannot be read is said after the text.
   const bool reporting = cl.action == program::CommandLine::Action::Month ||
                          cl.action == program::CommandLine::Action::Agenda ||
+                         cl.action == program::CommandLine::Action::Search ||
                          cl.action == program::CommandLine::Action::ExportIcs;
   if (reporting && mirror) {
     if (std::string problem = mirror->preview(); !problem.empty()) {
       std::fputs(problem.c_str(), stderr);
-      return program::kExitFailure;
+      return cl.action == program::CommandLine::Action::Search ? program::kSearchFailed : program::kExitFailure;
     }
   }
   auto withPreview = [&](int status) {
@@ -106,6 +108,22 @@ int main(int argc, char** argv) {
       return program::kExitFailure;
     }
     return withPreview(program::printToStandardOutput(report.text));
+  }
+  // The notes that hold some words, read as --agenda reads them (the vdir too); the
+  // status as grep's.
+  if (cl.action == program::CommandLine::Action::Search) {
+    program::Platform platform{clock, {}, programPath, notes.path};
+    platform.notesMirror = mirror ? &*mirror : nullptr;
+    program::Report report = program::searchReport(platform, !cl.notesFile.empty(), cl.words);
+    if (!report.problem.empty()) {
+      std::fputs(report.problem.c_str(), stderr);
+      return program::kSearchFailed;
+    }
+    int status = report.text.empty() ? program::kSearchNoneFound
+                 : program::printToStandardOutput(report.text) == 0 ? 0
+                                                                   : program::kSearchFailed;
+    // A vdir that could not be read: the notes found may not be all there are.
+    return withPreview(0) != 0 ? program::kSearchFailed : status;
   }
   // The notes out to an iCalendar file, or one into them (the import under the
   // lock, on the notes alone: the next start with the vdir mirrors it).
@@ -130,6 +148,7 @@ int main(int argc, char** argv) {
   }
 
   program::Ending ending;
+  std::string advice;
   {
     std::string why;
     auto opened = tk::TerminalBackend::open(
@@ -149,7 +168,9 @@ int main(int argc, char** argv) {
                                     notes.makeDirectory, mirror ? &*mirror : nullptr});
     calendar.holdNotesLock(std::move(claim.lock));
     ending = calendar.run();
+    advice = backend.advice();
   }  // the terminal is restored here, before anything is printed
+  std::fputs(advice.c_str(), stderr);
   if (!ending.message.empty()) std::fputs(ending.message.c_str(), stderr);
   // The vdir's items that were left unread, named once the screen is the shell's again.
   if (mirror) std::fputs(mirror->report().c_str(), stderr);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <map>
 
 #include "core/holidays.h"
@@ -80,10 +79,18 @@ std::string agendaDate(Serial day) {
   static constexpr std::array<const char*, 7> kWeekdays{"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
   std::chrono::sys_days sd = toSysDays(day);
   std::chrono::year_month_day d{sd};
-  char text[32];
-  std::snprintf(text, sizeof text, "%04d-%02u-%02u %s", static_cast<int>(d.year()),
-                static_cast<unsigned>(d.month()), static_cast<unsigned>(d.day()),
-                kWeekdays[std::chrono::weekday{sd}.c_encoding()]);
+  // Written digit by digit: a search prints thousands of these (every year of the
+  // range has four digits).
+  const int year = static_cast<int>(d.year());
+  const unsigned month = static_cast<unsigned>(d.month()), dayOfMonth = static_cast<unsigned>(d.day());
+  std::string text = "0000-00-00 ";
+  auto put = [&](std::size_t at, unsigned value, int digits) {
+    for (std::size_t i = at + static_cast<std::size_t>(digits); i-- > at; value /= 10) text[i] = static_cast<char>('0' + value % 10);
+  };
+  put(0, static_cast<unsigned>(year), 4);
+  put(5, month, 2);
+  put(8, dayOfMonth, 2);
+  text += kWeekdays[std::chrono::weekday{sd}.c_encoding()];
   return text;
 }
 

@@ -242,16 +242,14 @@ std::size_t recordEndCharacter(std::string_view text, std::size_t i) {
 std::string withoutRecordEnd(std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != kRecordEnd) {
-      out += text[i];
-      continue;
-    }
-    std::size_t n = recordEndCharacter(text, i);
+  for (std::size_t i = 0;;) {  // the runs between bytes 0xEE go over whole
+    std::size_t at = text.find(kRecordEnd, i);
+    out.append(text.substr(i, at == std::string_view::npos ? at : at - i));
+    if (at == std::string_view::npos) return out;
+    std::size_t n = recordEndCharacter(text, at);
     out += n == 0 ? kShownEE : kReplacement;
-    if (n > 0) i += n - 1;
+    i = at + std::max<std::size_t>(n, 1);
   }
-  return out;
 }
 
 std::vector<char32_t> unkeptCharacters(std::string_view text) {
@@ -614,6 +612,37 @@ std::string_view NoteStore::record(std::uint32_t entry) const {
 }
 
 NoteView NoteStore::note(int i) const { return NoteView{record(static_cast<std::uint32_t>(i))}; }
+
+void NoteStore::forEachNote(const std::function<void(int entry, NoteView note)>& use) const {
+  int entry = 0;
+  for (const Run& run : runs_) {
+    for (std::uint32_t r = run.first, end = run.first + run.count; r < end;) {
+      // The part of the run in one buffer, record after record.
+      const bool inFile = r < file_.count;
+      const Records& records = inFile ? file_ : added_;
+      const std::uint32_t base = inFile ? 0 : file_.count;
+      const std::uint32_t stop = std::min(end, base + records.count);
+      const std::string_view b = records.view();
+      std::size_t pos = records.start(r - base);  // where record r begins
+      // The ends found a block at a time from `scan` (no end lies in [pos, scan)).
+      for (std::size_t scan = pos; r < stop;) {
+        if (scan + kBlock <= b.size()) {
+          for (std::uint64_t m = endMask(b.data() + scan); m != 0 && r < stop; m &= m - 1, ++r) {
+            const std::size_t e = scan + static_cast<std::size_t>(std::countr_zero(m));
+            use(entry++, NoteView{b.substr(pos, e - pos)});
+            pos = e + 1;
+          }
+          scan += kBlock;
+        } else {
+          const std::size_t e = nextEnd(b, pos);
+          use(entry++, NoteView{b.substr(pos, e - pos)});
+          scan = pos = e + 1;
+          ++r;
+        }
+      }
+    }
+  }
+}
 
 void NoteStore::recountRuns() {
   runStart_.resize(runs_.size());

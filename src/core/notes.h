@@ -123,6 +123,9 @@ class NoteStore {
   int count() const { return static_cast<int>(count_); }
   // Entry i (0-based, below count()) without a copy.
   NoteView note(int i) const;
+  // Every entry in table order with its number, the records read in turn: what a
+  // walk over the whole table uses (note(i) finds its record anew each time).
+  void forEachNote(const std::function<void(int entry, NoteView note)>& use) const;
 
   // The lock on the notes file for the whole run (see claimNotes). A save that
   // replaces the file moves the lock to the new one.

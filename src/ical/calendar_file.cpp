@@ -79,38 +79,46 @@ struct ReadItem {
 
 // The notes of every item. Every item is read first: a moved occurrence of a
 // recurring event is a component of its own, anywhere in the file, that its rule's
-// item must know of. Each item is freed once its notes are taken.
-std::vector<ReadItem> notesOfItems(const std::vector<ItemText>& items) {
+// item must know of; such a component's own notes are taken at once, and only one
+// that gives notes takes its date out of its series. Each item is freed once its
+// notes are taken. `leniencies` gets what was read leniently.
+std::vector<ReadItem> notesOfItems(const std::vector<ItemText>& items, const TimeZones& zones, unsigned& leniencies) {
   std::vector<Component> parsed(items.size());
   std::vector<char> replaces(items.size());  // the item replaces an occurrence of a rule
+  std::vector<unsigned> lenient(items.size());
   MovedOccurrences moved;
   std::vector<ReadItem> read(items.size());
+  auto take = [&](std::size_t n) {
+    ReadItem& r = read[n];
+    r.got = notesOf(parsed[n].get(), moved, &zones);
+    r.got.leniencies |= lenient[n];
+    if (r.got.notes.empty() || !r.got.remarks.empty()) r.name = core::printable(itemName(parsed[n].get()));
+  };
   auto readItems = [&](std::size_t from, std::size_t to) {
     for (std::size_t n = from; n < to; ++n) {
-      parsed[n] = parseItem(items[n].text);
+      parsed[n] = parseItem(items[n].text, &lenient[n]);
       replaces[n] = parsed[n] && replacesOccurrence(parsed[n].get());
+      if (replaces[n]) take(n);
     }
   };
   auto findMoved = [&] {
-    std::vector<icalcomponent*> replacing;
     for (std::size_t n = 0; n < parsed.size(); ++n)
-      if (replaces[n]) replacing.push_back(parsed[n].get());
-    moved = movedOccurrences(replacing);
+      if (replaces[n] && !read[n].got.notes.empty()) addMovedOccurrence(moved, parsed[n].get(), &zones);
   };
   auto takeNotes = [&](std::size_t from, std::size_t to) {
     for (std::size_t n = from; n < to; ++n) {
-      ReadItem& r = read[n];
       if (!parsed[n]) {
-        r.got.skipped = "libical cannot read it";
-        r.name = "an item";
+        read[n].got.skipped = "libical cannot read it";
+        read[n].name = "an item";
+        read[n].got.leniencies |= lenient[n];
         continue;
       }
-      r.got = notesOf(parsed[n].get(), moved);
-      if (r.got.notes.empty() || !r.got.remarks.empty()) r.name = core::printable(itemName(parsed[n].get()));
+      if (!replaces[n]) take(n);
       parsed[n].reset();
     }
   };
   inStretches(items.size(), readItems, findMoved, takeNotes);
+  for (const ReadItem& r : read) leniencies |= r.got.leniencies;
   return read;
 }
 
@@ -217,10 +225,13 @@ RunOutcome importNotes(const std::string& notesPath, const std::string& sourceNa
     return r;
   }
   if (std::string why = libicalProblem(); !why.empty()) return fail(why);
-  const std::vector<ItemText> items = itemTexts(calendar);
+  const CalendarParts parts = calendarParts(calendar);
+  const std::vector<ItemText>& items = parts.items;
   // A calendar without items is still a calendar; anything else without one is not.
-  std::size_t first = std::min(calendar.size(), calendar.find_first_not_of(" \t\r\n"));
-  if (items.empty() && !startsCaseBlind(calendar.substr(first), "BEGIN:VCALENDAR"))
+  // Windows programs may begin a file of UTF-8 with a byte order mark.
+  std::string_view body = calendar.starts_with("\xEF\xBB\xBF") ? calendar.substr(3) : calendar;
+  std::size_t first = std::min(body.size(), body.find_first_not_of(" \t\r\n"));
+  if (items.empty() && !startsCaseBlind(body.substr(first), "BEGIN:VCALENDAR"))
     return fail(shown(sourceName) + ": not an iCalendar file; nothing was imported");
 
   core::NoteStore store;
@@ -232,15 +243,20 @@ RunOutcome importNotes(const std::string& notesPath, const std::string& sourceNa
   for (int i = 0; i < store.count(); ++i) records.emplace_back(store.note(i).record);
   NoteMerger merger(std::move(records));
 
-  const std::vector<ReadItem> read = notesOfItems(items);
+  TimeZones zones;
+  for (const ItemText& z : parts.zones) zones.addText(z.text);
+  unsigned leniencies = 0;
+  const std::vector<ReadItem> read = notesOfItems(items, zones, leniencies);
 
   int added = 0, present = 0, skipped = 0;
+  bool failed = false;  // an item that could have given a note gave none
   bool changed = false;
   for (std::size_t n = 0; n < items.size(); ++n) {
     const ItemNotes& got = read[n].got;
     auto where = [&] { return shown(sourceName) + ":" + std::to_string(items[n].line) + ": " + read[n].name; };
     if (got.notes.empty()) {
       ++skipped;
+      failed = failed || got.fault;
       r.err += line(where() + ": skipped: " + got.skipped);
       continue;
     }
@@ -263,7 +279,9 @@ RunOutcome importNotes(const std::string& notesPath, const std::string& sourceNa
   }
   r.out = std::to_string(added) + " added, " + std::to_string(present) + " already present, " +
           std::to_string(skipped) + " skipped\n";
-  if (skipped > 0) r.status = 1;
+  for (const std::string& phrase : leniencyPhrases(leniencies))
+    r.err += line(shown(sourceName) + ": read leniently: " + phrase);
+  if (failed) r.status = 1;
   return r;
 }
 

@@ -22,7 +22,11 @@ namespace daylo::ical::lib {
   X(icalproperty_get_value) X(icalproperty_get_value_as_string_r) X(icalproperty_get_x_name)    \
   X(icalproperty_get_xlicerror) X(icalproperty_isa) X(icalrecur_iterator_free)                 \
   X(icalrecur_iterator_new) X(icalrecur_iterator_next) X(icaltime_is_null_time)                \
-  X(icalvalue_get_datetime) X(icalvalue_get_text) X(icalvalue_isa)
+  X(icalvalue_get_datetime) X(icalvalue_get_text) X(icalvalue_isa) X(icalcomponent_new_clone)     \
+  X(icaltimezone_new) X(icaltimezone_free) X(icaltimezone_set_component) X(icaltimezone_get_tzid) \
+  X(icaltimezone_get_builtin_timezone) X(icaltimezone_get_builtin_timezone_from_tzid)           \
+  X(icaltimezone_get_utc_offset) X(icalparameter_get_tzid) X(icaltime_is_utc)                    \
+  X(icalrecur_iterator_set_start) X(icalproperty_get_recurrenceid)
 
 struct Api {
 #define DAYLO_LIBICAL_POINTER(name) decltype(&::name) name = nullptr;

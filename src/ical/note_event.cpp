@@ -25,6 +25,11 @@ bool libicalMissing() { return !lib::api().problem.empty(); }
 
 constexpr std::size_t kFoldOctets = 75;  // a content line's octets before its CR LF
 
+// Put after a trailing blank of a SUMMARY or DESCRIPTION before libical reads it,
+// which cuts blanks at the end of a line, and taken away again when the text is read
+// or written: U+FDD0, a noncharacter, which no text for interchange holds.
+constexpr std::string_view kBlankKeeper = "\xEF\xB7\x90";
+
 bool yearlyFlag(char f) { return f == core::kYearlyShown || f == core::kYearlyHidden; }
 bool shownFlag(char f) { return f == core::kOnceShown || f == core::kYearlyShown; }
 char flagOf(bool yearly, bool shown) {
@@ -151,25 +156,33 @@ std::string withCrLf(std::string_view text) {
   return out;
 }
 
+// True when `bytes` are valid UTF-8 and `keep` holds for each of their characters.
+template <typename Keep>
+bool everyCharacter(std::string_view bytes, Keep keep) {
+  for (std::size_t i = 0; i < bytes.size();) {
+    char32_t cp = static_cast<unsigned char>(bytes[i]);
+    int n = 1;
+    if (cp >= 0x80 && (n = core::decodeUtf8(bytes.substr(i), cp)) <= 0) return false;
+    if (!keep(cp)) return false;
+    i += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
 // ---- reading dates ----
 
-struct DateTime {
-  int year = 0, month = 0, day = 0;
-  bool isDate = true;
-  int hour = 0, minute = 0;
-};
+using DateTime = WallTime;
 
 int daysIn(int year, int month) {
   return static_cast<int>(static_cast<unsigned>(
       year_month_day_last{std::chrono::year{year}, month_day_last{std::chrono::month{static_cast<unsigned>(month)}}}.day()));
 }
 
-// The date (and time) of a DTSTART, DTEND, DUE, RDATE or EXDATE property, checked:
-// libical takes 20010230 and turns a DATE with a time part into a date-time, so
-// both are looked at here. Empty `why` when it is a real date.
-DateTime readTime(icaltimetype t, bool dateWanted, std::string& why) {
+// The date (and time) of a DTSTART, DTEND, DUE, RDATE, EXDATE or RECURRENCE-ID
+// value, checked: libical takes 20010230. Empty `why` when it is a real date.
+DateTime readTime(icaltimetype t, std::string& why) {
   DateTime d;
-  if (L().icaltime_is_null_time(t) || t.year <= 0 || t.month < 1 || t.month > 12 || t.day < 1 ||
+  if (L().icaltime_is_null_time(t) || t.year <= 0 || t.year > 9999 || t.month < 1 || t.month > 12 || t.day < 1 ||
       t.day > daysIn(t.year, t.month)) {
     why = "not a valid date";
     return d;
@@ -178,22 +191,14 @@ DateTime readTime(icaltimetype t, bool dateWanted, std::string& why) {
     why = "not a valid time";
     return d;
   }
-  if (dateWanted && !t.is_date) {
-    why = "a DATE value with a time part";
-    return d;
-  }
   d.year = t.year;
   d.month = t.month;
   d.day = t.day;
   d.isDate = t.is_date != 0;
   d.hour = d.isDate ? 0 : t.hour;
   d.minute = d.isDate ? 0 : t.minute;
+  d.second = d.isDate ? 0 : std::min(t.second, 59);
   return d;
-}
-
-bool valueIsDate(icalproperty* p) {
-  icalparameter* v = L().icalproperty_get_first_parameter(p, ICAL_VALUE_PARAMETER);
-  return v != nullptr && L().icalparameter_get_value(v) == ICAL_VALUE_DATE;
 }
 
 std::optional<core::Serial> serialOf(int y, int m, int d) {
@@ -213,7 +218,51 @@ icaltimetype icalTimeOf(const DateTime& d) {
   t.is_date = d.isDate ? 1 : 0;
   t.hour = d.hour;
   t.minute = d.minute;
+  t.second = d.second;
   return t;
+}
+
+// The zone a time property is written in: its TZID's, UTC, or, for a time without
+// a zone and one whose TZID no zone answers to, `otherwise`.
+struct Placing {
+  const icaltimezone* zone = nullptr;
+  bool utc = false;
+};
+Placing placingOf(icalproperty* p, icaltimetype t, const TimeZones& zones, Placing otherwise) {
+  if (t.is_date) return {};
+  if (L().icaltime_is_utc(t)) return {nullptr, true};
+  if (icalparameter* tz = L().icalproperty_get_first_parameter(p, ICAL_TZID_PARAMETER)) {
+    const char* id = L().icalparameter_get_tzid(tz);
+    if (id != nullptr)
+      if (const icaltimezone* z = zones.find(id)) return {z, false};
+  }
+  return otherwise;
+}
+
+// A zone table of the system's zones alone, for items read without their calendar's.
+const TimeZones& systemZones() {
+  static const TimeZones zones;
+  return zones;
+}
+
+// "9:30": the user's time of a timed occurrence.
+std::string timeLabel(const Moment& m) {
+  WallTime w = m.wall();
+  return std::to_string(w.hour) + ":" + (w.minute < 10 ? "0" : "") + std::to_string(w.minute);
+}
+
+// The moment of an item's DTSTART (of its DUE for `due`).
+std::optional<Moment> startMoment(icalcomponent* item, const TimeZones& zones, bool due = false) {
+  icalproperty* p = L().icalcomponent_get_first_property(item, due ? ICAL_DUE_PROPERTY : ICAL_DTSTART_PROPERTY);
+  if (p == nullptr) return std::nullopt;
+  icalvalue* v = L().icalproperty_get_value(p);
+  if (v == nullptr) return std::nullopt;
+  icaltimetype t = L().icalvalue_get_datetime(v);
+  std::string why;
+  DateTime d = readTime(t, why);
+  if (!why.empty()) return std::nullopt;
+  Placing at = placingOf(p, t, zones, {});
+  return zones.moment(d, at.zone, at.utc);
 }
 
 bool onlyStartOf(const short* by, int value) {
@@ -235,7 +284,9 @@ std::string textOf(icalproperty* p) {
   icalvalue* v = L().icalproperty_get_value(p);
   if (v == nullptr || L().icalvalue_isa(v) != ICAL_TEXT_VALUE) return {};
   const char* s = L().icalvalue_get_text(v);
-  return s != nullptr ? s : "";
+  std::string text = s != nullptr ? s : "";
+  if (text.ends_with(kBlankKeeper)) text.resize(text.size() - kBlankKeeper.size());
+  return text;
 }
 
 // The names of the properties libical could not read, from its X-LIC-ERROR texts
@@ -366,6 +417,11 @@ std::string displayText(std::string_view bytes) {
   return out;
 }
 
+bool shownAsIs(std::string_view bytes) {
+  return everyCharacter(bytes,
+                        [](char32_t cp) { return (cp >= 0x20 && cp != 0x7F) || cp == '\t' || cp == '\r' || cp == '\n'; });
+}
+
 std::string eventText(const Note& note, std::string_view uid, std::string_view stamp) {
   std::string shown = displayText(note.text);
   std::string out;
@@ -416,13 +472,14 @@ void updateEvent(icalcomponent* event, const Note& note, std::string_view stamp)
   // goes back without the start time that the import put in front of it.
   std::string text = note.text;
   bool keepTimes = false;
-  if (icalproperty* p = L().icalcomponent_get_first_property(event, ICAL_DTSTART_PROPERTY)) {
-    std::string why;
-    DateTime start = readTime(L().icalproperty_get_dtstart(p), false, why);
-    if (why.empty() && !start.isDate && serialOf(start.year, start.month, start.day) == note.day) {
+  TimeZones zones;
+  for (icalcomponent* c = event; c != nullptr; c = L().icalcomponent_get_parent(c))
+    if (L().icalcomponent_get_parent(c) == nullptr) zones.addFrom(c);
+  if (std::optional<Moment> start = startMoment(event, zones); start && !start->isDate) {
+    WallTime w = start->wall();
+    if (serialOf(w.year, w.month, w.day) == note.day) {
       keepTimes = true;
-      std::string prefix = std::to_string(start.hour) + ":" + (start.minute < 10 ? "0" : "") +
-                           std::to_string(start.minute);
+      std::string prefix = timeLabel(*start);
       if (text.starts_with(prefix + " ")) text.erase(0, prefix.size() + 1);
       else if (text == prefix) text.clear();
     }
@@ -483,6 +540,8 @@ std::string componentText(const icalcomponent* c) {
   std::string line;
   auto flush = [&] {
     if (line.empty()) return;
+    for (std::size_t k = line.find(kBlankKeeper); k != std::string::npos; k = line.find(kBlankKeeper, k))
+      line.erase(k, kBlankKeeper.size());
     if (!(line.size() >= 11 && isUpper(std::string_view(line).substr(0, 11), "X-LIC-ERROR") &&
           (line.size() == 11 || line[11] == ':' || line[11] == ';')))
       appendFolded(out, line);
@@ -511,15 +570,74 @@ std::string componentText(const icalcomponent* c) {
 
 namespace {
 
-// The text as libical is given it. libical reads "DTSTART;VALUE=DATE:20010101T100000"
-// as a date-time and drops the VALUE parameter, so that nothing tells the item apart
-// from a timed one: such a line of a date property becomes an X-LIC-ERROR line
-// first; the property is then gone, as libical does with one it cannot read, and the
-// error names it. `lean` also leaves out every property that notesOf and itemName
-// never read (DTSTAMP, TRANSP, LOCATION...): the import of a large calendar spends
-// most of its time in libical's reading of properties.
-std::string prepared(std::string_view text, bool lean) {
-  static constexpr std::array<std::string_view, 5> kDateProperties = {"DTSTART", "DTEND", "DUE", "RDATE", "EXDATE"};
+// Calls `take(line, number)` for each content line of `text`, unfolded, with the
+// number of its first physical line (1-based), and `begin` and `next`, the offsets of
+// its first octet and of the line after it. Lines end in CR LF, LF or a lone CR; a
+// line beginning with a blank or a tab continues the one before. Linear in the
+// length of the text, however long a line is.
+template <typename Take>
+void forEachContentLine(std::string_view text, Take take) {
+  std::string joined;
+  auto endOf = [&](std::size_t from, std::size_t& next) {
+    std::size_t e = text.find_first_of("\r\n", from);
+    if (e == std::string_view::npos) {
+      next = text.size();
+      return text.size();
+    }
+    next = e + 1 + (text[e] == '\r' && e + 1 < text.size() && text[e + 1] == '\n' ? 1 : 0);
+    return e;
+  };
+  auto continues = [&](std::size_t at) { return at < text.size() && (text[at] == ' ' || text[at] == '\t'); };
+  int number = 1;
+  for (std::size_t i = 0; i < text.size();) {
+    std::size_t next = 0;
+    std::size_t end = endOf(i, next);
+    const int first = number++;
+    if (!continues(next)) {
+      take(text.substr(i, end - i), first, i, next);
+    } else {
+      joined.assign(text.substr(i, end - i));
+      while (continues(next)) {
+        std::size_t after = 0;
+        std::size_t e = endOf(next, after);
+        joined.append(text.substr(next + 1, e - next - 1));
+        next = after;
+        ++number;
+      }
+      take(std::string_view(joined), first, i, next);
+    }
+    i = next;
+  }
+}
+
+bool validUtf8(std::string_view s) {
+  return everyCharacter(s, [](char32_t) { return true; });
+}
+
+// Windows-1252 (Latin-1 with the printable characters of 0x80-0x9F) as UTF-8; its
+// five unassigned bytes become the C1 controls of their numbers.
+std::string fromWindows1252(std::string_view s) {
+  static constexpr char16_t kHigh[32] = {
+      0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+      0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+      0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+  std::string out;
+  out.reserve(s.size() + s.size() / 8);
+  for (char c : s) {
+    auto b = static_cast<unsigned char>(c);
+    if (b < 0x80) out += c;
+    else out += core::encodeUtf8(b < 0xA0 ? kHigh[b - 0x80] : b);
+  }
+  return out;
+}
+
+// The text as libical is given it (see parseCalendar). `lean` also leaves out every
+// property that notesOf and itemName never read (DTSTAMP, TRANSP, LOCATION...): the
+// import of a large calendar spends most of its time in libical's reading of
+// properties.
+std::string prepared(std::string_view text, bool lean, unsigned& leniencies) {
+  static constexpr std::array<std::string_view, 6> kDateProperties = {"DTSTART", "DTEND", "DUE",
+                                                                      "RDATE",   "EXDATE", "RECURRENCE-ID"};
   static constexpr std::array<std::string_view, 15> kRead = {
       "BEGIN", "END", "UID", "DTSTART", "DTEND", "DURATION", "DUE", "RRULE", "RDATE", "EXDATE",
       "RECURRENCE-ID", "SUMMARY", "DESCRIPTION", "X-DAYLO-DISPLAY", "X-LIC-ERROR"};
@@ -528,93 +646,134 @@ std::string prepared(std::string_view text, bool lean) {
       if (isUpper(name, n)) return true;
     return false;
   };
+  // Each line that is not UTF-8 is read as Windows-1252: the others of a file that
+  // one pasted text spoilt stay as they are.
+  const bool allUtf8 = validUtf8(text);
+  std::string converted;
   std::string out;
-  if (lean) out.reserve(text.size());
-  std::size_t copied = 0;  // text before this is in `out` (or left out)
-  bool changed = false;
-  for (std::size_t i = 0; i < text.size();) {
-    std::size_t end = text.find('\n', i);
-    if (end == std::string_view::npos) end = text.size();
-    // The whole content line: continuation lines begin with a blank or a tab.
-    std::size_t last = end;
-    while (last + 1 < text.size() && (text[last + 1] == ' ' || text[last + 1] == '\t')) {
-      last = text.find('\n', last + 1);
-      if (last == std::string_view::npos) last = text.size();
+  out.reserve(text.size() + 64);
+  forEachContentLine(text, [&](std::string_view l, int, std::size_t, std::size_t) {
+    if (l.empty()) return;
+    if (!allUtf8 && !validUtf8(l)) {
+      converted = fromWindows1252(l);
+      l = converted;
+      leniencies |= kNotUtf8;
     }
-    std::string_view raw = text.substr(i, last - i);
-    std::size_t colon = std::min(raw.find(':'), raw.size());
-    std::string_view head = raw.substr(0, colon);
-    std::string_view name = head.substr(0, std::min(head.find(';'), head.size()));
-    if (!name.empty() && name.back() == '\r') name.remove_suffix(1);
-    std::size_t next = std::min(last + 1, text.size());
-    if (lean && !among(name, kRead)) {
-      out.append(text.substr(copied, i - copied));
-      copied = next;
-      changed = true;
-    } else if (colon < raw.size() && among(name, kDateProperties)) {
+    std::size_t nameEnd = std::min(l.find_first_of(";:"), l.size());
+    std::string_view name = l.substr(0, nameEnd);
+    std::size_t colon = std::string_view::npos;  // the first one outside a quoted parameter value
+    bool quoted = false;
+    for (std::size_t k = nameEnd; k < l.size(); ++k) {
+      if (l[k] == '"') quoted = !quoted;
+      else if (l[k] == ':' && !quoted) {
+        colon = k;
+        break;
+      }
+    }
+    if (lean && !among(name, kRead)) return;
+    if (colon == std::string_view::npos) {  // libical names it as an error
+      out.append(l);
+      out += "\r\n";
+      return;
+    }
+    std::string_view value = l.substr(colon + 1);
+    const bool text = isUpper(name, "SUMMARY") || isUpper(name, "DESCRIPTION");
+    if (!isUpper(name, "BEGIN") && !isUpper(name, "END") &&
+        (value.empty() || (!text && value.find_first_not_of(" \t") == std::string_view::npos))) {
+      if (isUpper(name, "RRULE")) leniencies |= kEmptyRule;
+      return;  // no value: as if the property were not there
+    }
+    if (text && (value.back() == ' ' || value.back() == '\t')) {
+      out.append(l);
+      out += kBlankKeeper;
+      out += "\r\n";
+      return;
+    }
+    if (among(name, kDateProperties)) {
       bool dateValue = false;
+      std::string_view head = l.substr(nameEnd, colon - nameEnd);
       for (std::size_t p = head.find(';'); p != std::string_view::npos; p = head.find(';', p + 1)) {
         std::string_view param = head.substr(p + 1, std::min(head.find(';', p + 1), head.size()) - p - 1);
         if (isUpper(param, "VALUE=DATE")) dateValue = true;
       }
-      std::string_view value = raw.substr(colon + 1);
       if (dateValue && value.find_first_of("Tt") != std::string_view::npos) {
-        out.append(text.substr(copied, i - copied));
-        out += "X-LIC-ERROR:";
-        for (char c : name) out += asciiUpper(c);
-        out += " is a DATE value with a time part\r\n";
-        copied = next;
-        changed = true;
+        // "20010101T100000" with VALUE=DATE: the date, each of a list.
+        out.append(l.substr(0, colon + 1));
+        for (std::size_t from = 0; from <= value.size();) {
+          std::size_t comma = std::min(value.find(',', from), value.size());
+          std::string_view one = value.substr(from, comma - from);
+          if (from > 0) out += ',';
+          out.append(one.substr(0, std::min(one.find_first_of("Tt"), one.size())));
+          from = comma + 1;
+        }
+        out += "\r\n";
+        leniencies |= kDateWithTime;
+        return;
       }
     }
-    i = next;
-  }
-  if (!changed) return std::string(text);
-  out.append(text.substr(copied));
+    out.append(l);
+    out += "\r\n";
+  });
   return out;
 }
 
-Component parseText(std::string_view text, bool lean) {
+Component parseText(std::string_view text, bool lean, unsigned* leniencies) {
   if (libicalMissing()) return nullptr;
-  std::string copy = prepared(text.substr(0, std::min(text.size(), text.find('\0'))), lean);
+  unsigned found = 0;
+  std::string copy = prepared(text.substr(0, std::min(text.size(), text.find('\0'))), lean, found);
+  if (leniencies != nullptr) *leniencies |= found;
   icalcomponent* c = L().icalparser_parse_string(copy.c_str());
   L().icalerror_clear_errno();
   return Component(c);
 }
 
+bool isItemName(std::string_view kind) {
+  return isUpper(kind, "VEVENT") || isUpper(kind, "VTODO") || isUpper(kind, "VJOURNAL");
+}
+
 }  // namespace
 
-Component parseCalendar(std::string_view text) { return parseText(text, false); }
+std::vector<std::string> leniencyPhrases(unsigned set) {
+  std::vector<std::string> out;
+  if (set & kDateWithTime) out.emplace_back("a DATE value with a time part was read as that date");
+  if (set & kEmptyRule) out.emplace_back("an empty RRULE was read as no rule");
+  if (set & kBefore1753) out.emplace_back("a series that began before 1753 gave its dates from 1753 on");
+  if (set & kNotUtf8) out.emplace_back("text that is not UTF-8 was read as Windows-1252");
+  return out;
+}
 
-std::vector<ItemText> itemTexts(std::string_view calendar) {
-  std::vector<ItemText> out;
-  int number = 0, depth = 0, startLine = 0;
+Component parseCalendar(std::string_view text, unsigned* leniencies) { return parseText(text, false, leniencies); }
+
+CalendarParts calendarParts(std::string_view calendar) {
+  CalendarParts out;
+  int depth = 0, startLine = 0;
+  bool zone = false;
   std::size_t start = 0;
-  for (std::size_t i = 0; i < calendar.size();) {
-    std::size_t end = calendar.find('\n', i);
-    std::size_t next = end == std::string_view::npos ? calendar.size() : end + 1;
-    std::string_view l = calendar.substr(i, next - i);
-    while (!l.empty() && (l.back() == '\n' || l.back() == '\r')) l.remove_suffix(1);
-    ++number;
+  forEachContentLine(calendar, [&](std::string_view l, int number, std::size_t begin, std::size_t next) {
     if (depth == 0) {
-      if (isUpper(l, "BEGIN:VEVENT") || isUpper(l, "BEGIN:VTODO") || isUpper(l, "BEGIN:VJOURNAL")) {
-        depth = 1;
-        start = i;
-        startLine = number;
+      if (l.size() > 6 && isUpper(l.substr(0, 6), "BEGIN:")) {
+        std::string_view kind = l.substr(6);
+        zone = isUpper(kind, "VTIMEZONE");
+        if (zone || isItemName(kind)) {
+          depth = 1;
+          start = begin;
+          startLine = number;
+        }
       }
     } else if (l.size() > 6 && isUpper(l.substr(0, 6), "BEGIN:")) {
       ++depth;
     } else if (l.size() > 4 && isUpper(l.substr(0, 4), "END:") && --depth == 0) {
-      out.push_back({calendar.substr(start, next - start), startLine});
+      (zone ? out.zones : out.items).push_back({calendar.substr(start, next - start), startLine});
     }
-    i = next;
-  }
-  if (depth > 0) out.push_back({calendar.substr(start), startLine});  // no END: libical judges it
+  });
+  if (depth > 0) (zone ? out.zones : out.items).push_back({calendar.substr(start), startLine});  // no END: libical judges it
   return out;
 }
 
-Component parseItem(std::string_view itemText) {
-  Component c = parseText(itemText, true);
+std::vector<ItemText> itemTexts(std::string_view calendar) { return calendarParts(calendar).items; }
+
+Component parseItem(std::string_view itemText, unsigned* leniencies) {
+  Component c = parseText(itemText, true, leniencies);
   if (!c) return nullptr;
   icalcomponent_kind k = L().icalcomponent_isa(c.get());
   if (k == ICAL_VEVENT_COMPONENT || k == ICAL_VTODO_COMPONENT || k == ICAL_VJOURNAL_COMPONENT) return c;
@@ -664,23 +823,45 @@ bool replacesOccurrence(icalcomponent* item) {
   return L().icalcomponent_get_first_property(item, ICAL_RECURRENCEID_PROPERTY) != nullptr;
 }
 
-MovedOccurrences movedOccurrences(const std::vector<icalcomponent*>& items) {
-  MovedOccurrences out;
-  for (icalcomponent* item : items) {
-    const ItemProperties ps = propertiesOf(item);
-    if (ps.recurrenceId == nullptr || ps.uid == nullptr) continue;
-    const char* uid = L().icalproperty_get_uid(ps.uid);
-    icalvalue* v = L().icalproperty_get_value(ps.recurrenceId);
-    if (uid == nullptr || v == nullptr) continue;
-    std::string why;
-    DateTime d = readTime(L().icalvalue_get_datetime(v), false, why);
-    if (!why.empty()) continue;
-    if (std::optional<core::Serial> s = serialOf(d.year, d.month, d.day)) out[uid].insert(*s);
+namespace {
+
+// The moment a property's value names, placed as placingOf says.
+std::optional<Moment> momentOf(icalproperty* p, icaltimetype t, const TimeZones& zones, Placing otherwise) {
+  std::string why;
+  DateTime d = readTime(t, why);
+  if (!why.empty()) return std::nullopt;
+  Placing at = placingOf(p, t, zones, otherwise);
+  return zones.moment(d, at.zone, at.utc);
+}
+
+}  // namespace
+
+void addMovedOccurrence(MovedOccurrences& moved, icalcomponent* item, const TimeZones* zonesGiven) {
+  const TimeZones& zones = zonesGiven != nullptr ? *zonesGiven : systemZones();
+  const ItemProperties ps = propertiesOf(item);
+  if (ps.recurrenceId == nullptr || ps.uid == nullptr) return;
+  const char* uid = L().icalproperty_get_uid(ps.uid);
+  icalvalue* v = L().icalproperty_get_value(ps.recurrenceId);
+  if (uid == nullptr || v == nullptr) return;
+  // A RECURRENCE-ID without a zone is in the zone of the component's own start.
+  Placing own;
+  if (ps.dtstart != nullptr) {
+    icaltimetype t = L().icalproperty_get_dtstart(ps.dtstart);
+    own = placingOf(ps.dtstart, t, zones, {});
   }
+  if (std::optional<Moment> m = momentOf(ps.recurrenceId, L().icalvalue_get_datetime(v), zones, own))
+    moved[uid].push_back(*m);
+}
+
+MovedOccurrences movedOccurrences(const std::vector<icalcomponent*>& items, const TimeZones* zones) {
+  MovedOccurrences out;
+  for (icalcomponent* item : items)
+    if (replacesOccurrence(item) && !notesOf(item, {}, zones).notes.empty()) addMovedOccurrence(out, item, zones);
   return out;
 }
 
-ItemNotes notesOf(icalcomponent* item, const MovedOccurrences& moved) {
+ItemNotes notesOf(icalcomponent* item, const MovedOccurrences& moved, const TimeZones* zonesGiven) {
+  const TimeZones& zones = zonesGiven != nullptr ? *zonesGiven : systemZones();
   ItemNotes out;
   const icalcomponent_kind kind = L().icalcomponent_isa(item);
   const ItemProperties ps = propertiesOf(item);
@@ -692,6 +873,9 @@ ItemNotes notesOf(icalcomponent* item, const MovedOccurrences& moved) {
   icalproperty* startProp = kind == ICAL_VTODO_COMPONENT && ps.due != nullptr ? ps.due : ps.dtstart;
   if (startProp == nullptr) {
     out.skipped = kind == ICAL_VTODO_COMPONENT ? "it has neither DUE nor DTSTART" : "it has no DTSTART";
+    // A to-do or a journal entry without a date is one RFC 5545 allows: no day to
+    // put it on, and no fault. An event must have one.
+    out.fault = kind == ICAL_VEVENT_COMPONENT;
     return out;
   }
   const char* startName = L().icalproperty_isa(startProp) == ICAL_DUE_PROPERTY ? "DUE" : "DTSTART";
@@ -702,29 +886,23 @@ ItemNotes notesOf(icalcomponent* item, const MovedOccurrences& moved) {
     return out;
   }
   std::string why;
-  DateTime start = readTime(L().icalvalue_get_datetime(startValue), valueIsDate(startProp), why);
+  const icaltimetype startTime = L().icalvalue_get_datetime(startValue);
+  DateTime start = readTime(startTime, why);
   if (!why.empty()) {
     out.skipped = std::string("its ") + startName + " " + valueText(startProp) + " is " + why;
     return out;
   }
-  std::optional<core::Serial> first = serialOf(start.year, start.month, start.day);
-  if (!first) {
-    out.skipped = std::string("its ") + startName + " lies outside 1753-2078";
-    return out;
-  }
+  const Placing startZone = placingOf(startProp, startTime, zones, {});
+  const Moment startAt = zones.moment(start, startZone.zone, startZone.utc);
 
   // How many days an all-day event covers (DTEND is the day after its last).
   int span = 1;
   if (start.isDate && kind == ICAL_VEVENT_COMPONENT) {
     if (icalproperty* endProp = ps.dtend) {
       std::string endWhy;
-      DateTime end = readTime(L().icalproperty_get_dtend(endProp), valueIsDate(endProp), endWhy);
+      DateTime end = readTime(L().icalproperty_get_dtend(endProp), endWhy);
       if (endWhy.empty() && end.isDate) {
-        auto from = sys_days{year_month_day{std::chrono::year{start.year}, std::chrono::month{static_cast<unsigned>(start.month)},
-                                            std::chrono::day{static_cast<unsigned>(start.day)}}};
-        auto to = sys_days{year_month_day{std::chrono::year{end.year}, std::chrono::month{static_cast<unsigned>(end.month)},
-                                          std::chrono::day{static_cast<unsigned>(end.day)}}};
-        long days = (to - from).count();
+        long days = static_cast<long>((wallSeconds(end) - wallSeconds(start)) / 86400);
         if (days > 1) span = static_cast<int>(std::min<long>(days, kMaxNotesPerItem));
       }
     } else if (icalproperty* durProp = ps.duration) {
@@ -744,28 +922,35 @@ ItemNotes notesOf(icalcomponent* item, const MovedOccurrences& moved) {
   else if (!summary.empty() && !repeatsSummary(description, summary)) text = summary + "\r\n" + description;
   else text = description;
   text = withCrLf(text);
-  if (!start.isDate) {
-    std::string at = std::to_string(start.hour) + ":" + (start.minute < 10 ? "0" : "") + std::to_string(start.minute);
-    text = text.empty() ? at : at + " " + text;
+  if (text.empty()) {
+    if (!start.isDate) {
+      out.skipped = "it has no text (no SUMMARY or DESCRIPTION), and a note of its time alone would say nothing";
+      out.fault = false;
+      return out;
+    }
+    text = kNoTitle;
   }
-  if (kind == ICAL_VTODO_COMPONENT && !text.empty()) text = "To do: " + text;
   if (std::vector<char32_t> unkept = core::unkeptCharacters(text); !unkept.empty())
     out.remarks.push_back(core::unkeptCharactersMessage(unkept));
   text = core::withoutRecordEnd(text);
-  if (text.empty()) {
-    out.skipped = "it has no text (no SUMMARY or DESCRIPTION)";
-    return out;
-  }
+  const std::string prefix = kind == ICAL_VTODO_COMPONENT ? "To do: " : "";
 
   const bool shown = !ps.hidden;
+  // A component that replaces one occurrence gives that one alone: a rule of its own
+  // (clients copy their series' rule into it) is no series.
+  const bool single = ps.recurrenceId != nullptr;
 
-  // The dates: the start alone, every year, or each date of another rule.
-  icalproperty* rruleProp = ps.rrule;
-  const bool extraDates = !ps.rdates.empty() || !ps.exdates.empty();
-  std::vector<core::Serial> days;
+  // The occurrences: the start alone, every year, or each of another rule.
+  std::vector<Moment> occurrences;
   bool yearly = false;
-  if (rruleProp != nullptr) {
-    icalrecurrencetype rule = L().icalproperty_get_rrule(rruleProp);
+  const std::vector<Moment>* replaced = nullptr;
+  if (!single && ps.uid != nullptr && !moved.empty()) {
+    const char* uid = L().icalproperty_get_uid(ps.uid);
+    if (auto it = moved.find(uid != nullptr ? uid : ""); it != moved.end()) replaced = &it->second;
+  }
+  const bool startInRange = start.year >= core::kFirstYear;
+  if (ps.rrule != nullptr && !single) {
+    icalrecurrencetype rule = L().icalproperty_get_rrule(ps.rrule);
     if (rule.freq == ICAL_NO_RECURRENCE) {
       out.skipped = "its RRULE cannot be read";
       return out;
@@ -775,67 +960,121 @@ ItemNotes notesOf(icalcomponent* item, const MovedOccurrences& moved) {
       out.skipped = "its RRULE repeats within a day, and a note is for a whole day";
       return out;
     }
-    if (plainYearly(rule, start) && !extraDates) {
+    if (!startInRange) out.leniencies |= kBefore1753;
+    if (plainYearly(rule, start) && ps.rdates.empty() && ps.exdates.empty() && replaced == nullptr) {
       yearly = true;
-      days.push_back(*first);
-    } else {
-      // Bound the walk by the calendar's end, also for a rule that counts: a count
-      // that is never reached must not walk on far past it.
-      if (L().icaltime_is_null_time(rule.until) || rule.until.year > core::kLastYear) {
-        DateTime last{core::kLastYear, 12, 31, start.isDate, 23, 59};
-        rule.until = icalTimeOf(last);
+      DateTime first = start;
+      while (first.year < core::kFirstYear || first.day > daysIn(first.year, first.month)) {
+        first.year = std::max(first.year + 1, core::kFirstYear);
+        first.day = start.day;
       }
+      occurrences.push_back(first.year == start.year ? startAt : zones.moment(first, startZone.zone, startZone.utc));
+    } else {
+      // UNTIL is followed here, as an instant when it is one: libical would compare it
+      // with the wall time of the start's zone.
+      std::optional<Moment> until;
+      std::optional<DateTime> untilDate;
+      if (!L().icaltime_is_null_time(rule.until)) {
+        std::string w;
+        DateTime u = readTime(rule.until, w);
+        if (w.empty() && (u.isDate || start.isDate)) {
+          // A series of dates ends on the date its UNTIL names, also one written
+          // with a time ("UNTIL=20240110T235959Z", where RFC 5545 asks for a DATE).
+          untilDate = DateTime{u.year, u.month, u.day};
+        } else if (w.empty()) {
+          // In UTC, as RFC 5545 asks of a zoned start; else in the start's own zone.
+          Placing at = L().icaltime_is_utc(rule.until) ? Placing{nullptr, true} : startZone;
+          until = zones.moment(u, at.zone, at.utc);
+        }
+      }
+      // The walk ends with the calendar, also for a rule that counts: a count that
+      // is never reached must not walk on far past it.
+      rule.until = icalTimeOf(DateTime{core::kLastYear + 1, 12, 31, 23, 59, 59, start.isDate});
       icalrecur_iterator* it = L().icalrecur_iterator_new(rule, icalTimeOf(start));
       if (it == nullptr) {
         out.skipped = "its RRULE cannot be followed";
         return out;
       }
-      for (icaltimetype t = L().icalrecur_iterator_next(it); !L().icaltime_is_null_time(t); t = L().icalrecur_iterator_next(it)) {
-        if (t.year > core::kLastYear) break;
-        std::optional<core::Serial> s = serialOf(t.year, t.month, t.day);
-        if (s) days.push_back(*s);
-        if (static_cast<int>(days.size()) > kMaxNotesPerItem) break;
+      if (!startInRange && rule.count == 0) {
+        DateTime from = start;
+        from.year = core::kFirstYear - 1;
+        from.month = 12;
+        from.day = 1;
+        L().icalrecur_iterator_set_start(it, icalTimeOf(from));
+      }
+      const std::size_t enough = static_cast<std::size_t>(kMaxNotesPerItem) + 1 + ps.exdates.size() +
+                                 (replaced != nullptr ? replaced->size() : 0);
+      for (icaltimetype t = L().icalrecur_iterator_next(it); !L().icaltime_is_null_time(t);
+           t = L().icalrecur_iterator_next(it)) {
+        std::string w;
+        DateTime d = readTime(t, w);
+        if (!w.empty() || d.year > core::kLastYear + 1) break;
+        if (untilDate && wallSeconds({d.year, d.month, d.day}) > wallSeconds(*untilDate)) break;
+        Moment m = zones.moment(d, startZone.zone, startZone.utc);
+        if (until && (!m.floating && !until->floating ? m.utc > until->utc : m.local > until->local)) break;
+        if (d.year < core::kFirstYear - 1) continue;
+        occurrences.push_back(m);
+        if (occurrences.size() > enough) break;
       }
       L().icalrecur_iterator_free(it);
+      // DTSTART is the first occurrence, also when its rule does not give it.
+      if (startInRange &&
+          std::none_of(occurrences.begin(), occurrences.end(), [&](const Moment& m) { return m.sameAs(startAt); }))
+        occurrences.insert(occurrences.begin(), startAt);
     }
   } else {
-    days.push_back(*first);
+    occurrences.push_back(startAt);
   }
-  if (!yearly) {
-    std::set<core::Serial> all(days.begin(), days.end());
+  auto inRange = [](const Moment& m) {
+    WallTime w = m.wall();
+    return w.year >= core::kFirstYear && w.year <= core::kLastYear;
+  };
+  std::size_t given = 0;  // dates in the calendar's range before any was excluded
+  if (!yearly && !single) {
     for (icalproperty* p : ps.rdates) {
       icaldatetimeperiodtype r = L().icalproperty_get_rdate(p);
       icaltimetype t = L().icaltime_is_null_time(r.time) ? r.period.start : r.time;
-      std::string w;
-      DateTime d = readTime(t, false, w);
-      if (!w.empty()) continue;
-      if (std::optional<core::Serial> s = serialOf(d.year, d.month, d.day)) all.insert(*s);
+      std::optional<Moment> m = momentOf(p, t, zones, startZone);
+      if (m && std::none_of(occurrences.begin(), occurrences.end(), [&](const Moment& o) { return o.sameAs(*m); }))
+        occurrences.push_back(*m);
     }
-    for (icalproperty* p : ps.exdates) {
-      std::string w;
-      DateTime d = readTime(L().icalproperty_get_exdate(p), false, w);
-      if (!w.empty()) continue;
-      if (std::optional<core::Serial> s = serialOf(d.year, d.month, d.day)) all.erase(*s);
-    }
+    given = static_cast<std::size_t>(std::count_if(occurrences.begin(), occurrences.end(), inRange));
+    std::vector<Moment> excluded;
+    for (icalproperty* p : ps.exdates)
+      if (std::optional<Moment> m = momentOf(p, L().icalproperty_get_exdate(p), zones, startZone)) excluded.push_back(*m);
     // The occurrences that components of their own replace are theirs to give.
-    if (ps.recurrenceId == nullptr && ps.uid != nullptr && !moved.empty()) {
-      const char* uid = L().icalproperty_get_uid(ps.uid);
-      if (auto it = moved.find(uid != nullptr ? uid : ""); it != moved.end())
-        for (core::Serial s : it->second) all.erase(s);
-    }
-    days.assign(all.begin(), all.end());
+    if (replaced != nullptr) excluded.insert(excluded.end(), replaced->begin(), replaced->end());
+    std::erase_if(occurrences, [&](const Moment& o) {
+      return std::any_of(excluded.begin(), excluded.end(), [&](const Moment& x) { return x.sameAs(o); });
+    });
+    std::stable_sort(occurrences.begin(), occurrences.end(),
+                     [](const Moment& a, const Moment& b) { return a.local < b.local; });
+  }
+  // The user's days of them.
+  std::vector<std::pair<core::Serial, const Moment*>> days;
+  for (const Moment& m : occurrences) {
+    WallTime w = m.wall();
+    if (std::optional<core::Serial> s = serialOf(w.year, w.month, w.day)) days.emplace_back(*s, &m);
   }
   if (days.empty()) {
-    out.skipped = "its rule gives no date inside 1753-2078";
+    if (given > 0) {
+      out.skipped = "every date of its series is excluded (by EXDATE or a moved occurrence)";
+      out.fault = false;
+    } else if (ps.rrule == nullptr || single) {
+      out.skipped = std::string("its ") + startName + " lies outside 1753-2078";
+    } else {
+      out.skipped = "its rule gives no date inside 1753-2078";
+    }
     return out;
   }
 
   const char flag = flagOf(yearly, shown);
   const std::size_t wanted = days.size() * static_cast<std::size_t>(span);
-  for (core::Serial d : days) {
+  for (const auto& [d, m] : days) {
+    std::string noteText = prefix + (m->isDate ? text : timeLabel(*m) + " " + text);
     for (int i = 0; i < span && static_cast<int>(out.notes.size()) < kMaxNotesPerItem; ++i) {
       if (d + i > core::kLastSerial) break;
-      out.notes.push_back(Note{d + i, flag, text});
+      out.notes.push_back(Note{d + i, flag, noteText});
     }
   }
   if (out.notes.size() == static_cast<std::size_t>(kMaxNotesPerItem) && wanted > out.notes.size())

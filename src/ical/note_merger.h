@@ -36,6 +36,7 @@ class NoteMerger {
  private:
   void index(std::size_t i);
   std::vector<std::string> records_;
+  std::vector<char> asIs_;                               // the record's text is shown as it is
   std::unordered_map<core::Serial, std::size_t> once_;  // first once-only note of a day
   std::unordered_map<int, std::size_t> yearly_;         // last yearly note of month * 32 + day
 };

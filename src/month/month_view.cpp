@@ -82,7 +82,7 @@ void MonthView::wireEvents() {
     if (selectionDrawn() && dayCells_[i].backColor != colors::White) putSelection(i);
   };
   dayCells_.onClick = [this](int i) { onCellClick(i); };
-  dayCells_.onKeyDown = [this](int i, int& code, int) { onCellKeyDown(i, code); };
+  dayCells_.onKeyDown = [this](int i, int& code, int shift) { onCellKeyDown(i, code, shift); };
   dayCells_.onGotFocus = [this](int i) { setCellStop(i); };
 
   nextButton_.onClick = [this] { nextMonth(); };
@@ -92,7 +92,7 @@ void MonthView::wireEvents() {
   printButton_.onClick = [this] { printMonthView(); };
   shellButton_.onClick = [this] { shellToSystem(); };
   helpButton_.onClick = [this] { if (hooks.showMonthHelp) hooks.showMonthHelp(); };
-  for (int n = 1; n <= 7; ++n) button(n).onKeyDown = [this](int& code, int) { onCommonKey(code); };
+  for (int n = 1; n <= 7; ++n) button(n).onKeyDown = [this](int& code, int shift) { onCommonKey(code, shift); };
 
   midnight_.onTimer = [this] { onMidnightTimer(); };
 }
@@ -380,7 +380,26 @@ void MonthView::moveSelection(int i, int key) {
   redrawKeepingSelection();
 }
 
-void MonthView::onCellKeyDown(int cell, int code) {
+int MonthView::showDay(core::Serial day) {
+  if (!core::inRange(day)) return 0;
+  std::chrono::year_month_day d{core::toSysDays(day)};
+  const int year = static_cast<int>(d.year());
+  const int month = static_cast<int>(static_cast<unsigned>(d.month()));
+  const int dayOfMonth = static_cast<int>(static_cast<unsigned>(d.day()));
+  if (year != state_.curYear) state_.holidays.compute(year);
+  state_.curYear = year;
+  state_.curMonth = month;
+  drawMonth();
+  const int index = state_.firstWeekday + dayOfMonth - 1;
+  if (selectionDrawn()) {
+    const int cell = cellOfDay(dayOfMonth);
+    putSelection(cell);
+    if (cell != index) selectLaterDay(cell, true);
+  }
+  return index;
+}
+
+void MonthView::onCellKeyDown(int cell, int code, int shift) {
   bool arrow = code == keys::Up || code == keys::Down || code == keys::Left || code == keys::Right;
   // With a mouse the selection is not drawn until a key needs it: the first arrow
   // or Enter shows it on the cell that has the focus, and the key goes on from there.
@@ -408,7 +427,7 @@ void MonthView::onCellKeyDown(int cell, int code) {
     }
     if (code == keys::Enter && hooks.openNotepad) hooks.openNotepad(onLater ? cell + 7 : cell);
   }
-  onCommonKey(code);
+  onCommonKey(code, shift);
 }
 
 void MonthView::selectLaterDay(int cell, bool later) {
@@ -431,8 +450,15 @@ void MonthView::onCellClick(int cell) {
   if (hooks.openNotepad) hooks.openNotepad(index);
 }
 
-void MonthView::onCommonKey(int code) {
+void MonthView::onCommonKey(int code, int shift) {
+  if (code == 'F' && (shift & (shift::Ctrl | shift::Alt)) == shift::Ctrl) {
+    if (hooks.openSearch) hooks.openSearch();
+    return;
+  }
   switch (code) {
+    case keys::F3:
+      if (hooks.findNext) hooks.findNext();
+      break;
     case keys::F1:
       if (hooks.showMonthHelp) hooks.showMonthHelp();
       break;

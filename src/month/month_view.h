@@ -42,6 +42,9 @@ class MonthView final : public core::MonthDisplay {
     std::function<void(int cell)> openNotepad;
     std::function<void()> openYearView;
     std::function<void()> showMonthHelp;
+    // Ctrl+F: the search window; F3: the next note it found.
+    std::function<void()> openSearch;
+    std::function<void()> findNext;
     // A stop signal while the shell runs: the save, at once; the program ends once
     // the shell has ended.
     std::function<void()> saveAtStopSignal;
@@ -67,6 +70,10 @@ class MonthView final : public core::MonthDisplay {
   void placeSelection() override;
   void redrawKeepingSelection() override;
   void moveSelection(int cell, int keyCode);
+  // The month of `day` drawn (its year's holidays computed), and without a mouse the
+  // selection on the day (its later number in a shared cell); the index OpenNotepad
+  // takes for the day (cell - FirstWeekday + 1 is the day). 0 outside the calendar.
+  int showDay(core::Serial day);
   void quitProgram();
   // PrintMonthView: the seven buttons hidden, Form1's image printed, the buttons
   // shown again whatever happened. A printer that does not answer (error 25) gets
@@ -98,10 +105,10 @@ class MonthView final : public core::MonthDisplay {
  private:
   void layOut();
   void wireEvents();
-  void onCellKeyDown(int cell, int keyCode);
+  void onCellKeyDown(int cell, int keyCode, int shift);
   void onCellClick(int cell);
   void selectLaterDay(int cell, bool later);
-  void onCommonKey(int keyCode);  // F1, Esc, PgDn, PgUp
+  void onCommonKey(int keyCode, int shift);  // F1, Esc, PgDn, PgUp, Ctrl+F, F3
   // Whether the keyboard selection is drawn: always without a mouse, with one once
   // an arrow or Enter was pressed on the grid.
   bool selectionDrawn() const { return !state_.mousePresent || keysShown_; }

@@ -11,6 +11,7 @@
 
 #include "core/dates.h"
 #include "core/errors.h"
+#include "core/note_search.h"
 
 namespace daylo::program {
 
@@ -18,7 +19,7 @@ namespace {
 
 // Long options only; their values lie above every character, so that getopt's
 // answer tells a long option from an unknown short one.
-enum : int { kKeyboard = 256, kNotes, kHelp, kVersion, kMonth, kAgenda, kExportIcs, kImportIcs, kVdir };
+enum : int { kKeyboard = 256, kNotes, kHelp, kVersion, kMonth, kAgenda, kExportIcs, kImportIcs, kVdir, kSearch };
 
 const option kOptions[] = {
     {"keyboard", no_argument, nullptr, kKeyboard},
@@ -30,6 +31,7 @@ const option kOptions[] = {
     {"export-ics", required_argument, nullptr, kExportIcs},
     {"import-ics", required_argument, nullptr, kImportIcs},
     {"vdir", required_argument, nullptr, kVdir},
+    {"search", required_argument, nullptr, kSearch},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -125,6 +127,7 @@ CommandLine parseCommandLine(int argc, char* const argv[], const char* vdirFromE
   CommandLine::Action report = CommandLine::Action::Run;
   bool reportAgenda = false;
   int icsOption = 0;  // --export-ics or --import-ics
+  bool search = false;
   std::optional<std::string> vdir;
   opterr = 0;  // the messages are ours, with the bytes made printable
   optind = 0;  // a fresh scan (GNU), also when called again
@@ -171,6 +174,10 @@ CommandLine parseCommandLine(int argc, char* const argv[], const char* vdirFromE
           c.days = *days;
         }
         break;
+      case kSearch:
+        search = true;
+        c.words = optarg;
+        break;
       case kExportIcs:
       case kImportIcs:
         if (icsOption != 0 && icsOption != opt)
@@ -180,6 +187,7 @@ CommandLine parseCommandLine(int argc, char* const argv[], const char* vdirFromE
         if (c.icsFile.empty()) return badUse("option '" + longName(opt) + "' needs a file name");
         break;
       case ':':
+        if (optopt == kSearch) return badUse("option '--search' needs a word to find");
         return badUse("option '" + longName(optopt) + "' needs a " + (optopt == kVdir ? "directory" : "file") + " name");
       default:  // '?'
         if (optopt >= kKeyboard) return badUse("option '" + longName(optopt) + "' takes no value");
@@ -190,6 +198,8 @@ CommandLine parseCommandLine(int argc, char* const argv[], const char* vdirFromE
         return badUse("unknown option '" + core::printable(argv[optind - 1]) + "'");
     }
   }
+  // The words of a search may come as several arguments: `--search passport number`.
+  for (; search && optind < argc; ++optind) c.words += std::string(" ") + argv[optind];
   if (scan && optind < argc) return badUse("unexpected argument '" + core::printable(argv[optind]) + "'");
   if (notesGiven && notes.empty()) return badUse("option '--notes' needs a file name");
   if (reportAgenda) {
@@ -201,6 +211,16 @@ CommandLine parseCommandLine(int argc, char* const argv[], const char* vdirFromE
       return badUse("options '" + longName(icsOption) + "' and '" +
                     (report == CommandLine::Action::Month ? "--month" : "--agenda") + "' exclude each other");
     report = icsOption == kExportIcs ? CommandLine::Action::ExportIcs : CommandLine::Action::ImportIcs;
+  }
+  if (search) {
+    if (report != CommandLine::Action::Run) {
+      const std::string other = report == CommandLine::Action::Month    ? "--month"
+                                : report == CommandLine::Action::Agenda ? "--agenda"
+                                                                        : longName(icsOption);
+      return badUse("options '--search' and '" + other + "' exclude each other");
+    }
+    if (core::NoteSearch(c.words).empty()) return badUse("option '--search' needs a word to find");
+    report = CommandLine::Action::Search;
   }
   if (help) {
     c.action = CommandLine::Action::Help;
@@ -229,6 +249,7 @@ CommandLine parseCommandLine(int argc, char* const argv[], const char* vdirFromE
 std::string usageText() {
   return "Usage: daylo [--keyboard] [--notes FILE] [--vdir DIR]\n"
          "       daylo [--notes FILE] [--vdir DIR] --month [YYYY-MM] | --agenda [DAYS]\n"
+         "       daylo --search WORDS [--notes FILE] [--vdir DIR]\n"
          "       daylo --export-ics FILE|- [--notes FILE] [--vdir DIR]\n"
          "       daylo --import-ics FILE|- [--notes FILE]\n"
          "       daylo --help | --version\n"
@@ -240,7 +261,7 @@ std::string usageText() {
          "  --vdir DIR    keep the notes mirrored in the directory DIR, one iCalendar\n"
          "                event per .ics file, for vdirsyncer to sync with a CalDAV\n"
          "                server (default: $DAYLO_VDIR when set); with --month,\n"
-         "                --agenda and --export-ics, the notes as the next start\n"
+         "                --agenda, --search and --export-ics, the notes as the next start\n"
          "                would take them in from DIR, neither written\n"
          "  --month [YYYY-MM]\n"
          "                print the month (this month when none is given) as the month\n"
@@ -248,6 +269,10 @@ std::string usageText() {
          "  --agenda [DAYS]\n"
          "                print the holidays and notes of today and the next DAYS-1 days\n"
          "                (7 days when none is given), one line each, and end\n"
+         "  --search WORDS\n"
+         "                print the notes that hold every one of the words, anywhere and\n"
+         "                in any order (case and accents aside), in date order, and end;\n"
+         "                status 0 when one was found, 1 when none, 2 for a mistake\n"
          "  --export-ics FILE\n"
          "                write every note to FILE (- for standard output) as one\n"
          "                iCalendar (RFC 5545) calendar, one VEVENT a note, and end\n"

@@ -2,6 +2,7 @@
 //
 //   daylo [--keyboard] [--notes FILE] [--vdir DIR]
 //   daylo [--notes FILE] --month [YYYY-MM] | --agenda [DAYS]
+//   daylo --search WORDS [--notes FILE]
 //   daylo --export-ics FILE|- [--notes FILE]
 //   daylo --import-ics FILE|- [--notes FILE]
 //   daylo --help | --version
@@ -22,6 +23,7 @@ struct CommandLine {
     Fail,     // `error` on standard error, status 1
     ExportIcs,  // the notes as an iCalendar file (`icsFile`, "-" for standard output)
     ImportIcs,  // an iCalendar file (`icsFile`, "-" for standard input) into the notes
+    Search,     // the notes that hold every word of `words` on standard output
   };
   Action action = Action::Run;
   bool keyboard = false;  // keyboard mode: mouse reporting never switched on
@@ -31,6 +33,7 @@ struct CommandLine {
   std::string error;      // what was wrong (BadUse, Fail), printable
   int year = 0, month = 0;  // --month YYYY-MM; 0 for this month
   int days = 7;             // --agenda DAYS, 1 or more
+  std::string words;        // --search WORDS (the arguments after it joined by blanks)
 };
 
 // The most days --agenda takes: the calendar's whole range.
@@ -38,6 +41,10 @@ inline constexpr int kMaxAgendaDays = 119069;
 
 inline constexpr int kExitFailure = 1;
 inline constexpr int kExitBadUse = 2;
+// --search, as grep: 0 with notes found, 1 with none, 2 when the search could not be
+// done (a mistake on the command line, notes that cannot be read, no output).
+inline constexpr int kSearchNoneFound = 1;
+inline constexpr int kSearchFailed = 2;
 
 // `vdirFromEnvironment`: the value of DAYLO_VDIR (nullptr when not set), taken
 // when --vdir is not given.

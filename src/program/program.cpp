@@ -34,6 +34,8 @@ void Program::wireHooks() {
   // shell has ended (the save then has nothing left to write).
   month_.hooks.saveAtStopSignal = [this] { (void)terminateSave(); };
   month_.hooks.openNotepad = [this](int cell) { notepad().openNotepad(cell); };
+  month_.hooks.openSearch = [this] { searchWindow().open(); };
+  month_.hooks.findNext = [this] { searchWindow().findNext(); };
 }
 
 help::HelpWindows& Program::helpWindows() {
@@ -59,6 +61,19 @@ notepad::Notepad& Program::notepad() {
 files::FileAccess& Program::fileAccess() {
   if (!files_) files_ = std::make_unique<files::FileAccess>(app_, *platform_.fileSystem);
   return *files_;
+}
+
+search::SearchWindow& Program::searchWindow() {
+  if (!search_) {
+    search_ = std::make_unique<search::SearchWindow>(app_, state_.notes);
+    search_->hooks.openNote = [this](const core::FoundNote& note) { openFoundNote(note); };
+  }
+  return *search_;
+}
+
+void Program::openFoundNote(const core::FoundNote& note) {
+  // The notepad opens on the day; the day's notes are what it shows.
+  if (int index = month_.showDay(note.day)) notepad().openNotepad(index);
 }
 
 void Program::openFileAccess(tk::TextBox& notepadText) { fileAccess().open(notepadText); }

@@ -17,6 +17,7 @@
 #include "help/help_windows.h"
 #include "month/month_view.h"
 #include "notepad/notepad.h"
+#include "search/search_window.h"
 #include "toolkit/app.h"
 #include "year/year_view.h"
 
@@ -91,6 +92,11 @@ class Program {
   year::YearView& yearView();
   notepad::Notepad& notepad();
   files::FileAccess& fileAccess();  // only when the platform has a file system
+  search::SearchWindow& searchWindow();
+
+  // A note the search found: its month shown, the day selected without a mouse, and
+  // the note open in the notepad.
+  void openFoundNote(const core::FoundNote& note);
 
   // The notepad's "&File": Form7 over the notepad, on the notepad's text.
   void openFileAccess(tk::TextBox& notepadText);
@@ -106,6 +112,7 @@ class Program {
   std::unique_ptr<year::YearView> year_;
   std::unique_ptr<notepad::Notepad> notepad_;
   std::unique_ptr<files::FileAccess> files_;
+  std::unique_ptr<search::SearchWindow> search_;
 };
 
 }  // namespace daylo::program

@@ -1,8 +1,10 @@
 #include "program/reports.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "core/agenda.h"
+#include "core/note_search.h"
 #include "core/notes_file.h"
 #include "core/startup.h"
 #include "toolkit/app.h"
@@ -26,24 +28,20 @@ class NoDisplay final : public tk::Backend {
   void resume() override {}
 };
 
-// Stored bytes as the screen shows them.
+// Stored bytes as the screen shows them. Printable ASCII is its own glyph and goes
+// out as it is, a stretch at a time; only the other bytes are decoded.
 void appendShown(std::string& out, std::string_view bytes) {
-  tk::forEachGlyph(bytes, [&](const tk::Glyph& g) { out += tk::encodeUtf8(g.ch); });
-}
-
-// The lines of a note's text: CR LF, CR and LF each end one, as in the notepad.
-std::vector<std::string_view> textLines(std::string_view text) {
-  std::vector<std::string_view> lines;
-  std::size_t start = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '\r' && text[i] != '\n') continue;
-    lines.push_back(text.substr(start, i - start));
-    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    start = i + 1;
+  auto plain = [](char c) { return c >= 0x20 && c < 0x7F; };
+  while (!bytes.empty()) {
+    std::size_t n = 0;
+    while (n < bytes.size() && plain(bytes[n])) ++n;
+    out.append(bytes.data(), n);
+    bytes.remove_prefix(n);
+    if (bytes.empty()) break;
+    tk::Glyph g = tk::decodeGlyph(bytes);
+    bytes.remove_prefix(g.bytes);
+    if (g.width > 0) out += tk::encodeUtf8(g.ch);
   }
-  lines.push_back(text.substr(start));
-  while (lines.size() > 1 && lines.back().empty()) lines.pop_back();
-  return lines;
 }
 
 // Why the notes that `notes` loaded from `path` could not be read, as a line for
@@ -75,6 +73,26 @@ std::string monthPage(const Platform& platform, int year, int month, std::string
   return text;
 }
 
+// A day's line: "2026-12-25 Fri  " and the text, its further lines indented under it.
+// The lines as in the notepad: CR LF, CR and LF each end one; the empty lines at the
+// end are left out, an empty line inside is printed empty.
+void appendDayText(std::string& out, core::Serial day, std::string_view text) {
+  const std::size_t headStart = out.size();
+  out += core::agendaDate(day);
+  out += "  ";
+  const std::size_t headWidth = out.size() - headStart;
+  const std::size_t end = text.find_last_not_of("\r\n");
+  text = end == std::string_view::npos ? std::string_view{} : text.substr(0, end + 1);
+  for (std::size_t start = 0; start <= text.size();) {
+    const std::size_t lineEnd = std::min(text.find_first_of("\r\n", start), text.size());
+    const std::string_view line = text.substr(start, lineEnd - start);
+    if (start > 0 && !line.empty()) out.append(headWidth, ' ');
+    appendShown(out, line);
+    out += '\n';
+    start = lineEnd + (lineEnd + 1 < text.size() && text[lineEnd] == '\r' && text[lineEnd + 1] == '\n' ? 2 : 1);
+  }
+}
+
 }  // namespace
 
 std::string monthText(const Platform& platform, int year, int month) {
@@ -83,17 +101,13 @@ std::string monthText(const Platform& platform, int year, int month) {
 
 std::string agendaText(const core::NoteStore& notes, core::Serial first, int days) {
   std::string out;
-  for (const core::AgendaItem& item : core::agenda(notes, first, days)) {
-    std::string head = core::agendaDate(item.day) + "  ";
-    const std::string indent(head.size(), ' ');
-    bool firstLine = true;
-    for (std::string_view line : textLines(item.text)) {
-      if (firstLine || !line.empty()) out += firstLine ? head : indent;
-      appendShown(out, line);
-      out += '\n';
-      firstLine = false;
-    }
-  }
+  for (const core::AgendaItem& item : core::agenda(notes, first, days)) appendDayText(out, item.day, item.text);
+  return out;
+}
+
+std::string searchText(const core::NoteStore& notes, std::string_view words) {
+  std::string out;
+  for (const core::FoundText& f : core::findNoteTexts(notes, core::NoteSearch(words))) appendDayText(out, f.note.day, f.text);
   return out;
 }
 
@@ -104,7 +118,12 @@ Report monthReport(const Platform& platform, bool named, int year, int month) {
   return r;
 }
 
-Report agendaReport(const Platform& platform, bool named, core::Serial first, int days) {
+namespace {
+
+// The notes of `platform` loaded without the lock, and `text` made of them; or the
+// line that says why they cannot be used.
+template <class MakeText>
+Report fromNotes(const Platform& platform, bool named, MakeText text) {
   const std::string path = core::notesPathOf(platform.programPath, platform.notesPath);
   Report r{{}, core::notesProblem(path, named)};
   if (!r.problem.empty()) return r;
@@ -112,8 +131,18 @@ Report agendaReport(const Platform& platform, bool named, core::Serial first, in
   notes.load(path);
   r.problem = unreadLine(notes, path);
   if (r.problem.empty() && platform.notesMirror) platform.notesMirror->takeIn(notes);
-  if (r.problem.empty()) r.text = agendaText(notes, first, days);
+  if (r.problem.empty()) r.text = text(notes);
   return r;
+}
+
+}  // namespace
+
+Report agendaReport(const Platform& platform, bool named, core::Serial first, int days) {
+  return fromNotes(platform, named, [&](const core::NoteStore& notes) { return agendaText(notes, first, days); });
+}
+
+Report searchReport(const Platform& platform, bool named, std::string_view words) {
+  return fromNotes(platform, named, [&](const core::NoteStore& notes) { return searchText(notes, words); });
 }
 
 }  // namespace daylo::program

@@ -1,10 +1,12 @@
 // What the calendar prints on standard output instead of running: a month as the
-// month view shows it (--month), and the holidays and notes of the coming days
-// (--agenda). Both read the notes as they are, without the lock that a running
-// copy holds, and never write them; neither needs or touches a terminal.
+// month view shows it (--month), the holidays and notes of the coming days
+// (--agenda), and the notes that hold some words (--search). They read the notes as
+// they are, without the lock that a running copy holds, and never write them; none
+// needs or touches a terminal.
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "core/notes.h"
 #include "program/program.h"
@@ -22,7 +24,12 @@ std::string monthText(const Platform& platform, int year, int month);
 // its code page 437 glyph), so no control byte reaches a terminal.
 std::string agendaText(const core::NoteStore& notes, core::Serial first, int days);
 
-// --month and --agenda on the notes file of `platform`: the text for standard
+// The notes whose text holds every word of `words` (core::NoteSearch), in date
+// order, each as agendaText shows a note: a yearly note once, on the date of its
+// first year.
+std::string searchText(const core::NoteStore& notes, std::string_view words);
+
+// --month, --agenda and --search on the notes file of `platform`: the text for standard
 // output, or, when the notes cannot be used (what start-up refuses, a --notes
 // (`named`) that names no file for notes among it) or cannot be read, no text and
 // the line for standard error that says why, so that a script never shows a month
@@ -34,5 +41,6 @@ struct Report {
 };
 Report monthReport(const Platform& platform, bool named, int year, int month);
 Report agendaReport(const Platform& platform, bool named, core::Serial first, int days);
+Report searchReport(const Platform& platform, bool named, std::string_view words);
 
 }  // namespace daylo::program

@@ -13,6 +13,7 @@ namespace {
 constexpr char kEsc = '\x1b';
 constexpr std::size_t kMaxCsi = 64;      // longer parameter strings are skipped, not kept
 constexpr std::size_t kMaxString = 512;  // likewise for OSC and DCS strings
+constexpr std::string_view kPasteStart = "\x1b[200~";
 constexpr std::string_view kPasteEnd = "\x1b[201~";
 
 
@@ -186,10 +187,67 @@ void KeyDecoder::feed(std::string_view bytes, Millis now) {
       while (auto e = decodeNext(now)) queue_.push_back(std::move(*e));
     }
   }
-  buf_.append(bytes);
+  // A burst of text that no terminal bracketed is pasted text: it is read as if the
+  // paste markers were around it, so that its Tabs, line breaks and Escs are text
+  // and press nothing.
+  bool idle = pos_ == buf_.size() && skip_ == Skip::None && !inPaste_;
+  Burst b = burstOf(bytes);
+  // More typed text than a typist gets into one read, with a key among it that would
+  // act: at least three characters and five in all.
+  bool pasted = b.characters >= 3 && b.controls >= 1 && b.characters + b.controls >= 5;
+  // A terminal hands a long paste over in pieces: what follows a long burst at once
+  // is the rest of it.
+  bool more = burst_ && lastSize_ >= kLongBurst && now - last_ < kEscTimeout &&
+              b.characters + b.controls > 0;
+  bool burst = burstsArePastes_ && ((idle && pasted) || more) &&
+               bytes.find(kPasteStart) == std::string_view::npos &&
+               bytes.find(kPasteEnd) == std::string_view::npos;
+  burst_ = burst;
+  lastSize_ = bytes.size();
+  if (burst) {
+    buf_.append(kPasteStart);
+    buf_.append(bytes);
+    buf_.append(kPasteEnd);
+  } else {
+    buf_.append(bytes);
+  }
   last_ = now;
 }
 
+// What bytes that arrived at once hold outside escape sequences and Alt keys:
+// characters of text, and the keys that act (Tab, line breaks, a lone Esc).
+KeyDecoder::Burst KeyDecoder::burstOf(std::string_view in) {
+  Burst r;
+  for (std::size_t i = 0; i < in.size();) {
+    auto b = static_cast<unsigned char>(in[i]);
+    char next = i + 1 < in.size() ? in[i + 1] : '\0';
+    if (b == 0x1B && next == '[' && i + 2 < in.size()) {
+      if (in[i + 2] == 'M') {
+        i += 6;  // an X10 mouse report: three bytes of its own
+        continue;
+      }
+      std::size_t end = i + 2;
+      while (end < in.size() && (static_cast<unsigned char>(in[end]) < 0x40 || in[end] == 0x7F)) ++end;
+      i = end + 1;
+      continue;
+    }
+    if (b == 0x1B && (next == ']' || next == 'P')) {
+      // An OSC or DCS string, to its BEL or ST.
+      std::size_t end = in.find_first_of("\a\x1b", i + 2);
+      i = end == std::string_view::npos ? in.size() : end + (in[end] == '\a' ? 1 : 2);
+      continue;
+    }
+    if (b == 0x1B && static_cast<unsigned char>(next) > 0x20 && next != 0x7F) {
+      i += 2;  // SS3 or Alt and a key
+      if (next == 'O') ++i;
+      continue;
+    }
+    if (b == 0x1B || b == '\t' || b == '\r' || b == '\n') ++r.controls;
+    else if ((b >= 0x20 && b < 0x7F) || b >= 0xC0) ++r.characters;
+    ++i;
+  }
+  return r;
+}
 std::optional<Event> KeyDecoder::next(Millis now) {
   if (!queue_.empty()) {
     Event e = std::move(queue_.front());

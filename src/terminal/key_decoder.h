@@ -5,7 +5,8 @@
 // It understands the xterm/VT family on its own: CSI and SS3 keys with modifiers,
 // the Linux console's F1-F5 (ESC [ [ A..E), X10 and SGR mouse reports (presses,
 // releases, drags and the wheel), bracketed paste (one Paste event for the whole
-// text), Alt as an Esc prefix, and typed text in UTF-8 or in a single-byte character
+// text; a burst of text with Tabs, line breaks or Escs that arrives in one read, as
+// an unbracketed paste does, is taken for one too), Alt as an Esc prefix, and typed text in UTF-8 or in a single-byte character
 // set (its bytes above 0x7F given as a table). Anything it does not know is
 // swallowed whole: an escape sequence never turns into typed characters, a byte that
 // is no character (invalid UTF-8, a C1 control) is dropped and never a command, and
@@ -43,6 +44,11 @@ class KeyDecoder {
   // An extra sequence for a key (from the terminal's description); it is tried before
   // the built-in table. Sequences must start with Esc; others are ignored.
   void addSequence(std::string_view bytes, KeyEvent key);
+
+  // Whether a burst of text with Tabs, line breaks or Escs in one read is taken for a
+  // paste (on unless switched off): for a terminal that brackets its pastes it is off,
+  // and such a burst is keys.
+  void takeBurstsForPastes(bool on) { burstsArePastes_ = on; }
 
   // Bytes that arrived at `now`.
   void feed(std::string_view bytes, Millis now);
@@ -85,6 +91,10 @@ class KeyDecoder {
   std::optional<Event> mouse(int b, int x, int y, std::optional<bool> release);
   std::optional<Event> endPaste();
   std::optional<Step> matchExtra(std::string_view in, bool final) const;
+  struct Burst {
+    int characters = 0, controls = 0;
+  };
+  static Burst burstOf(std::string_view in);
   // The character at the start of `in` (from 0x80 up): its length in bytes and its
   // UTF-8 text, length 0 when more bytes are needed, text empty when it is dropped.
   struct Character {
@@ -105,6 +115,11 @@ class KeyDecoder {
   std::size_t pos_ = 0;  // start of the unread bytes in buf_
   Millis last_{0};       // arrival of the last byte
   bool inPaste_ = false;
+  // A burst this long may be followed by the rest of its paste.
+  static constexpr std::size_t kLongBurst = 64;
+  bool burstsArePastes_ = true;
+  bool burst_ = false;  // the last bytes fed were a paste that no terminal bracketed
+  std::size_t lastSize_ = 0;  // how many bytes were fed last
   std::string paste_;  // the text of the paste being read
   Skip skip_ = Skip::None;
   int lastButton_ = 1;  // X10 releases do not say which button

@@ -67,6 +67,25 @@ void onFatalSignal(int sig) {
   raise(sig);
 }
 
+// The numbers of the private modes that `on` sets (CSI ? Pm h), joined by ';'.
+std::string privateModes(std::string_view on) {
+  std::string modes;
+  for (std::size_t at = on.find("\x1b[?"); at != std::string_view::npos; at = on.find("\x1b[?", at + 1)) {
+    std::size_t end = on.find_first_not_of("0123456789;", at + 3);
+    if (end == std::string_view::npos || on[end] != 'h' || end == at + 3) continue;
+    if (!modes.empty()) modes += ';';
+    modes += on.substr(at + 3, end - at - 3);
+  }
+  return modes;
+}
+
+// The PC palette's colours by ANSI number, as the nearest of the 256 colours of the
+// xterm family: black #000000 is 16, red #AA0000 124 (#AF0000), green 34, brown
+// #AA5500 130 (#AF5F00), blue 19, magenta 127, cyan 37, light grey #AAAAAA 248
+// (#A8A8A8), dark grey #555555 240 (#585858), the light ones from #55/#FF to
+// #5F/#FF, white #FFFFFF 231.
+constexpr int kPcColourIn256[16] = {16, 124, 34, 130, 19, 127, 37, 248, 240, 203, 83, 227, 63, 207, 87, 231};
+
 std::string decimal(int n) {
   char buf[12];
   int len = std::snprintf(buf, sizeof buf, "%d", n);
@@ -187,18 +206,43 @@ void TerminalBackend::chooseModes(const TerminalOptions& options) {
       mouse_ = true;
     }
   }
-  // Bracketed paste, where the description has its switch (BE, BD).
+  // The xterm family, known by the meta key's mode in xterm's private modes (smm
+  // \E[?1034h); rxvt-unicode by its description's name.
+  const bool xterm = d.string("smm").starts_with("\x1b[?1034") && d.string("rmm").starts_with("\x1b[?1034");
+  const bool urxvt = d.name().starts_with("rxvt-unicode");
+  // Bracketed paste, where the description has its switch (BE, BD); rxvt-unicode
+  // brackets a paste when asked (xterm's mode 2004), though its description does not
+  // say so.
   std::string pasteOn = d.plain("BE"), pasteOff = d.plain("BD");
+  if (pasteOn.empty() && pasteOff.empty() && urxvt) {
+    pasteOn = "\x1b[?2004h";
+    pasteOff = "\x1b[?2004l";
+  }
   if (!pasteOn.empty() && !pasteOff.empty()) {
     on += pasteOn;
     off = pasteOff + off;
   }
-  // The xterm family, known by the meta key's mode in xterm's private modes (smm
-  // \E[?1034h): its Alt sends the 8-bit meta character by default, so that Alt+N
-  // would type a letter. Its sibling mode 1036 makes Alt send Esc first.
-  if (d.flag("km") && d.string("smm").starts_with("\x1b[?1034") && d.string("rmm").starts_with("\x1b[?1034")) {
+  // Where the terminal does not bracket a paste, a burst of text is taken for one.
+  decoder_.takeBurstsForPastes(pasteOn.empty() || pasteOff.empty());
+  // The xterm family's Alt sends the 8-bit meta character by default, so that Alt+N
+  // would type a letter. The meta mode's sibling 1036 makes Alt send Esc first.
+  if (d.flag("km") && xterm) {
     on += "\x1b[?1036h";
     off = "\x1b[?1036l" + off;
+  }
+  // Inside tmux or GNU screen the modes reach the multiplexer, not the terminal around
+  // it: whether Alt sends Esc there is the outer terminal's setting.
+  const char* tmux = std::getenv("TMUX");
+  const char* sty = std::getenv("STY");
+  multiplexer_ = d.name().starts_with("screen") || d.name().starts_with("tmux") ||
+                 (tmux != nullptr && *tmux != '\0') || (sty != nullptr && *sty != '\0');
+  // The user's own values of the modes come back at the end: the xterm family and
+  // rxvt-unicode save them (XTSAVE, CSI ? Pm s) and restore them (CSI ? Pm r). The
+  // modes are switched off before they are restored, so that a terminal that does
+  // not restore is left with only what the program switched on switched off.
+  if (std::string modes = privateModes(on); !modes.empty() && (xterm || urxvt)) {
+    saveModes_ = "\x1b[?" + modes + "s";
+    off += "\x1b[?" + modes + "r";
   }
 
   LocaleCharset charset = localeCharset();
@@ -207,15 +251,16 @@ void TerminalBackend::chooseModes(const TerminalOptions& options) {
   addKeysFromTerminfo();
 
   // Taking the terminal: the alternate screen, the alternate character set made
-  // ready where it is used, the modes. Giving it back: the modes off, and the
-  // alternate screen left; where there is none, the screen is cleared instead.
-  // Nothing is written after.
+  // ready where it is used, the modes. Giving it back: the modes off (and the user's
+  // restored), the screen cleared and the alternate screen left. Nothing is written
+  // after.
   enter_ = d.plain("smcup");
   if (!charset.utf8) enter_ += d.plain("enacs");
   enter_ += on;
-  leave_ = off;
-  std::string rmcup = d.plain("rmcup");
-  leave_ += rmcup.empty() ? d.plain("clear") : rmcup;
+  // The screen is cleared before the alternate one is left: where smcup and rmcup do
+  // nothing (GNU screen's default, xterm's titeInhibit), the prompt then starts on a
+  // clean screen, not over the calendar.
+  leave_ = off + d.plain("clear") + d.plain("rmcup");
 
   std::string reset = d.plain("sgr0") + (charset.utf8 ? "" : d.plain("rmacs")) + d.plain("cnorm") + leave_;
   gResetLength = std::min(reset.size(), sizeof gResetBytes);
@@ -234,7 +279,8 @@ TerminalCapabilities TerminalBackend::capabilities(const LocaleCharset& charset)
   TerminalCapabilities c;
   using Caps = TerminalCapabilities;
   static constexpr std::pair<std::string Caps::*, const char*> kStrings[] = {
-      {&Caps::clear, "clear"},       {&Caps::resetStyle, "sgr0"},   {&Caps::bold, "bold"},
+      {&Caps::clear, "clear"},       {&Caps::clearToEnd, "el"},     {&Caps::resetStyle, "sgr0"},
+      {&Caps::bold, "bold"},
       {&Caps::reverse, "rev"},       {&Caps::underline, "smul"},    {&Caps::hideCursor, "civis"},
       {&Caps::showCursor, "cnorm"},  {&Caps::wrapOff, "rmam"},      {&Caps::wrapOn, "smam"},
       {&Caps::insertOn, "smir"},     {&Caps::insertOff, "rmir"},    {&Caps::insertChar, "ich1"},
@@ -250,11 +296,15 @@ TerminalCapabilities TerminalBackend::capabilities(const LocaleCharset& charset)
   std::string setf = d.string("setf"), setb = d.string("setb");
   bool ansi = !setaf.empty() && !setab.empty();
   if (colours > 0 && (ansi || (!setf.empty() && !setb.empty()))) {
-    // The order of the older setf and setb strings is the PC's own.
+    // The order of the older setf and setb strings is the PC's own. With 256 colours
+    // the terminal's own 16 are left alone: each ANSI number is drawn as the entry of
+    // the 6x6x6 cube or the grey ramp nearest the PC's value of that colour.
+    const bool pcValues = ansi && n >= 256;
     for (int i = 0; i < colours; ++i) {
-      c.foreground.push_back(ansi ? TerminalDescription::expand(setaf, i)
+      int colour = pcValues ? kPcColourIn256[i] : i;
+      c.foreground.push_back(ansi ? TerminalDescription::expand(setaf, colour)
                                   : TerminalDescription::expand(setf, kAnsiColor[i]));
-      c.background.push_back(ansi ? TerminalDescription::expand(setab, i)
+      c.background.push_back(ansi ? TerminalDescription::expand(setab, colour)
                                   : TerminalDescription::expand(setb, kAnsiColor[i]));
     }
     c.colors = colours;
@@ -310,20 +360,34 @@ void TerminalBackend::addKeysFromTerminfo() {
   static constexpr Entry kEntries[] = {
       {"kcuu1", keys::Up, 0},       {"kcud1", keys::Down, 0},     {"kcub1", keys::Left, 0},
       {"kcuf1", keys::Right, 0},    {"kri", keys::Up, 1},         {"kind", keys::Down, 1},
-      {"kLFT", keys::Left, 1},      {"kRIT", keys::Right, 1},     {"khome", keys::Home, 0},
+      {"khome", keys::Home, 0},
       {"kend", keys::End, 0},       {"kpp", keys::PgUp, 0},       {"knp", keys::PgDn, 0},
-      {"kich1", keys::Insert, 0},   {"kdch1", keys::Delete, 0},   {"kIC", keys::Insert, 1},
-      {"kDC", keys::Delete, 1},     {"kIC5", keys::Insert, 2},    {"kcbt", keys::Tab, 1},
+      {"kich1", keys::Insert, 0},   {"kdch1", keys::Delete, 0},   {"kcbt", keys::Tab, 1},
       {"kf1", keys::F1, 0},         {"kf2", keys::F2, 0},         {"kf3", keys::F3, 0},
       {"kf4", keys::F4, 0},         {"kf5", keys::F5, 0},         {"kf6", keys::F6, 0},
       {"kf7", keys::F7, 0},         {"kf8", keys::F8, 0},         {"kf9", keys::F9, 0},
       {"kf10", keys::F10, 0},       {"kf11", keys::F11, 0},       {"kf12", keys::F12, 0},
   };
-  for (const Entry& e : kEntries) {
-    std::string s = description_->string(e.cap);
+  auto add = [this](const std::string& cap, int code, int shift) {
+    std::string s = description_->string(cap.c_str());
     // Mouse and paste reports are the decoder's own business.
-    if (s.starts_with("\x1b[M") || s.starts_with("\x1b[<") || s.starts_with("\x1b[20")) continue;
-    decoder_.addSequence(s, KeyEvent{e.code, e.shift, ""});
+    if (s.starts_with("\x1b[M") || s.starts_with("\x1b[<") || s.starts_with("\x1b[20")) return;
+    decoder_.addSequence(s, KeyEvent{code, shift, ""});
+  };
+  for (const Entry& e : kEntries) add(e.cap, e.code, e.shift);
+  // The modified keys by terminfo's naming: kHOM is Shift+Home, kHOM3 to kHOM7 the
+  // xterm modifier numbers 3 (Alt) to 7 (Ctrl+Alt), as the description declares them.
+  static constexpr std::pair<const char*, int> kModified[] = {
+      {"kHOM", keys::Home}, {"kEND", keys::End},   {"kLFT", keys::Left}, {"kRIT", keys::Right},
+      {"kUP", keys::Up},    {"kDN", keys::Down},   {"kPRV", keys::PgUp}, {"kNXT", keys::PgDn},
+      {"kIC", keys::Insert}, {"kDC", keys::Delete},
+  };
+  static constexpr int kModifiers[] = {shift::Alt,                shift::Shift | shift::Alt,
+                                       shift::Ctrl,               shift::Shift | shift::Ctrl,
+                                       shift::Ctrl | shift::Alt};
+  for (const auto& [cap, code] : kModified) {
+    add(cap, code, shift::Shift);
+    for (int m = 3; m <= 7; ++m) add(cap + std::to_string(m), code, kModifiers[m - 3]);
   }
 }
 
@@ -344,6 +408,10 @@ void TerminalBackend::takeTerminal() {
   rawModes();
   Frame frame(*this);
   output_->forget();
+  // Continued after a stop from outside, the modes are switched on again; the user's
+  // were saved when the terminal was taken.
+  if (!modesOn_) frame_ += saveModes_;
+  modesOn_ = true;
   frame_ += enter_;
   syncSize();
   redraw();
@@ -356,6 +424,7 @@ void TerminalBackend::leaveTerminal() {
     frame_ += output_->take();
     frame_ += leave_;
   }
+  modesOn_ = false;
   tcsetattr(fd_, stalled_ ? TCSANOW : TCSADRAIN, &gSavedModes);
   output_->forget();
 }
@@ -401,6 +470,20 @@ void TerminalBackend::stopForJobControl() {
   takeTerminalBack();
 }
 
+// Whether Alt comes as Esc and the key, or as a letter with the meta bit: Alt+A to
+// Alt+Z are U+00C1 to U+00DA and U+00E1 to U+00FA then.
+void TerminalBackend::noteAlt(const KeyEvent& k) {
+  if ((k.shift & shift::Alt) && !k.text.empty()) altAsEsc_ = true;
+  char32_t cp = 0;
+  if (k.text.size() == 2 && static_cast<unsigned char>(k.text[0]) == 0xC3)
+    cp = 0xC0 + (static_cast<unsigned char>(k.text[1]) & 0x3F);
+  if ((cp >= 0xC1 && cp <= 0xDA) || (cp >= 0xE1 && cp <= 0xFA)) altAsMeta_ = true;
+}
+
+std::string TerminalBackend::advice() const {
+  return multiplexer_ && altAsMeta_ && !altAsEsc_ ? kMetaAdvice : "";
+}
+
 Millis TerminalBackend::now() {
   return std::chrono::duration_cast<Millis>(std::chrono::steady_clock::now() - start_);
 }
@@ -429,6 +512,7 @@ std::optional<Event> TerminalBackend::waitEvent(Millis timeout) {
       if (e->type == Event::Type::Mouse && !mouse_) continue;
       // Behind the too-small message nothing may act unseen (Esc would quit).
       if (tooSmall()) continue;
+      if (e->type == Event::Type::Key) noteAlt(e->key);
       return e;
     }
     Millis t = now();

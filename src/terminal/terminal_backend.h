@@ -61,6 +61,16 @@ class TerminalBackend : public Backend {
   Millis now() override;
   bool hasMouse() const override { return mouse_; }
   bool closed() const override { return closed_; }
+  // What the user is told on standard error once the terminal is given back: inside
+  // tmux or GNU screen, where Alt came as a letter with the meta bit (the outer
+  // terminal sends 8-bit meta characters, and the multiplexer passes them on as
+  // Latin-1 letters, never as a button's Alt key) and never as Esc first, how to make
+  // it send Esc. Empty otherwise.
+  std::string advice() const;
+  static constexpr const char* kMetaAdvice =
+      "daylo: Alt arrived as accented letters (the terminal around tmux or screen sends "
+      "8-bit meta characters); to have Alt press the buttons, make it send Esc first: "
+      "in xterm the resource metaSendsEscape: true (or Ctrl+left click, \"Meta Sends Escape\").\n";
   void suspend() override;
   void resume() override;
 
@@ -104,6 +114,7 @@ class TerminalBackend : public Backend {
   void placeCursor();
   bool tooSmall() const;
   void addKeysFromTerminfo();
+  void noteAlt(const KeyEvent& k);
   void chooseModes(const TerminalOptions& options);
   TerminalCapabilities capabilities(const LocaleCharset& charset) const;
   // Every byte for the terminal goes through here. It waits while the terminal takes
@@ -120,6 +131,10 @@ class TerminalBackend : public Backend {
   bool suspended_ = false;
   bool closed_ = false;
   bool mouse_ = false;
+  bool multiplexer_ = false; // inside tmux or GNU screen
+  bool altAsEsc_ = false;    // an Alt key came as Esc and the key
+  bool altAsMeta_ = false;   // a letter came that Alt with the meta bit makes
+  bool modesOn_ = false;     // the modes are switched on (and the user's saved)
   bool stalled_ = false;   // a write gave way: the terminal is not read
   bool stopping_ = false;  // a stop signal came: the program is ending
   int frameDepth_ = 0;
@@ -127,6 +142,7 @@ class TerminalBackend : public Backend {
   int columns_ = 0, lines_ = 0;
   // What is sent on taking the terminal and on giving it back, from its description.
   std::string enter_, leave_;
+  std::string saveModes_;  // what saves the user's modes before they are switched on
   int pendingTerminate_ = 0;
   int pendingInterrupt_ = 0;
   bool pendingResize_ = false, pendingStop_ = false, pendingContinue_ = false;

@@ -195,11 +195,26 @@ TerminalOutput::Style TerminalOutput::styleOf(const Cell& c, bool ground) const 
   return s;
 }
 
-// In colour, a blank shows only its background: its foreground is whatever the
-// terminal's current one is, so that drawing it needs no change of colours.
+// Without colour, two cells look alike where their characters and attributes do: a
+// blank of a grey window on a cleared screen is nothing to write. In colour, a blank
+// shows only its ground: its foreground is whatever the terminal's current one is,
+// so that drawing it needs no change of colours.
 bool TerminalOutput::looksAlike(const Cell& a, const Cell& b) const {
-  if (a.ch != b.ch || a.bg != b.bg) return false;
-  return a.fg == b.fg || (a.ch == U' ' && caps_.colors >= 16);
+  if (a.ch != b.ch) return false;
+  if (caps_.colors == 0) return a == b || styleOf(a) == styleOf(b);
+  return (a.fg == b.fg && a.bg == b.bg) || (a.ch == U' ' && sameGround(a, b));
+}
+
+// Whether a blank drawn in the style of `a` shows what one in the style of `b` does:
+// the same background, or with 8 colours, where a bright one is reverse video, the
+// same colour swapped in.
+bool TerminalOutput::sameGround(const Cell& a, const Cell& b) const {
+  if (caps_.colors >= 16) return a.bg == b.bg;
+  if (caps_.colors == 0) return false;
+  Style x = styleOf(a), y = styleOf(b);
+  bool reversed = (x.modes & kReverse) != 0;
+  if (reversed != ((y.modes & kReverse) != 0)) return false;
+  return reversed ? x.fg == y.fg && (x.modes & kBold) == (y.modes & kBold) : x.bg == y.bg;
 }
 
 void TerminalOutput::setStyle(const Cell& c, bool ground) {
@@ -208,13 +223,15 @@ void TerminalOutput::setStyle(const Cell& c, bool ground) {
     styleCell_ = c;
     return;
   }
-  if (!styleKnown_ || s.modes != style_.modes) {
+  // A mark is switched off by the plain style only; one more is simply added.
+  if (!styleKnown_ || (style_.modes & ~s.modes) != 0) {
     resetStyle();
     style_ = Style{};
-    if (s.modes & kBold) out_ += caps_.bold;
-    if (s.modes & kReverse) out_ += caps_.reverse;
-    if (s.modes & kUnderline) out_ += caps_.underline;
   }
+  unsigned char added = static_cast<unsigned char>(s.modes & ~style_.modes);
+  if (added & kBold) out_ += caps_.bold;
+  if (added & kReverse) out_ += caps_.reverse;
+  if (added & kUnderline) out_ += caps_.underline;
   std::string_view fg, bg;
   if (s.fg >= 0 && s.fg != style_.fg) fg = caps_.foreground[static_cast<std::size_t>(s.fg)];
   if (s.bg >= 0 && s.bg != style_.bg) bg = caps_.background[static_cast<std::size_t>(s.bg)];
@@ -268,23 +285,27 @@ void TerminalOutput::moveBefore(int x, int y) {
   for (int i = from; i < x; ++i) {
     const Cell& c = shown_->at(i, y);
     bool same = c.ch >= 0x20 && c.ch < 0x7F && !lastCell(i, y, 1) &&
-                (styleOf(c) == style_ ||
-                 (c.ch == U' ' && caps_.colors >= 16 && c.bg == styleCell_.bg));
+                (styleOf(c) == style_ || (c.ch == U' ' && sameGround(c, styleCell_)));
     if (!same) return;
   }
   out_.resize(before);
   for (int i = from; i < x; ++i) {
     Cell& c = shown_->at(i, y);
+    if (c.ch == U' ' && styleOf(c) != style_) {
+      c.fg = styleCell_.fg;
+      c.bg = styleCell_.bg;
+    }
     out_ += static_cast<char>(c.ch);
-    if (c.ch == U' ' && caps_.colors >= 16) c.fg = styleCell_.fg;
   }
 }
 
 void TerminalOutput::put(int x, int y, const Cell& c, const Cell* tail, bool ownColour) {
   const bool wide = tail != nullptr;
   Cell sent = c;
-  if (!ownColour && c.ch == U' ' && caps_.colors >= 16 && styleKnown_ && styleCell_.bg == c.bg)
+  if (!ownColour && c.ch == U' ' && styleKnown_ && sameGround(c, styleCell_)) {
     sent.fg = styleCell_.fg;
+    sent.bg = styleCell_.bg;
+  }
   int width = wide ? 2 : 1;
   bool guard = lastCell(x, y, width);
   setStyle(sent);
@@ -391,6 +412,8 @@ void TerminalOutput::clearScreen() {
   bool cleared = !caps_.clear.empty();
   cursorX_ = cursorY_ = cleared ? 0 : -1;
   shown_.emplace();
+  // Without colour a cleared cell is a plain blank: black on black.
+  if (cleared && caps_.colors == 0) shown_->fill(Cell{U' ', colors::Black, colors::Black});
   if (cleared && (caps_.backColorErase || caps_.colors == 0)) return;
   shown_->fill(kUnknownCell);
   int rows = std::min(lines_, Screen::kHeight);
@@ -400,12 +423,43 @@ void TerminalOutput::clearScreen() {
   }
 }
 
+// The blanks from (x, y) to the end of the row cleared in one go (el), where they all
+// show one ground that clearing gives, and that is shorter than writing those that
+// changed. Whether it was done.
+bool TerminalOutput::clearRest(const Screen& s, int x, int y) {
+  if (caps_.clearToEnd.empty() || columns_ > Screen::kWidth) return false;
+  if (caps_.colors > 0 && !caps_.backColorErase) return false;
+  Cell ground = s.at(x, y);
+  if (ground.ch != U' ') return false;
+  // The current colours, where they show the same ground: no change of colours.
+  if (styleKnown_ && caps_.colors > 0 && sameGround(ground, styleCell_)) ground = Cell{U' ', styleCell_.fg, styleCell_.bg};
+  // Without colour, clearing leaves plain blanks only.
+  if (caps_.colors == 0 && styleOf(ground).modes != 0) return false;
+  std::size_t changed = 0;
+  for (int i = x; i < Screen::kWidth; ++i) {
+    const Cell& c = s.at(i, y);
+    if (c.ch != U' ' || !looksAlike(c, ground)) return false;
+    if (!looksAlike(shown_->at(i, y), c)) ++changed;
+  }
+  if (changed <= caps_.clearToEnd.size() + 2) return false;
+  moveBefore(x, y);
+  setStyle(ground);
+  out_ += caps_.clearToEnd;
+  for (int i = x; i < Screen::kWidth; ++i) shown_->at(i, y) = ground;
+  return true;
+}
+
 void TerminalOutput::draw(const Screen& s) {
   if (!shown_) clearScreen();
   const bool lastWritable = !caps_.wrapOff.empty() && !caps_.wrapOn.empty();
   int rows = std::min(lines_, Screen::kHeight);
   for (int y = 0; y < rows; ++y) {
+    // Where the row's blanks to its end begin.
+    int rest = Screen::kWidth;
+    while (rest > 0 && s.at(rest - 1, y).ch == U' ' && looksAlike(s.at(rest - 1, y), s.at(Screen::kWidth - 1, y)))
+      --rest;
     for (int x = 0; x < Screen::kWidth; ++x) {
+      if (x == rest && clearRest(s, x, y)) break;
       const Cell& c = s.at(x, y);
       bool wide = x + 1 < Screen::kWidth && c.ch != kWideTail && s.at(x + 1, y).ch == kWideTail &&
                   isWide(c.ch);
@@ -454,6 +508,9 @@ void TerminalOutput::placeCursor(std::optional<Point> p, const Screen& meant) {
     }
     moveTo(p->x, p->y);
   }
+  // A cursor that cannot be hidden waits in the bottom right corner, out of the way.
+  if (!visible && caps_.hideCursor.empty() && shown_)
+    moveTo(std::min(columns_, Screen::kWidth) - 1, std::min(lines_, Screen::kHeight) - 1);
   int state = visible ? 1 : 0;
   if (state != cursorShown_) {
     out_ += visible ? caps_.showCursor : caps_.hideCursor;

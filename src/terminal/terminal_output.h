@@ -23,6 +23,7 @@ inline constexpr short kAnsiColor[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 
 struct TerminalCapabilities {
   // Parameterless strings, padding removed; empty where the terminal has none.
   std::string clear;         // clears the whole screen, cursor to the top left
+  std::string clearToEnd;    // el: clears from the cursor to the end of its line
   std::string resetStyle;    // sgr0
   std::string bold, reverse, underline;
   std::string hideCursor, showCursor;
@@ -97,12 +98,14 @@ class TerminalOutput {
   Style styleOf(const Cell& c, bool ground = false) const;
   bool isWide(char32_t ch) const;
   bool looksAlike(const Cell& a, const Cell& b) const;
+  bool sameGround(const Cell& a, const Cell& b) const;
   void setStyle(const Cell& c, bool ground = false);
   void clearScreen();
   void moveTo(int x, int y);
   void moveBefore(int x, int y);
   void put(int x, int y, const Cell& c, const Cell* tail, bool ownColour);
   void blanks(int x, int y, int count);
+  bool clearRest(const Screen& s, int x, int y);
   void putByInserting(int x, int y, const Cell& c, const Cell& before);
   void plainCharset();
   void resetStyle();

@@ -137,6 +137,9 @@ int codePointWidth(char32_t cp, bool* known) {
   if (known) *known = true;
   if (cp < 0x20 || (cp >= 0x7F && cp < 0xA0)) return -1;  // C0 and C1 controls
   if (cp < 0x7F) return 1;
+  // Latin-1 and the Latin extensions up to the combining accents: one column each,
+  // as the C library says, without a look-up (a report prints thousands of them).
+  if (cp < 0x300) return 1;
   // Widths come from a UTF-8 locale of their own, whatever the program's locale is
   // (in the "C" locale wcwidth calls every non-ASCII character unprintable).
   static const locale_t utf8 = ::newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t{});

@@ -31,9 +31,11 @@ ItemReading IcalItems::read(std::string_view bytes) const {
   ItemReading r;
   r.uid = ical::uidOf(items[0]);
   std::string skipped;
-  const ical::MovedOccurrences moved = ical::movedOccurrences(items);
+  ical::TimeZones zones;
+  zones.addFrom(cal.get());
+  const ical::MovedOccurrences moved = ical::movedOccurrences(items, &zones);
   for (icalcomponent* item : items) {
-    ical::ItemNotes notes = ical::notesOf(item, moved);
+    ical::ItemNotes notes = ical::notesOf(item, moved, &zones);
     if (notes.notes.empty() && skipped.empty()) skipped = notes.skipped;
     for (const ical::Note& n : notes.notes) r.readOnly.push_back({core::dayKey(n.day), n.flag, n.text});
   }

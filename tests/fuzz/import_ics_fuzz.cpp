@@ -1,7 +1,8 @@
 // Fuzzes the iCalendar import: whatever a calendar holds, taking its items into a
 // table of notes never crashes or hangs, the notes file it gives loads again as the
 // same records with no record split by a stray 0xEE, a second import of the same
-// items changes nothing, and no item written back carries libical's error lines.
+// items changes nothing, and no item written back carries libical's error lines; every
+// way of reading leniently is named.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -32,9 +33,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<ical::Note> taken;
   for (const ical::ItemText& it : ical::itemTexts(text)) {
     check(it.line >= 1, "an item without its line");
-    ical::Component item = ical::parseItem(it.text);
+    unsigned lenient = 0;
+    ical::Component item = ical::parseItem(it.text, &lenient);
     if (!item) continue;
     ical::ItemNotes got = ical::notesOf(item.get());
+    lenient |= got.leniencies;
+    check(lenient < 16u, "a leniency that has no name");
+    check(ical::leniencyPhrases(lenient).size() == static_cast<std::size_t>(__builtin_popcount(lenient)),
+          "a leniency without its phrase");
+    check(got.fault || !got.skipped.empty(), "an item taken yet said to be meant to give no note");
     check(got.notes.empty() != got.skipped.empty(), "an item was both taken and skipped, or neither");
     check(got.notes.size() <= static_cast<std::size_t>(ical::kMaxNotesPerItem), "an item gave too many notes");
     for (const ical::Note& n : got.notes) {

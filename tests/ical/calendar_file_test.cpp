@@ -72,6 +72,21 @@ TEST(NoteMerger, ANoteLandsOnceAndNothingIsLost) {
   EXPECT_EQ(m.fileBytes(), "35251*x\xEE");  // a record without text is never written
 }
 
+// One day that note after note lands on: each is compared as the screen shows it,
+// also once a legacy byte or a control character joined a text that had none.
+TEST(NoteMerger, ADayThatGrowsComparesEachNoteAsShown) {
+  using O = NoteMerger::Outcome;
+  const std::vector<std::pair<Note, O>> steps = {
+      {{35250, '*', "Meeting"}, O::Present}, {{35250, '*', "caf\xC3\xA9"}, O::Joined},
+      {{35250, '*', "caf\x82"}, O::Present}, {{35250, '*', "bell\x07"}, O::Joined},
+      {{35250, '*', "bell\xE2\x80\xA2"}, O::Present}, {{35250, '*', "Meeting"}, O::Present},
+      {{35250, '*', "Meet"}, O::Joined},
+  };
+  NoteMerger m({"35250*Meeting"});
+  for (std::size_t i = 0; i < steps.size(); ++i) EXPECT_EQ(m.add(steps[i].first), steps[i].second) << "step " << i;
+  EXPECT_EQ(m.records(), std::vector<std::string>{"35250*Meeting\r\n\r\ncaf\xC3\xA9\r\n\r\nbell\x07\r\n\r\nMeet"});
+}
+
 class CalendarFileTest : public core::test::NotesTest {
  protected:
   std::string ics(const std::string& name) { return (dir_ / name).string(); }
@@ -87,6 +102,9 @@ const std::vector<std::string> kTable = {
     "E3688*first day of the range",
     "65380*last day of the range",
     "35250@a yearly note on a day with another",
+    "35300*a trailing blank ",
+    "35301^trailing blanks\r\non two lines  \r\n\t",
+    "35302 " + std::string(74, 'w') + " ",  // the blank where the line is folded
 };
 
 TEST_F(CalendarFileTest, ExportThenImportIntoEmptyNotesGivesTheSameNotesAndASecondImportChangesNoByte) {
@@ -100,7 +118,7 @@ TEST_F(CalendarFileTest, ExportThenImportIntoEmptyNotesGivesTheSameNotesAndASeco
   RunOutcome in = importNotes(notes2(), "all.ics", calendar);
   EXPECT_EQ(in.status, 0) << in.err;
   EXPECT_EQ(in.err, "");
-  EXPECT_EQ(in.out, "8 added, 0 already present, 0 skipped\n");
+  EXPECT_EQ(in.out, "11 added, 0 already present, 0 skipped\n");
   EXPECT_EQ(recordsOf(readFile(notes2())), kTable);
 
   struct stat before {};
@@ -108,7 +126,7 @@ TEST_F(CalendarFileTest, ExportThenImportIntoEmptyNotesGivesTheSameNotesAndASeco
   std::string bytes = readFile(notes2());
   in = importNotes(notes2(), "all.ics", calendar);
   EXPECT_EQ(in.status, 0);
-  EXPECT_EQ(in.out, "0 added, 8 already present, 0 skipped\n");
+  EXPECT_EQ(in.out, "0 added, 11 already present, 0 skipped\n");
   EXPECT_EQ(readFile(notes2()), bytes);
   struct stat after {};
   ASSERT_EQ(::stat(notes2().c_str(), &after), 0);
@@ -117,7 +135,7 @@ TEST_F(CalendarFileTest, ExportThenImportIntoEmptyNotesGivesTheSameNotesAndASeco
 
   // And into the notes it came from: nothing doubles.
   in = importNotes(cal_, "all.ics", calendar);
-  EXPECT_EQ(in.out, "0 added, 8 already present, 0 skipped\n");
+  EXPECT_EQ(in.out, "0 added, 11 already present, 0 skipped\n");
   EXPECT_EQ(readFile(cal_), fileOf(kTable));
 }
 
@@ -188,10 +206,14 @@ TEST_F(CalendarFileTest, NothingIsWrittenForAFileThatIsNoCalendar) {
     EXPECT_EQ(in.err, "daylo: x.ics: not an iCalendar file; nothing was imported\n") << text;
     EXPECT_EQ(readFile(cal_), fileOf({"35250*Dentist"}));
   }
-  // An empty calendar is a calendar: nothing to add, nothing wrong.
-  RunOutcome in = importNotes(cal_, "-", "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nEND:VCALENDAR\r\n");
-  EXPECT_EQ(in.status, 0) << in.err;
-  EXPECT_EQ(in.out, "0 added, 0 already present, 0 skipped\n");
+  // An empty calendar is a calendar: nothing to add, nothing wrong; also after a byte
+  // order mark.
+  for (const char* text : {"BEGIN:VCALENDAR\r\nVERSION:2.0\r\nEND:VCALENDAR\r\n",
+                           "\xEF\xBB\xBF" "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nEND:VCALENDAR\r\n"}) {
+    RunOutcome in = importNotes(cal_, "-", text);
+    EXPECT_EQ(in.status, 0) << in.err;
+    EXPECT_EQ(in.out, "0 added, 0 already present, 0 skipped\n");
+  }
 }
 
 TEST_F(CalendarFileTest, ARunningCopyKeepsItsNotesFromAnImportButNotFromAnExport) {
@@ -304,6 +326,66 @@ TEST_F(CalendarFileTest, AMovedOccurrenceReplacesTheOneOfTheRule) {
       key(2024, 1, 3) + "*Walk",  key(2024, 1, 9) + "*19:00 Gym", key(2024, 1, 15) + "*18:00 Gym"};
   std::sort(want.begin(), want.end());
   EXPECT_EQ(got, want);
+}
+
+// What a run says and its status: a file of CR line ends is read; each leniency is
+// named once for the file, however many items needed it, and is no failure; nor is
+// a series that its own exclusions emptied or a timed item without text; an override
+// that cannot be read leaves its date in its series and fails the run.
+TEST_F(CalendarFileTest, LeniencyAndItemsMeantToGiveNoNoteAreNoFailure) {
+  struct Case {
+    const char* name;
+    std::string calendar;
+    int status;
+    std::string out;
+    std::string err;
+    std::vector<std::string> records;
+  };
+  const std::vector<Case> cases = {
+      {"CR line ends",
+       "BEGIN:VCALENDAR\rVERSION:2.0\rBEGIN:VEVENT\rUID:a\rDTSTART;VALUE=DATE:20240105\rSUMMARY:Mac\rEND:VEVENT\r"
+       "END:VCALENDAR\r",
+       0, "1 added, 0 already present, 0 skipped\n", "", {"45296*Mac"}},
+      {"two items read leniently in two ways, each named once",
+       "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nUID:a\r\nDTSTART;VALUE=DATE:20240105T100000\r\nRRULE:\r\nSUMMARY:A\r\n"
+       "END:VEVENT\r\nBEGIN:VEVENT\r\nUID:b\r\nDTSTART;VALUE=DATE:20240106T100000\r\nSUMMARY:B\r\nEND:VEVENT\r\n"
+       "END:VCALENDAR\r\n",
+       0, "2 added, 0 already present, 0 skipped\n",
+       "daylo: x.ics: read leniently: a DATE value with a time part was read as that date\n"
+       "daylo: x.ics: read leniently: an empty RRULE was read as no rule\n",
+       {"45296*A", "45297*B"}},
+      {"an emptied series, a timed item without text, a to-do and a journal entry without a date",
+       "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nUID:a\r\nDTSTART;VALUE=DATE:20240105\r\nEXDATE;VALUE=DATE:20240105\r\n"
+       "SUMMARY:A\r\nEND:VEVENT\r\nBEGIN:VEVENT\r\nUID:b\r\nDTSTART:20240105T101000Z\r\nEND:VEVENT\r\n"
+       "BEGIN:VTODO\r\nUID:c\r\nSUMMARY:Someday\r\nEND:VTODO\r\nBEGIN:VJOURNAL\r\nUID:d\r\nSUMMARY:Thoughts\r\n"
+       "END:VJOURNAL\r\nEND:VCALENDAR\r\n",
+       0, "0 added, 0 already present, 4 skipped\n",
+       "daylo: x.ics:2: UID a: skipped: every date of its series is excluded (by EXDATE or a moved occurrence)\n"
+       "daylo: x.ics:8: UID b: skipped: it has no text (no SUMMARY or DESCRIPTION), and a note of its time alone "
+       "would say nothing\n"
+       "daylo: x.ics:12: UID c: skipped: it has neither DUE nor DTSTART\n"
+       "daylo: x.ics:16: UID d: skipped: it has no DTSTART\n",
+       {}},
+      {"a zone defined in the calendar, after the item that names it",
+       "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nUID:a\r\nDTSTART;TZID=Far East:20240105T020000\r\nSUMMARY:Call\r\n"
+       "END:VEVENT\r\nBEGIN:VTIMEZONE\r\nTZID:Far East\r\nBEGIN:STANDARD\r\nDTSTART:19700101T000000\r\n"
+       "TZOFFSETFROM:+0900\r\nTZOFFSETTO:+0900\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\nEND:VCALENDAR\r\n",
+       0, "1 added, 0 already present, 0 skipped\n", "", {"45295*18:00 Call"}},
+      {"an override that cannot be read",
+       "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nUID:w\r\nRECURRENCE-ID;VALUE=DATE:20240102\r\nDTSTART;VALUE=DATE:20240230\r\n"
+       "SUMMARY:Moved\r\nEND:VEVENT\r\nBEGIN:VEVENT\r\nUID:w\r\nDTSTART;VALUE=DATE:20240101\r\n"
+       "RRULE:FREQ=DAILY;COUNT=2\r\nSUMMARY:Walk\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n",
+       1, "1 added, 0 already present, 1 skipped\n",
+       "daylo: x.ics:2: UID w: skipped: its DTSTART 20240230 is not a valid date\n", {"45292*Walk", "45293*Walk"}},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove(cal_);
+    RunOutcome in = importNotes(cal_, "x.ics", c.calendar);
+    EXPECT_EQ(in.status, c.status) << c.name;
+    EXPECT_EQ(in.out, c.out) << c.name;
+    EXPECT_EQ(in.err, c.err) << c.name;
+    EXPECT_EQ(c.records.empty() ? std::vector<std::string>{} : recordsOf(readFile(cal_)), c.records) << c.name;
+  }
 }
 
 // A calendar large enough to be read in stretches side by side: the moved occurrence

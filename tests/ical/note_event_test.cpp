@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,18 @@ namespace daylo::ical {
 namespace {
 
 using namespace std::chrono;
+
+// The user's zone of these tests, unless a test says another (ZoneScope).
+void useZone(const char* tz) {
+  ::setenv("TZ", tz, 1);
+  ::tzset();
+}
+[[maybe_unused]] const bool kBerlinUser = (useZone("Europe/Berlin"), true);
+
+struct ZoneScope {
+  explicit ZoneScope(const char* tz) { useZone(tz); }
+  ~ZoneScope() { useZone("Europe/Berlin"); }
+};
 
 core::Serial day(int y, unsigned m, unsigned d) {
   return core::fromSysDays(sys_days{year{y} / month{m} / std::chrono::day{d}});
@@ -35,11 +49,19 @@ std::vector<std::string> linesOf(const std::string& text) {
   return lines;
 }
 
-// The items of a calendar text, each read back.
-std::vector<ItemNotes> readBack(const std::string& text) {
-  Component cal = parseCalendar(text);
+// The items of a calendar text, each read back as the vdir reads a file: with the
+// calendar's zones and moved occurrences.
+std::vector<ItemNotes> readBack(const std::string& text, unsigned* leniencies = nullptr) {
+  Component cal = parseCalendar(text, leniencies);
+  TimeZones zones;
+  zones.addFrom(cal.get());
+  std::vector<icalcomponent*> items = itemsOf(cal.get());
+  const MovedOccurrences moved = movedOccurrences(items, &zones);
   std::vector<ItemNotes> out;
-  for (icalcomponent* item : itemsOf(cal.get())) out.push_back(notesOf(item));
+  for (icalcomponent* item : items) {
+    out.push_back(notesOf(item, moved, &zones));
+    if (leniencies != nullptr) *leniencies |= out.back().leniencies;
+  }
   return out;
 }
 
@@ -157,8 +179,8 @@ TEST(NoteEvent, ForeignItemsBecomeTheNotesAUserExpects) {
       {"timed with TZID: its own zone's date and time",
        vevent("DTSTART;TZID=America/New_York:20240105T233000\r\nDTEND;TZID=America/New_York:20240106T003000\r\n"
               "SUMMARY:Standup\r\nDESCRIPTION:Daily sync\\, room 4\r\n"),
-       {{jan5, '*', "23:30 Standup\r\nDaily sync, room 4"}}},
-      {"timed UTC", vevent("DTSTART:20240105T090500Z\r\nSUMMARY:Call\r\n"), {{jan5, '*', "9:05 Call"}}},
+       {{jan5 + 1, '*', "5:30 Standup\r\nDaily sync, room 4"}}},
+      {"timed UTC", vevent("DTSTART:20240105T090500Z\r\nSUMMARY:Call\r\n"), {{jan5, '*', "10:05 Call"}}},
       {"yearly birthday with its own BYMONTH and BYMONTHDAY",
        vevent("DTSTART;VALUE=DATE:19800612\r\nRRULE:FREQ=YEARLY;BYMONTH=6;BYMONTHDAY=12\r\nSUMMARY:Anna\r\n"),
        {{day(1980, 6, 12), '@', "Anna"}}},
@@ -207,21 +229,169 @@ TEST(NoteEvent, ForeignItemsBecomeTheNotesAUserExpects) {
   }
 }
 
+// Outlook's Central European zone, defined in the calendar.
+const std::string kOutlookZone =
+    "BEGIN:VTIMEZONE\r\nTZID:W. Europe Standard Time\r\nBEGIN:STANDARD\r\nDTSTART:16010101T030000\r\n"
+    "TZOFFSETFROM:+0200\r\nTZOFFSETTO:+0100\r\nRRULE:FREQ=YEARLY;BYDAY=-1SU;BYMONTH=10\r\nEND:STANDARD\r\n"
+    "BEGIN:DAYLIGHT\r\nDTSTART:16010101T020000\r\nTZOFFSETFROM:+0100\r\nTZOFFSETTO:+0200\r\n"
+    "RRULE:FREQ=YEARLY;BYDAY=-1SU;BYMONTH=3\r\nEND:DAYLIGHT\r\nEND:VTIMEZONE\r\n";
+
+// Calendars as real clients write them, each read where the user lives: the notes
+// of all its items in file order, in Berlin and in New York.
+TEST(NoteEvent, CalendarsAsClientsWriteThemGiveEveryItemInTheUsersZone) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::vector<Note> berlin;
+    std::vector<Note> newYork;
+    unsigned leniencies = 0;
+    std::string noNote = "";  // the reason of an item that gives no note, and is no fault
+  };
+  auto cal = [](const std::string& items) {
+    return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Test//EN\r\n" + items + "END:VCALENDAR\r\n";
+  };
+  auto ev = [](const std::string& body) { return "BEGIN:VEVENT\r\nDTSTAMP:20240101T000000Z\r\n" + body + "END:VEVENT\r\n"; };
+  auto n = [](int y, unsigned m, unsigned d, const char* text, char flag = '*') { return Note{day(y, m, d), flag, text}; };
+  const std::vector<Case> cases = {
+      {"an empty DESCRIPTION is an empty text",
+       cal(ev("UID:x\r\nDTSTART;VALUE=DATE:20241225\r\nDTEND;VALUE=DATE:20241226\r\nSUMMARY:Christmas\r\nDESCRIPTION:\r\n")),
+       {n(2024, 12, 25, "Christmas")}, {n(2024, 12, 25, "Christmas")}},
+      {"an edited occurrence with an empty DESCRIPTION keeps its date",
+       cal(ev("UID:w\r\nDTSTART;VALUE=DATE:20240101\r\nRRULE:FREQ=DAILY;COUNT=3\r\nSUMMARY:Walk\r\n") +
+           ev("UID:w\r\nRECURRENCE-ID;VALUE=DATE:20240102\r\nDTSTART;VALUE=DATE:20240102\r\nSUMMARY:Walk in the park\r\n"
+              "DESCRIPTION:\r\n")),
+       {n(2024, 1, 1, "Walk"), n(2024, 1, 3, "Walk"), n(2024, 1, 2, "Walk in the park")},
+       {n(2024, 1, 1, "Walk"), n(2024, 1, 3, "Walk"), n(2024, 1, 2, "Walk in the park")}},
+      {"a property folded right after its name",
+       cal(ev("UID:f\r\nDTSTART\r\n ;VALUE=DATE\r\n :20030109\r\nSUMM\r\n ARY:Holi\r\n day\r\n")),
+       {n(2003, 1, 9, "Holiday")}, {n(2003, 1, 9, "Holiday")}},
+      {"UNTIL in UTC of a zoned weekly meeting keeps its last date",
+       cal(ev("UID:m\r\nDTSTART;TZID=Europe/Berlin:20261012T100000\r\nRRULE:FREQ=WEEKLY;UNTIL=20261026T090000Z\r\n"
+              "SUMMARY:Meeting\r\n")),
+       {n(2026, 10, 12, "10:00 Meeting"), n(2026, 10, 19, "10:00 Meeting"), n(2026, 10, 26, "10:00 Meeting")},
+       {n(2026, 10, 12, "4:00 Meeting"), n(2026, 10, 19, "4:00 Meeting"), n(2026, 10, 26, "5:00 Meeting")}},
+      {"UNTIL in UTC west of UTC gains no date past its end",
+       cal(ev("UID:c\r\nDTSTART;TZID=America/New_York:20240101T200000\r\nRRULE:FREQ=DAILY;UNTIL=20240103T010000Z\r\n"
+              "SUMMARY:Class\r\n")),
+       {n(2024, 1, 2, "2:00 Class"), n(2024, 1, 3, "2:00 Class")},
+       {n(2024, 1, 1, "20:00 Class"), n(2024, 1, 2, "20:00 Class")}},
+      {"EXDATE and RECURRENCE-ID in UTC of a zoned daily class",
+       cal(ev("UID:k\r\nDTSTART;TZID=America/New_York:20240101T200000\r\nRRULE:FREQ=DAILY;COUNT=5\r\n"
+              "EXDATE:20240103T010000Z\r\nSUMMARY:Class\r\n") +
+           ev("UID:k\r\nRECURRENCE-ID:20240104T010000Z\r\nDTSTART;TZID=America/New_York:20240103T210000\r\n"
+              "SUMMARY:Class\r\n")),
+       {n(2024, 1, 2, "2:00 Class"), n(2024, 1, 5, "2:00 Class"), n(2024, 1, 6, "2:00 Class"), n(2024, 1, 4, "3:00 Class")},
+       {n(2024, 1, 1, "20:00 Class"), n(2024, 1, 4, "20:00 Class"), n(2024, 1, 5, "20:00 Class"),
+        n(2024, 1, 3, "21:00 Class")}},
+      {"an all-day series whose EXDATE and moved occurrence are written as midnight in a zone",
+       cal(ev("UID:as\r\nDTSTART;VALUE=DATE:20240108\r\nRRULE:FREQ=DAILY;COUNT=5\r\n"
+              "EXDATE;TZID=Europe/Berlin:20240110T000000\r\nSUMMARY:Course\r\n") +
+           ev("UID:as\r\nRECURRENCE-ID;TZID=Europe/Berlin:20240111T000000\r\nDTSTART;VALUE=DATE:20240113\r\n"
+              "SUMMARY:Course moved\r\n")),
+       {n(2024, 1, 8, "Course"), n(2024, 1, 9, "Course"), n(2024, 1, 12, "Course"), n(2024, 1, 13, "Course moved")},
+       {n(2024, 1, 8, "Course"), n(2024, 1, 9, "Course"), n(2024, 1, 12, "Course"), n(2024, 1, 13, "Course moved")}},
+      {"a timed series with an EXDATE that is a DATE: the date it is written on",
+       cal(ev("UID:td\r\nDTSTART;TZID=Europe/Berlin:20240110T010000\r\nRRULE:FREQ=DAILY;COUNT=3\r\n"
+              "EXDATE;VALUE=DATE:20240111\r\nSUMMARY:Night\r\n")),
+       {n(2024, 1, 10, "1:00 Night"), n(2024, 1, 12, "1:00 Night")},
+       {n(2024, 1, 9, "19:00 Night"), n(2024, 1, 11, "19:00 Night")}},
+      {"a time in UTC shown in the user's zone",
+       cal(ev("UID:b\r\nDTSTART:20240105T023000Z\r\nSUMMARY:Book club\r\n")),
+       {n(2024, 1, 5, "3:30 Book club")}, {n(2024, 1, 4, "21:30 Book club")}},
+      {"a zone of the calendar's own, named as Outlook names it",
+       cal(kOutlookZone + ev("UID:o\r\nDTSTART;TZID=W. Europe Standard Time:20240705T090000\r\nSUMMARY:Review\r\n") +
+           ev("UID:p\r\nDTSTART;TZID=\"W. Europe Standard Time\":20240105T090000\r\nSUMMARY:Plan\r\n")),
+       {n(2024, 7, 5, "9:00 Review"), n(2024, 1, 5, "9:00 Plan")}, {n(2024, 7, 5, "3:00 Review"), n(2024, 1, 5, "3:00 Plan")}},
+      {"a floating time is the user's wall time", cal(ev("UID:fl\r\nDTSTART:20240105T070500\r\nSUMMARY:Run\r\n")),
+       {n(2024, 1, 5, "7:05 Run")}, {n(2024, 1, 5, "7:05 Run")}},
+      // RFC 5545 3.8.5.3: DTSTART is the first instance, given by the rule or not.
+      {"DTSTART counts although its rule does not give it (every Friday the 13th)",
+       cal(ev("UID:f13\r\nDTSTART;TZID=America/New_York:19970902T090000\r\n"
+              "RRULE:FREQ=MONTHLY;BYDAY=FR;BYMONTHDAY=13;UNTIL=19990101T000000Z\r\nSUMMARY:Unlucky\r\n")),
+       {n(1997, 9, 2, "15:00 Unlucky"), n(1998, 2, 13, "15:00 Unlucky"), n(1998, 3, 13, "15:00 Unlucky"),
+        n(1998, 11, 13, "15:00 Unlucky")},
+       {n(1997, 9, 2, "9:00 Unlucky"), n(1998, 2, 13, "9:00 Unlucky"), n(1998, 3, 13, "9:00 Unlucky"),
+        n(1998, 11, 13, "9:00 Unlucky")}},
+      {"CR line ends",
+       "BEGIN:VCALENDAR\rVERSION:2.0\rBEGIN:VEVENT\rUID:cr\rDTSTART;VALUE=DATE:20240105\rSUMMARY:Mac\r\n  OS 9\rEND:VEVENT\r"
+       "END:VCALENDAR\r",
+       {n(2024, 1, 5, "Mac OS 9")}, {n(2024, 1, 5, "Mac OS 9")}},
+      {"an all-day item without text", cal(ev("UID:e\r\nDTSTART;VALUE=DATE:20240105\r\n")),
+       {n(2024, 1, 5, "(no title)")}, {n(2024, 1, 5, "(no title)")}},
+      {"a timed item without text gives no note", cal(ev("UID:e\r\nDTSTART:20240105T101000Z\r\nSUMMARY:\r\n")), {}, {}, 0,
+       "no text"},
+      {"an override repeating its series' rule is that one occurrence",
+       cal(ev("UID:g\r\nDTSTART;VALUE=DATE:20240101\r\nRRULE:FREQ=WEEKLY;COUNT=3\r\nSUMMARY:Gym\r\n") +
+           ev("UID:g\r\nRECURRENCE-ID;VALUE=DATE:20240108\r\nDTSTART;VALUE=DATE:20240109\r\nRRULE:FREQ=WEEKLY;COUNT=3\r\n"
+              "SUMMARY:Gym\r\n")),
+       {n(2024, 1, 1, "Gym"), n(2024, 1, 15, "Gym"), n(2024, 1, 9, "Gym")},
+       {n(2024, 1, 1, "Gym"), n(2024, 1, 15, "Gym"), n(2024, 1, 9, "Gym")}},
+      {"a trailing blank stays, also at the end of a folded line",
+       cal(ev("UID:t\r\nDTSTART;VALUE=DATE:20240105\r\nSUMMARY:Dentist \r\nDESCRIPTION:Dentist\r\n  \r\n")),
+       {n(2024, 1, 5, "Dentist ")}, {n(2024, 1, 5, "Dentist ")}},
+      {"a series emptied by its own exclusions",
+       cal(ev("UID:x\r\nDTSTART;VALUE=DATE:20240101\r\nRRULE:FREQ=DAILY;COUNT=2\r\nEXDATE;VALUE=DATE:20240101,20240102\r\n"
+              "SUMMARY:Off\r\n")),
+       {}, {}, 0, "excluded"},
+      {"lenient: a DATE value with a time part",
+       cal(ev("UID:d\r\nDTSTART;VALUE=DATE:20240105T193000\r\nDTEND;VALUE=DATE:20240106T000000\r\nSUMMARY:Theatre\r\n")),
+       {n(2024, 1, 5, "Theatre")}, {n(2024, 1, 5, "Theatre")}, kDateWithTime},
+      {"lenient: an empty RRULE", cal(ev("UID:r\r\nDTSTART;VALUE=DATE:20241003\r\nRRULE:\r\nSUMMARY:Unity day\r\n")),
+       {n(2024, 10, 3, "Unity day")}, {n(2024, 10, 3, "Unity day")}, kEmptyRule},
+      {"lenient: a yearly birthday begun before 1753",
+       cal(ev("UID:y\r\nDTSTART;VALUE=DATE:17000612\r\nRRULE:FREQ=YEARLY\r\nSUMMARY:Old\r\n")),
+       {n(1753, 6, 12, "Old", '@')}, {n(1753, 6, 12, "Old", '@')}, kBefore1753},
+      {"lenient: a monthly series begun before 1753",
+       cal(ev("UID:y\r\nDTSTART;VALUE=DATE:17000115\r\nRRULE:FREQ=MONTHLY;UNTIL=17530401\r\nSUMMARY:Rent\r\n")),
+       {n(1753, 1, 15, "Rent"), n(1753, 2, 15, "Rent"), n(1753, 3, 15, "Rent")},
+       {n(1753, 1, 15, "Rent"), n(1753, 2, 15, "Rent"), n(1753, 3, 15, "Rent")}, kBefore1753},
+      {"lenient: Windows-1252 text",
+       cal(ev("UID:l\r\nDTSTART;VALUE=DATE:20240105\r\nSUMMARY:Caf\xE9 \x80 5\r\n")),
+       {n(2024, 1, 5, "Caf\xC3\xA9 \xE2\x82\xAC 5")}, {n(2024, 1, 5, "Caf\xC3\xA9 \xE2\x82\xAC 5")}, kNotUtf8},
+      {"lenient: one line of Windows-1252 among lines of UTF-8",
+       cal(ev("UID:m\r\nDTSTART;VALUE=DATE:20240105\r\nSUMMARY:Caf\xC3\xA9\r\nDESCRIPTION:cr\xE8me \x96 br\xFBl\xE9" "e\r\n")),
+       {n(2024, 1, 5, "Caf\xC3\xA9\r\ncr\xC3\xA8me \xE2\x80\x93 br\xC3\xBBl\xC3\xA9" "e")},
+       {n(2024, 1, 5, "Caf\xC3\xA9\r\ncr\xC3\xA8me \xE2\x80\x93 br\xC3\xBBl\xC3\xA9" "e")}, kNotUtf8},
+  };
+  for (const char* zone : {"Europe/Berlin", "America/New_York"}) {
+    ZoneScope scope(zone);
+    const bool berlin = std::string_view(zone) == "Europe/Berlin";
+    for (const Case& c : cases) {
+      unsigned lenient = 0;
+      std::vector<ItemNotes> got = readBack(c.text, &lenient);
+      std::vector<Note> notes;
+      for (const ItemNotes& item : got) {
+        notes.insert(notes.end(), item.notes.begin(), item.notes.end());
+        if (item.notes.empty()) {
+          EXPECT_FALSE(c.noNote.empty()) << c.name << ": " << item.skipped;
+          EXPECT_NE(item.skipped.find(c.noNote), std::string::npos) << c.name << ": " << item.skipped;
+          EXPECT_FALSE(item.fault) << c.name;
+        }
+      }
+      const std::vector<Note>& want = berlin ? c.berlin : c.newYork;
+      EXPECT_EQ(notes.size(), want.size()) << c.name << " in " << zone;
+      for (std::size_t i = 0; i < std::min(notes.size(), want.size()); ++i)
+        EXPECT_EQ(notes[i], want[i]) << c.name << " in " << zone << ": note " << i << " is " << notes[i].text << " on "
+                                     << notes[i].day << ", not " << want[i].text << " on " << want[i].day;
+      EXPECT_EQ(lenient, c.leniencies) << c.name;
+    }
+  }
+}
+
 TEST(NoteEvent, ItemsThatCannotBeReadAreSkippedWithTheReason) {
   struct Case {
     std::string body;
     std::string reason;
   } cases[] = {
       {"DTSTART;VALUE=DATE:20010230\r\nSUMMARY:x\r\n", "its DTSTART 20010230 is not a valid date"},
-      {"DTSTART;VALUE=DATE:20010101T100000\r\nSUMMARY:x\r\n", "DTSTART is a DATE value with a time part"},
       {"DTSTART:garbage\r\nSUMMARY:x\r\n", "DTSTART property"},
       {"DTSTART;VALUE=DATE:17521231\r\nSUMMARY:x\r\n", "outside 1753-2078"},
       {"DTSTART;VALUE=DATE:20790101\r\nSUMMARY:x\r\n", "outside 1753-2078"},
       {"SUMMARY:x\r\n", "no DTSTART"},
-      {"DTSTART;VALUE=DATE:20240101\r\n", "no text"},
+      {"DTSTART:20240101T100000\r\n", "no text"},
       {"DTSTART;VALUE=DATE:20240101\r\nRRULE:FREQ=SOMETIMES\r\nSUMMARY:x\r\n", "RRULE"},
       {"DTSTART;VALUE=DATE:20240101\r\nRRULE:FREQ=YEARLY;BYMONTH=2;BYMONTHDAY=30\r\nSUMMARY:x\r\n", "RRULE"},
-      {"DTSTART;VALUE=DATE:20240101\r\nEXDATE;VALUE=DATE:20240101\r\nSUMMARY:x\r\n", "no date"},
+      {"DTSTART;VALUE=DATE:20240101\r\nEXDATE;VALUE=DATE:20240101\r\nSUMMARY:x\r\n", "every date of its series is excluded"},
   };
   for (const Case& c : cases) {
     std::vector<ItemNotes> got = readBack(vevent(c.body));

@@ -87,6 +87,42 @@ TEST(CommandLine, OptionsAndTheirMistakes) {
   }
 }
 
+// --search WORDS: the words as one argument or several, joined by blanks; no word
+// at all, or another report beside it, is a mistake.
+TEST(CommandLine, Search) {
+  struct Case {
+    std::vector<std::string> args;
+    Action action;
+    std::string words;
+    std::string error;
+  } cases[] = {
+      {{"--search", "passport"}, Action::Search, "passport", ""},
+      {{"--search", "passport number"}, Action::Search, "passport number", ""},
+      {{"--search", "passport", "number"}, Action::Search, "passport number", ""},
+      {{"--search=passport", "--notes", "/n.dat", "number"}, Action::Search, "passport number", ""},
+      {{"--search", "-x"}, Action::Search, "-x", ""},  // a word may begin with a dash
+      {{"--search", "a", "--help"}, Action::Help, "a", ""},
+      {{"--search"}, Action::BadUse, "", "option '--search' needs a word to find"},
+      {{"--search="}, Action::BadUse, "", "option '--search' needs a word to find"},
+      {{"--search", " \t "}, Action::BadUse, "", "option '--search' needs a word to find"},
+      {{"--search", "a", "--agenda"}, Action::BadUse, "", "options '--search' and '--agenda' exclude each other"},
+      {{"--month", "--search", "a"}, Action::BadUse, "", "options '--search' and '--month' exclude each other"},
+      {{"--search", "a", "--export-ics", "-"}, Action::BadUse, "",
+       "options '--search' and '--export-ics' exclude each other"},
+      {{"--agenda", "3", "4"}, Action::BadUse, "", "unexpected argument '4'"},  // only a search takes more
+  };
+  for (const Case& c : cases) {
+    const std::string name = joined(c.args);
+    CommandLine got = parse(c.args);
+    EXPECT_EQ(got.action, c.action) << name;
+    EXPECT_EQ(got.error, c.error) << name;
+    if (c.action != Action::BadUse) {
+      EXPECT_EQ(got.words, c.words) << name;
+    }
+  }
+  EXPECT_NE(usageText().find("daylo --search WORDS [--notes FILE] [--vdir DIR]\n"), std::string::npos);
+}
+
 // --vdir DIR, else DAYLO_VDIR: made absolute from the directory the program was
 // started in, without a trailing slash.
 TEST(CommandLine, TheVdirFromTheOptionOrTheEnvironment) {

@@ -81,6 +81,26 @@ TEST(Agenda, HolidaysAndNotesOfTheComingDays) {
     EXPECT_EQ(program::agendaText(notes, c.first, c.days), c.want) << core::agendaDate(c.first) << " +" << c.days;
 }
 
+// --search: the notes found, each as --agenda shows a note (its further lines
+// indented, bytes that are not UTF-8 as their glyphs), a yearly one once on its
+// first year's date, in date order.
+TEST(Search, TheNotesFoundAsTheAgendaShowsThem) {
+  core::NoteStore notes;
+  notes.parse(calDat({record(2026, 10, 14, '*', "Passport number: X1234567\r\nRenew in 2030\r\n"),
+                      record(1990, 5, 3, '@', "Passport of Mum"),
+                      record(2024, 1, 5, ' ', "R\x82sum\x82 and passport\n\nphotos"),
+                      record(2025, 2, 2, '*', "Dentist")}));
+  EXPECT_EQ(program::searchText(notes, "PASSPORT"),
+            "1990-05-03 Thu  Passport of Mum\n"
+            "2024-01-05 Fri  R\xC3\xA9sum\xC3\xA9 and passport\n"
+            "\n"
+            "                photos\n"
+            "2026-10-14 Wed  Passport number: X1234567\n"
+            "                Renew in 2030\n");
+  EXPECT_EQ(program::searchText(notes, "r\xC3\xA9sum\xC3\xA9"), "2024-01-05 Fri  R\xC3\xA9sum\xC3\xA9 and passport\n\n                photos\n");
+  EXPECT_EQ(program::searchText(notes, "passport dentist"), "");
+}
+
 // --month: the month view's printed page, drawn off-screen, is what the month view
 // on a terminal gives the printer, for this month (today marked) and for another.
 TEST(MonthText, IsTheMonthViewsPrintedPage) {
@@ -149,13 +169,16 @@ TEST(Reports, NotesThatCannotBeReadGiveNoTextButWhy) {
     program::Platform platform{clock, {}, dir.path + "/daylo", c.path};
     program::Report month = program::monthReport(platform, c.named, 2025, 3);
     program::Report agenda = program::agendaReport(platform, c.named, day(2025, 3, 14), 1);
+    program::Report search = program::searchReport(platform, c.named, "pi");
     EXPECT_EQ(month.problem, c.problem) << c.path;
+    EXPECT_EQ(search.problem, c.problem) << c.path;
     EXPECT_EQ(agenda.problem, c.problem) << c.path;
     if (c.problem.empty()) {
       EXPECT_EQ(month.text, program::monthText(platform, 2025, 3));
       EXPECT_EQ(agenda.text, "2025-03-14 Fri  Pi day\n");
+      EXPECT_EQ(search.text, "2025-03-14 Fri  Pi day\n");
     } else {
-      EXPECT_EQ(month.text + agenda.text, "") << c.path;
+      EXPECT_EQ(month.text + agenda.text + search.text, "") << c.path;
     }
   }
 }

@@ -395,6 +395,43 @@ TEST(KeyDecoder, BracketedPasteIsOnePasteEvent) {
   EXPECT_EQ(show(drain(late, milliseconds(1000))), show({Paste("ab"), K(keys::PgDn)}));
 }
 
+TEST(KeyDecoder, ABurstOfTextWithTabsOrEscsIsAPasteWhereNoTerminalBracketedIt) {
+  // A terminal without bracketed paste sends a pasted text as it stands, in one read:
+  // its Tabs and Escs must not move the focus or press Cancel.
+  checkCases(
+      {
+          {"ab\tcd\x1b" "ef\r\n", {Paste("ab\tcdef\r\n")}},
+          {"Dentist\t3pm", {Paste("Dentist\t3pm")}},
+          {"\xc3\xa9t\xc3\xa9\tok", {Paste("\xc3\xa9t\xc3\xa9\tok")}},
+          // Keys, not a paste: too little text, or no Tab, line break or Esc in it.
+          {"ok\x1bo", {Ch('o'), Ch('k'), K('O', A, "o")}},
+          {"a\tb", {Ch('a'), kTab, Ch('b')}},
+          {"\t\t\t\t\t", {kTab, kTab, kTab, kTab, kTab}},
+          {"abcdef", {Ch('a'), Ch('b'), Ch('c'), Ch('d'), Ch('e'), Ch('f')}},
+          {"\x1b[A\x1b[A\x1b[A\r", {K(keys::Up), K(keys::Up), K(keys::Up), kEnter}},
+          {"\x1b[<0;10;10M\x1b[<0;10;10m\r", {Press(1, 9, 9), Release(1, 9, 9), kEnter}},
+      },
+      true);
+  // The rest of a long paste, read soon after, belongs to it, however short; keys
+  // right after a short burst are keys.
+  const std::string longText = std::string(70, 'x') + "\t";
+  KeyDecoder d;
+  d.feed(longText, milliseconds(0));
+  d.feed("\tg", milliseconds(5));
+  EXPECT_EQ(show(drain(d, milliseconds(5))), show({Paste(longText), Paste("\tg")}));
+  // Typed a while later, a Tab is a key again.
+  d.feed("\t", milliseconds(500));
+  EXPECT_EQ(show(drain(d, milliseconds(500))), show({kTab}));
+  d.feed("abc\tdef", milliseconds(1000));
+  d.feed("\t", milliseconds(1005));
+  EXPECT_EQ(show(drain(d, milliseconds(1005))), show({Paste("abc\tdef"), kTab}));
+  // Where the terminal brackets its pastes, a burst is keys.
+  KeyDecoder bracketing;
+  bracketing.takeBurstsForPastes(false);
+  bracketing.feed("ab\tc", milliseconds(0));
+  EXPECT_EQ(show(drain(bracketing, milliseconds(100))), show({Ch('a'), Ch('b'), kTab, Ch('c')}));
+}
+
 TEST(KeyDecoder, UnknownSequencesAreSwallowedWhole) {
   checkCases(
       {

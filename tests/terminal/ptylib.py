@@ -173,8 +173,14 @@ class DescribedScreen:
     declare, `names` every capability used in order, `text()` what it shows (line
     drawing of the alternate character set as the glyphs it stands for)."""
 
-    def __init__(self, term, columns=80, lines=25, desc=None):
+    def __init__(self, term, columns=80, lines=25, desc=None, modes=None, saves_modes=True):
+        """`modes`: the private modes the terminal has on or off before the program
+        starts ({1036: True}); `saves_modes`: whether it saves and restores them
+        (XTSAVE, CSI ? Pm s, and XTRESTORE, CSI ? Pm r) where its family does."""
         self.term = term
+        self.modes = dict(modes or {})
+        self.saved_modes = {}
+        self.switched_on = set()  # the private modes the program switched on
         self.d = desc or description(term)
         self.w, self.h = columns, lines
         self.cells = [[" "] * columns for _ in range(lines)]
@@ -207,8 +213,17 @@ class DescribedScreen:
             extra += [b"\x1b[?1006;1000h", b"\x1b[?1006;1000l"]
         if any(re.search(rb"[?;]1000[;hl]", f) for f in s.get("XM", []) + extra):
             extra += [b"\x1b[?1002h", b"\x1b[?1002l"]
-        if (s.get("smm") or [b""])[0].startswith(b"\x1b[?1034"):
+        xterm = (s.get("smm") or [b""])[0].startswith(b"\x1b[?1034")
+        urxvt = self.d.get("name", term).startswith("rxvt-unicode")
+        if xterm:
             extra += [b"\x1b[?1036h", b"\x1b[?1036l"]
+        # rxvt-unicode: bracketed paste, which it does though its description does
+        # not say so.
+        if urxvt and "BE" not in s:
+            extra += [b"\x1b[?2004h", b"\x1b[?2004l"]
+        # The xterm family and rxvt-unicode save and restore private modes.
+        self.save_restore = (xterm or urxvt) and saves_modes
+        self.knows_save = xterm or urxvt
         for f in extra:
             self.seqs.setdefault(f, "convention")
         self.by_len = sorted(self.seqs, key=len, reverse=True)
@@ -243,6 +258,17 @@ class DescribedScreen:
                     self._apply(self.seqs[seq], seq)
                     i += len(seq)
                     continue
+                m = re.match(rb"\x1b\[\?([0-9;]+)([sr])", data[i:])
+                if m and self.knows_save:
+                    self.names.append("XTSAVE" if m.group(2) == b"s" else "XTRESTORE")
+                    if self.save_restore:
+                        for mode in map(int, m.group(1).split(b";")):
+                            if m.group(2) == b"s":
+                                self.saved_modes[mode] = self.modes.get(mode, False)
+                            elif mode in self.saved_modes:
+                                self.modes[mode] = self.saved_modes[mode]
+                    i += len(m.group(0))
+                    continue
                 m = re.match(rb"\x1b\[([0-9;]+)m", data[i:])
                 if m and self._merged_colours(m.group(1)):
                     self.names.append("colours")
@@ -274,6 +300,12 @@ class DescribedScreen:
 
     def _apply(self, name, seq):
         self.names.append(name)
+        m = re.fullmatch(rb"\x1b\[\?([0-9;]+)([hl])", seq)
+        if m:
+            for n in map(int, m.group(1).split(b";")):
+                self.modes[n] = m.group(2) == b"h"
+                if self.modes[n]:
+                    self.switched_on.add(n)
         s = self.d["strings"]
         if name in ("cup", "hpa"):
             y, x = self.d["motions"][name][seq]
@@ -308,6 +340,9 @@ class DescribedScreen:
             self.wrap = False
         elif name == "home":
             self.x = self.y = 0
+            self.pending_wrap = False
+        elif name == "el":
+            self.cells[self.y][self.x:] = [" "] * (self.w - self.x)
             self.pending_wrap = False
 
     def _put(self, ch, byte):

@@ -24,6 +24,7 @@ std::string csi(const std::string& params, char final) { return "\x1b[" + params
 TerminalCapabilities ansiTerminal(bool bce, bool lateWrap) {
   TerminalCapabilities c;
   c.clear = "\x1b[H\x1b[2J";
+  c.clearToEnd = "\x1b[K";
   c.resetStyle = "\x1b[m";
   c.bold = "\x1b[1m";
   c.reverse = "\x1b[7m";
@@ -110,6 +111,11 @@ class Emulator {
         ASSERT_EQ(p[0], 2);
         for (Shown& c : cells_) c = Shown{U' ', -1, bce_ ? bg_ : -1};
         break;
+      case 'K':
+        ASSERT_EQ(p[0], 0);
+        for (int x = x_; x < w_; ++x) cells_[static_cast<std::size_t>(y_ * w_ + x)] = Shown{U' ', -1, bce_ ? bg_ : -1};
+        pending_ = false;
+        break;
       case 'm':
         for (int n : p) {
           if (n == 0) fg_ = bg_ = -1;
@@ -184,6 +190,12 @@ void scribble(Screen& s, std::mt19937& rng) {
     const std::u32string& w = kWords[word(rng)];
     int x = col(rng), y = row(rng);
     Color fg = static_cast<Color>(colour(rng)), bg = rng() % 2 ? colors::LightGrey : colors::Blue;
+    if (rng() % 8 == 0) {
+      // Now and then a row blank to its end, as an emptied line of a note.
+      if (s.at(x, y).ch == kWideTail && x > 0) s.at(x - 1, y) = Cell{U' ', fg, bg};
+      for (int i = x; i < Screen::kWidth; ++i) s.at(i, y) = Cell{U' ', fg, bg};
+      continue;
+    }
     for (char32_t ch : w) {
       bool wide = ch >= 0x2E80;
       if (x + (wide ? 2 : 1) > Screen::kWidth) break;
@@ -259,6 +271,56 @@ TEST_F(TerminalOutputTest, ChangedWordIsSentAloneWithOneColourSequence) {
   // Nothing changed, nothing sent.
   out.draw(s);
   EXPECT_EQ(out.take(), "");
+}
+
+// The blanks at the end of a row are cleared (el) where that fills them with the
+// background colour (bce) and the row ends where the screen does; else written.
+TEST_F(TerminalOutputTest, TheBlanksToTheEndOfARowAreClearedWhereClearingFillsWithTheColour) {
+  struct Case {
+    const char* what;
+    bool bce;
+    int columns;
+    bool cleared;
+  } cases[] = {
+      {"bce, 80 columns", true, 80, true},
+      {"no bce", false, 80, false},
+      {"bce, 100 columns: black beyond the screen", true, 100, false},
+  };
+  for (const Case& c : cases) {
+    TerminalOutput out(ansiTerminal(c.bce, true));
+    out.setSize(c.columns, 25);
+    Screen s;
+    out.draw(s);
+    out.take();
+    for (int x = 20; x < Screen::kWidth; ++x) s.at(x, 4) = Cell{U' ', colors::Black, colors::LightGrey};
+    s.at(20, 4).ch = U'a';
+    out.draw(s);
+    std::string bytes = out.take();
+    EXPECT_EQ(bytes == "\x1b[5;21H\x1b[30;47ma\x1b[K", c.cleared) << c.what << ": " << bytes;
+    EXPECT_EQ(bytes.size() < 30, c.cleared) << c.what;
+    // Another foreground on the same ground: nothing to send.
+    for (int x = 21; x < Screen::kWidth; ++x) s.at(x, 4).fg = colors::Red;
+    out.draw(s);
+    EXPECT_EQ(out.take(), "") << c.what;
+  }
+}
+
+// Where the cursor cannot be hidden, it waits in the bottom right corner of the screen.
+TEST_F(TerminalOutputTest, ACursorThatCannotBeHiddenIsParkedInTheCorner) {
+  for (int columns : {80, 100}) {
+    TerminalCapabilities caps = ansiTerminal(true, true);
+    caps.hideCursor.clear();
+    TerminalOutput out(caps);
+    out.setSize(columns, 30);
+    Screen s;
+    s.at(3, 3).ch = U'x';
+    out.draw(s);
+    out.placeCursor(std::nullopt, s);
+    std::string bytes = out.take();
+    EXPECT_TRUE(bytes.ends_with("\x1b[25;80H")) << columns << ": " << bytes;
+    out.placeCursor(Point{5, 6}, s);
+    EXPECT_EQ(out.take(), "\x1b[7;6H\x1b[?25h");
+  }
 }
 
 TEST_F(TerminalOutputTest, ShortUnchangedGapIsWrittenThroughRatherThanMovedOver) {
@@ -405,6 +467,26 @@ TEST_F(TerminalOutputTest, SingleByteSetLineDrawingAndWhatTheSetLacks) {
   }
 }
 
+// Without colour a blank is written only where it looks different from a cleared
+// cell: a grey window's blanks are not, the selection's reversed ones are.
+TEST_F(TerminalOutputTest, WithoutColourTheBlanksOfAClearedScreenAreNotWritten) {
+  TerminalCapabilities caps = ansiTerminal(true, true);
+  caps.colors = 0;
+  caps.foreground.clear();
+  caps.background.clear();
+  TerminalOutput out(caps);
+  Screen s;
+  s.fill(Cell{U' ', colors::Black, colors::LightGrey});
+  for (int x = 10; x < 14; ++x) s.at(x, 3) = Cell{U' ', colors::Black, colors::White};
+  s.at(11, 3).ch = U'7';
+  out.draw(s);
+  EXPECT_EQ(out.take(), caps.resetStyle + caps.clear + "\x1b[4;11H\x1b[7m 7  ");
+  // A grey blank over a reversed one is written again.
+  s.at(13, 3) = Cell{U' ', colors::Black, colors::LightGrey};
+  out.draw(s);
+  EXPECT_EQ(out.take(), "\x1b[14G\x1b[m ");
+}
+
 // Without colour each mark has an attribute of its own; lines and blocks none.
 TEST_F(TerminalOutputTest, MarksWithoutColour) {
   TerminalCapabilities caps = ansiTerminal(true, true);
@@ -429,7 +511,9 @@ TEST_F(TerminalOutputTest, MarksWithoutColour) {
   for (const Case& c : cases) {
     TerminalOutput out(caps);
     Screen s;
-    s.at(0, 0) = Cell{U'x', colors::LightCyan, colors::White};  // the style before: all three
+    s.fill(Cell{U' ', colors::Black, colors::LightGrey});        // a window: plain blanks
+    s.at(5, 5) = Cell{U' ', colors::Black, colors::White};       // a reversed blank, replaced
+    s.at(0, 6) = Cell{U'x', colors::LightCyan, colors::White};  // the style before: all three
     out.draw(s);
     out.take();
     std::string bytes = bytesFor(out, s, 5, 5, c.cell);

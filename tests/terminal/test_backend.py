@@ -210,6 +210,25 @@ class InputTest(unittest.TestCase):
                 t.send_bytes(data)
                 wait_events(t, [want])
 
+    def test_modified_keys_as_each_description_declares_them(self):
+        # rxvt-unicode's own Ctrl and Shift keys (kHOM5, kEND5, kLFT5, kRIT5, kHOM,
+        # kEND, ... among its extended capabilities) are no xterm sequences; tmux's are
+        # xterm's, read from its description all the same.
+        cases = {
+            "rxvt-unicode-256color": [
+                (b"\x1b[7^", "KEY 36 2 -"), (b"\x1b[8^", "KEY 35 2 -"), (b"\x1bOd", "KEY 37 2 -"),
+                (b"\x1bOc", "KEY 39 2 -"), (b"\x1b[7$", "KEY 36 1 -"), (b"\x1b[8$", "KEY 35 1 -"),
+                (b"\x1b[d", "KEY 37 1 -"), (b"\x1b[c", "KEY 39 1 -"), (b"\x1b[6^", "KEY 34 2 -"),
+                (b"\x1bOa", "KEY 38 2 -"), (b"\x1b[3$", "KEY 46 1 -"), (b"\x1b[7@", "KEY 36 3 -"),
+            ],
+            "tmux-256color": [(b"\x1b[1;2H", "KEY 36 1 -"), (b"\x1b[1;5F", "KEY 35 2 -")],
+        }
+        for term, keys in cases.items():
+            with self.subTest(term=term), Probe(env={"TERM": term}) as t:
+                for data, want in keys:
+                    t.send_bytes(data)
+                    wait_events(t, [want])
+
     def test_lone_esc_is_recognised_and_ends_the_probe(self):
         with Probe() as t:
             t.send_keys("M-x")

@@ -2,6 +2,7 @@
 runs on the same notes (and the notes stay as they were), an export works all the
 same, and after the quit the imported events show in the month grid."""
 
+import os
 import subprocess
 import unittest
 
@@ -26,7 +27,9 @@ class CalendarFilesTest(unittest.TestCase):
         self.home.remove()
 
     def run_program(self, *args, stdin=None):
-        return subprocess.run([self.home.program, *args], input=stdin, capture_output=True, timeout=30)
+        # The user lives in Berlin: the standup's time is shown in the user's zone.
+        env = dict(os.environ, TZ="Europe/Berlin")
+        return subprocess.run([self.home.program, *args], input=stdin, capture_output=True, timeout=30, env=env)
 
     def test_an_import_waits_for_the_running_copy_and_then_shows_in_the_grid(self):
         with start(self.home) as t:

@@ -8,14 +8,14 @@ import unittest
 from daylo_session import DayloDir, main, start
 
 # Bytes that mean nothing to the month view: no Esc of its own, no PgUp/PgDn, no
-# Tab, no Enter, no Ctrl+Z, no Alt+letter.
+# Tab, no Enter, no Ctrl+F (the search window), no Ctrl+Z, no Alt+letter, no F3.
 UNKNOWN_SEQUENCES = [
     b"\x1b[99~", b"\x1b[1;9Z", b"\x1b[?25l", b"\x1b[38;5;196m", b"\x1b]0;title\x07",
     b"\x1b]52;c;SGVsbG8=\x1b\\", b"\x1bP1$r0m\x1b\\", b"\x1b[200~pasted \x01\x02 text\x1b[201~",
     b"\x1bOZ", b"\x1b[<64;10;10M", b"\x1b[M`!!", b"\x1b[2J", b"\x1b[H\x1b[K", b"\x1b[6n",
     b"\x1b[" + b"1;" * 40 + b"m", b"\x1b[<0;200;200M\x1b[<0;200;200m",
 ]
-HARMLESS_BYTES = [b for b in range(1, 32) if b not in (9, 10, 13, 26, 27)] + list(b"acdefgijklmortuvwxz0123456789 .,;-")
+HARMLESS_BYTES = [b for b in range(1, 32) if b not in (6, 9, 10, 13, 26, 27)] + list(b"acdefgijklmortuvwxz0123456789 .,;-")
 UTF8 = ["é", "日本", "€", "😀", "ß"]
 
 

@@ -51,6 +51,27 @@ class NotepadTest(ScreenAssertions, unittest.TestCase):
     def tearDown(self):
         self.home.remove()
 
+    def test_a_paste_without_bracketing_goes_into_the_note_whole(self):
+        # screen's description declares no bracketed paste: tmux pastes the text as it
+        # stands, in one write. Its Tab neither moves the focus nor its Esc cancels, its
+        # line break starts a line; the note stored at OK is the text without the Esc.
+        with start(self.home, "2001-03-15 12:00:00", extra_env={"TERM": "screen"}, args=("--keyboard",)) as t:
+            t.wait_for_text("March  2001")
+            # Today selected in keyboard mode; on screen's 8 colours the white selection
+            # is reverse video.
+            x, y = cell_origin(19)
+            t.wait_for(lambda _: t.cells()[y][x + 3].reverse, what="the selection on the 15th")
+            t.send_keys("Enter")
+            t.wait_for(caption_shown("Thursday March 15, 2001"), what="the notepad")
+            t.paste(b"Dentist\t3pm\x1b room 4\nbring the card", bracketed=False)
+            t.wait_for(lambda ls: ls[4][14:28] == "bring the card", what="the pasted text")
+            self.assertIn("Only for current year?", t.row(19))  # still open
+            t.send_keys("M-o")
+            t.wait_for(lambda ls: "Only for current year?" not in ls[19], what="the notepad closed")
+            t.send_keys("Escape")
+            self.assertEqual(t.exit_status(), 0)
+        self.assertEqual(self.home.read_caldat(), key(2001, 3, 15) + b"*Dentist\t3pm room 4\r\nbring the card" + EE)
+
     def test_keyboard_mode_a_two_line_yearly_note(self):
         # 15 March 2001 is today, in cell 19; the 14th is cell 18.
         with start(self.home, "2001-03-15 12:00:00", mouse=False) as t:

@@ -278,6 +278,9 @@ class VdirReportTest(unittest.TestCase):
         r = run_plain(self.home, ["--vdir", self.vdir, "--month", "2026-12"], when, {"NO_FAKE_STAT": "1"})
         self.assertEqual(r.returncode, 0)
         self.assertIn("Call", r.stdout.decode())  # the third word in the cell
+        r = run_plain(self.home, ["--vdir", self.vdir, "--search", "ann"], when, {"NO_FAKE_STAT": "1"})
+        self.assertEqual((r.returncode, r.stderr), (0, b""))
+        self.assertIn(b"Call Ann", r.stdout)
         r = run_plain(self.home, ["--vdir", self.vdir, "--export-ics", "-"], when, {"NO_FAKE_STAT": "1"})
         self.assertEqual(r.returncode, 0)
         self.assertIn(b"SUMMARY:Call Ann\r\nDESCRIPTION:at noon\r\n", r.stdout)
@@ -290,10 +293,10 @@ class VdirReportTest(unittest.TestCase):
         for name in ("notes", "work"):
             os.makedirs(os.path.join(calendars, name))
         os.rename(os.path.join(self.vdir, "phone-1.ics"), os.path.join(calendars, "work", "phone-1.ics"))
-        for args in (["--agenda"], ["--month"], ["--export-ics", "-"], []):
+        for args in (["--agenda"], ["--month"], ["--search", "x"], ["--export-ics", "-"], []):
             with self.subTest(args=args):
                 r = run_plain(self.home, ["--vdir", calendars] + args, "2026-12-24 07:00:00")
-                self.assertEqual(r.returncode, 1)
+                self.assertEqual(r.returncode, 2 if "--search" in args else 1)
                 self.assertEqual(r.stdout, b"")
                 self.assertEqual(r.stderr.decode(),
                                  f"daylo: the vdir {calendars} holds no items but calendars, each a directory of "

@@ -25,6 +25,10 @@ import uuid
 
 # ANSI colour index -> PC palette colour (the inverse of the backend's table).
 ANSI_TO_PC = [0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15]
+# The PC palette's own values on a terminal of 256 colours: the entries of xterm's
+# colour cube and grey ramp nearest to them, by PC colour.
+PC_IN_256 = [16, 19, 34, 37, 124, 127, 130, 248, 240, 63, 83, 87, 203, 207, 227, 231]
+PC_OF_256 = {c: pc for pc, c in enumerate(PC_IN_256)}
 
 EXIT_MARK = "__TMUXLIB_EXIT__"
 
@@ -328,7 +332,7 @@ def _apply_sgr(params, fg, bg, bold, reverse, underline=False):
             bg = None
         elif n in (38, 48) and i + 2 < len(nums) and nums[i + 1] == 5:
             c = nums[i + 2]
-            v = ANSI_TO_PC[c] if c < 16 else 100 + c
+            v = ANSI_TO_PC[c] if c < 16 else PC_OF_256.get(c, 100 + c)
             if n == 38:
                 fg = v
             else:

@@ -3,6 +3,8 @@
 #include "toolkit/text.h"
 
 #include <gtest/gtest.h>
+#include <locale.h>
+#include <wchar.h>
 
 #include <memory>
 #include <functional>
@@ -64,6 +66,21 @@ TEST(TextGlyphs, ValidUtf8AsItIsOtherBytesAsCodePage437) {
     EXPECT_EQ(glyphs(c.bytes), c.shown) << hexBytes(c.bytes);
     EXPECT_EQ(displayWidth(c.bytes), c.width) << hexBytes(c.bytes);
   }
+}
+
+// The widths are the C library's (wcwidth in a UTF-8 locale), also where they are
+// known without asking it.
+TEST(TextGlyphs, WidthsAreTheCLibrarys) {
+  locale_t utf8 = ::newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t{});
+  ASSERT_NE(utf8, locale_t{});
+  locale_t old = ::uselocale(utf8);
+  for (char32_t cp = 0xA0; cp < 0x3000; ++cp) {
+    int want = ::wcwidth(static_cast<wchar_t>(cp));
+    if (want < 0) want = 1;  // unknown: one column
+    ASSERT_EQ(codePointWidth(cp), want) << std::hex << static_cast<unsigned>(cp);
+  }
+  ::uselocale(old);
+  ::freelocale(utf8);
 }
 
 TEST(TextGlyphs, EveryByteAloneShowsAPrintableGlyph) {
