@@ -1024,10 +1024,15 @@ bool written(std::string_view record) { return record.size() > kKeyLength + 1; }
 
 }  // namespace
 
+// What comes in from elsewhere is this run's change as much as a store is: a
+// merge with another writer's file keeps it.
 void NoteStore::setRecord(int i, std::string_view record) {
   auto entry = static_cast<std::uint32_t>(i);
   std::string_view old = this->record(entry);
   if (old == record) return;
+  noteTouched(keySerial(old));
+  noteTouched(keySerial(record));
+  old = this->record(entry);
   if (written(old) || written(record)) changed_ = true;
   reserveRecord(record.size());
   replace(entry, std::string(record));
@@ -1035,6 +1040,7 @@ void NoteStore::setRecord(int i, std::string_view record) {
 
 void NoteStore::eraseEntry(int i) {
   auto entry = static_cast<std::uint32_t>(i);
+  noteTouched(keySerial(record(entry)));
   if (written(record(entry))) changed_ = true;
   reserveRecord(0);
   erase(entry);
@@ -1042,6 +1048,7 @@ void NoteStore::eraseEntry(int i) {
 
 void NoteStore::appendRecord(std::string_view record) {
   if (count_ >= kMaxEntries) throw std::bad_alloc();
+  noteTouched(keySerial(record));
   reserveRecord(record.size());
   append(std::string(record));
   if (written(record)) changed_ = true;

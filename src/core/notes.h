@@ -189,7 +189,8 @@ class NoteStore {
   // flag) becomes `record` (a key of five characters, a flag and a text, of any
   // day), keeping its place; entry i is removed; a record is added after the last
   // entry. For what takes notes in from elsewhere; each marks the table changed
-  // when what the file would get changes. They throw std::bad_alloc when memory
+  // when what the file would get changes, and counts as this run's change in a
+  // merge with another writer's file (see save). They throw std::bad_alloc when memory
   // runs out.
   void setRecord(int i, std::string_view record);
   void eraseEntry(int i);

@@ -181,6 +181,20 @@ TEST_F(NotesTest, ADayOfSeveralNotesIsMergedNoteByNote) {
   }
 }
 
+// Notes taken in from elsewhere (a vdir's items at the start) are this run's as
+// much as those it stored: another writer's file meanwhile takes none of them away.
+TEST_F(NotesTest, NotesTakenInFromElsewhereSurviveAnotherWriter) {
+  writeFile(cal_, file({kDentist, kFireworks, kPicnic}));
+  NoteStore s;
+  s.load(cal_);
+  s.appendRecord("35250*From the vdir");
+  s.setRecord(2, "35252*Picnic, changed there");
+  s.eraseEntry(1);
+  appendTo(cal_, "35260*Theirs" + kEE);
+  ASSERT_TRUE(s.saveChanges(cal_));
+  EXPECT_EQ(readFile(cal_), file({kDentist, "35250*From the vdir", "35252*Picnic, changed there", "35260*Theirs"}));
+}
+
 // The merge happens at every save: quitting, a signal, the emergency save of a
 // failed store, and after a save as after a load.
 TEST_F(NotesTest, EverySaveTakesInAnotherWritersRecords) {
