@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """DAYLO on an 80x25 pseudo-terminal, side by side with the floor program
-(bench/month_floor.cpp, a bare ncursesw month grid) and calcurse.
+(bench/month_floor.cpp, a bare ncursesw month grid) and calcurse; DAYLO also with its
+notes mirrored in a vdir, and with the holidays of Bavaria (--holidays de-by).
 
 For each note file size (bench/note_files.h: empty, 10k, 100k, damaged, 1M) each
 program runs several times in its own directory, interleaved, the date fixed at
@@ -195,6 +196,15 @@ class DayloVdir(Daylo):
         if files.get("vdir") is None:
             return "not run: a vdir is mirrored for the 10k notes only"
         return super().prepare(run_dir, files) + ["--vdir", files["vdir"]]
+
+
+class DayloBavaria(Daylo):
+    """DAYLO with the holidays of a country's region from their table of rules instead
+    of the United States' (the goal: a first screen at most 1.05 times DAYLO's)."""
+    name = "daylo+de-by"
+
+    def prepare(self, run_dir, files):
+        return super().prepare(run_dir, files) + ["--holidays", "de-by"]
 
 
 class Calcurse(Program):
@@ -535,6 +545,11 @@ def print_goals(all_results, cpp_dir):
         d, v = m("10k", "daylo", "first_ms"), m("10k", "daylo+vdir", "first_ms")
         line("first screen, 10k, vdir unchanged", "10k", v / d if d and v else None,
              lambda r: f"{r:.2f}x no vdir", "<= 1.05x without the vdir", lambda r: r <= 1.05)
+    for size in ("empty", "10k"):
+        if size in all_results:
+            d, b = m(size, "daylo", "first_ms"), m(size, "daylo+de-by", "first_ms")
+            line(f"first screen, {size}, DE-BY", size, b / d if d and b else None,
+                 lambda r: f"{r:.2f}x US", "<= 1.05x with the US's", lambda r: r <= 1.05)
     if cpp_dir:
         line("vdir save after one change", None, cpp_counter(cpp_dir, "BM_VdirSaveOneChanged/10k", "items_touched"),
              lambda n: f"{n:.0f} item(s)", "touches 1 item (vdir_bench)", lambda n: n == 1)
@@ -619,7 +634,7 @@ def main():
     for s in sizes:
         if s not in SIZES:
             sys.exit(f"terminal_bench.py: unknown size {s} (one of {','.join(SIZES)})")
-    programs = [Floor(floor), Daylo(daylo), DayloVdir(daylo)]
+    programs = [Floor(floor), Daylo(daylo), DayloVdir(daylo), DayloBavaria(daylo)]
     calcurse = shutil.which("calcurse")
     if args.no_calcurse:
         pass

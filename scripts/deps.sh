@@ -26,10 +26,12 @@ deb_pkgs=(dpkg-dev file gzip)
 # parser and a CalDAV server that the iCalendar export is held against; vdirsyncer
 # syncs the notes' vdir of two program directories through that server.
 # python3-recurring-ical-events: an independent reading of recurring series that
-# the import's occurrences are held against.
+# the import's occurrences are held against. python3-holidays: the independent list
+# the built-in countries' holidays are held against; ncal: the layout of weeks from
+# Monday.
 test_pkgs=(libgtest-dev python3 tmux faketime procps clang libclang-rt-14-dev libbenchmark-dev util-linux ncurses-bin locales
            ncurses-term cups-daemon cups-client libcups2-dev groff-base lintian "${deb_pkgs[@]}" python3-icalendar
-           radicale vdirsyncer python3-recurring-ical-events)
+           radicale vdirsyncer python3-recurring-ical-events python3-holidays ncal)
 # calcurse is the other terminal calendar the benchmarks compare with; pyte reads the
 # screens they write.
 bench_pkgs=(calcurse python3-pyte)
@@ -41,13 +43,19 @@ case "${1:-build}" in
   bench) want+=("${test_pkgs[@]}" "${bench_pkgs[@]}") ;;
 esac
 
-# The tests' locale of a single-byte character set, made where it is missing (the
-# tests make one of their own with LOCPATH where this cannot be done).
+# The tests' locales, made where they are missing: one of a single-byte character set
+# (the tests make one of their own with LOCPATH where this cannot be done), and the
+# German and British ones whose country and first day of the week the tests read.
 make_test_locale() {
   [[ ${1:-build} == test || ${1:-build} == bench ]] || return 0
-  locale -a 2>/dev/null | grep -qix 'en_US.iso88591' && return 0
   [[ $(id -u) -eq 0 ]] && command -v localedef >/dev/null || return 0
-  localedef -i en_US -f ISO-8859-1 en_US.ISO-8859-1 2>/dev/null || true
+  local name have input charset listed
+  have=$(locale -a 2>/dev/null)
+  for name in en_US:ISO-8859-1:en_us.iso88591 de_DE:UTF-8:de_de.utf8 en_GB:UTF-8:en_gb.utf8; do
+    IFS=: read -r input charset listed <<<"$name"
+    grep -qix "$listed" <<<"$have" && continue
+    localedef -i "$input" -f "$charset" "$input.$charset" 2>/dev/null || true
+  done
 }
 
 missing=()

@@ -20,6 +20,7 @@
 #include "program/command_line.h"
 #include "program/program.h"
 #include "program/reports.h"
+#include "program/settings.h"
 #include "terminal/terminal_backend.h"
 #include "toolkit/app.h"
 #include "vdir/ical_items.h"
@@ -33,12 +34,72 @@ using namespace daylo;
 constexpr core::NotesPlace kNotesPlace =
     DAYLO_NOTES_IN_DATA_HOME ? core::NotesPlace::DataHome : core::NotesPlace::BesideProgram;
 
+const char* environment(const char* name) { return std::getenv(name); }
+
+// A file named in the settings file: "~/" from the home directory, a relative name
+// from the settings file's directory.
+std::string settingsFileName(const std::string& value, const std::string& settingsPath, const std::string& home) {
+  if (value.rfind("~/", 0) == 0 && !home.empty()) return (home == "/" ? "" : home) + value.substr(1);
+  if (value.empty() || value[0] == '/') return value;
+  return settingsPath.substr(0, settingsPath.rfind('/') + 1) + value;
+}
+
+// What the command line leaves open, from the settings file, else the locale.
+struct Choices {
+  core::HolidayChoice holidays;
+  int weekStart = core::kSundayFirst;
+  std::string error;
+};
+Choices localChoices(const program::CommandLine& cl, const program::Settings& settings) {
+  Choices c;
+  std::string which = cl.holidays;
+  if (which.empty())
+    if (const program::Setting* s = settings.find("holidays"))
+      which = s->value.find('/') != std::string::npos
+                  ? settingsFileName(s->value, settings.path, core::currentUserDirs().home)
+                  : s->value;
+  if (which.empty()) {
+    std::string territory = program::localeTerritory(
+        program::localeName(environment("LC_ALL"), environment("LC_TIME"), environment("LANG")));
+    which = !territory.empty() && core::findHolidayCountry(territory) ? territory : "us";
+  }
+  bool english = program::englishLanguage(
+      program::localeName(environment("LC_ALL"), environment("LC_MESSAGES"), environment("LANG")));
+  program::HolidayRead read = program::holidayChoice(which, english);
+  c.holidays = std::move(read.choice);
+  c.error = std::move(read.error);
+  c.weekStart = cl.weekStart;
+  if (c.weekStart == 0)
+    if (const program::Setting* s = settings.find("week-starts")) c.weekStart = program::weekStartOf(s->value);
+  if (c.weekStart == 0)
+    c.weekStart = program::localeWeekStart(
+        program::localeName(environment("LC_ALL"), environment("LC_TIME"), environment("LANG")));
+  if (c.weekStart == 0) c.weekStart = core::kSundayFirst;
+  return c;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   // Everything that can end the program before it starts is said before the terminal
   // is touched, so that it shows as a plain line.
-  const program::CommandLine cl = program::parseCommandLine(argc, argv, std::getenv("DAYLO_VDIR"));
+  program::CommandLine cl = program::parseCommandLine(argc, argv, std::getenv("DAYLO_VDIR"));
+  // The settings file: what the command line and the environment leave open. A
+  // mistake in it ends the start here, as a mistake on the command line does.
+  const std::string home = core::currentUserDirs().home;
+  const program::SettingsRead settings =
+      program::readSettings(program::settingsPath(std::getenv("XDG_CONFIG_HOME"), home));
+  const bool runs = cl.action != program::CommandLine::Action::Help &&
+                    cl.action != program::CommandLine::Action::Version &&
+                    cl.action != program::CommandLine::Action::BadUse && cl.action != program::CommandLine::Action::Fail;
+  if (runs && !settings.error.empty()) {
+    std::fprintf(stderr, "daylo: %s\n", settings.error.c_str());
+    return program::kExitBadUse;
+  }
+  if (const program::Setting* s = settings.settings.find("notes"); s && cl.notesFile.empty())
+    cl.notesFile = settingsFileName(s->value, settings.settings.path, home);
+  if (const program::Setting* s = settings.settings.find("vdir"); s && cl.vdir.empty())
+    cl.vdir = settingsFileName(s->value, settings.settings.path, home);
   const std::string programPath = core::currentProgramPath();
   const core::NotesLocation notes =
       core::notesLocation(kNotesPlace, programPath, cl.notesFile, core::currentUserDirs());
@@ -70,6 +131,11 @@ int main(int argc, char** argv) {
                "directory (name a file with --notes FILE)\n", stderr);
     return cl.action == program::CommandLine::Action::Search ? program::kSearchFailed : program::kExitFailure;
   }
+  Choices choices = runs ? localChoices(cl, settings.settings) : Choices{};
+  if (!choices.error.empty()) {
+    std::fprintf(stderr, "daylo: %s\n", choices.error.c_str());
+    return program::kExitFailure;
+  }
   platform::SystemClock clock;
   vdir::IcalItems icalItems([] { return std::time(nullptr); });
   std::optional<vdir::Mirror> mirror;
@@ -98,6 +164,8 @@ int main(int argc, char** argv) {
   if (cl.action == program::CommandLine::Action::Month || cl.action == program::CommandLine::Action::Agenda) {
     program::Platform platform{clock, {}, programPath, notes.path};
     platform.notesMirror = mirror ? &*mirror : nullptr;
+    platform.holidays = choices.holidays;
+    platform.weekStart = choices.weekStart;
     const bool named = !cl.notesFile.empty();
     auto today = static_cast<core::Serial>(std::floor(core::currentDateTime(clock)));
     program::Report report = cl.action == program::CommandLine::Action::Month
@@ -165,7 +233,8 @@ int main(int argc, char** argv) {
     platform::DiskFileSystem disk;
     program::Program calendar(app, {clock, [&] { return driver.reset(); }, programPath,
                                     notes.path, &printer, &shell, &disk,
-                                    notes.makeDirectory, mirror ? &*mirror : nullptr});
+                                    notes.makeDirectory, mirror ? &*mirror : nullptr,
+                                    std::move(choices.holidays), choices.weekStart});
     calendar.holdNotesLock(std::move(claim.lock));
     ending = calendar.run();
     advice = backend.advice();

@@ -22,7 +22,8 @@ MonthDay monthDayOf(Serial s) {
 
 }  // namespace
 
-std::vector<AgendaItem> agenda(const NoteStore& notes, Serial first, int days) {
+std::vector<AgendaItem> agenda(const NoteStore& notes, Serial first, int days,
+                               const HolidayChoice& choice) {
   const Serial from = std::max(first, kFirstSerial);
   const auto to = static_cast<Serial>(std::min<long long>(static_cast<long long>(first) + days - 1, kLastSerial));
   std::vector<AgendaItem> items;
@@ -42,14 +43,14 @@ std::vector<AgendaItem> agenda(const NoteStore& notes, Serial first, int days) {
   }
 
   Holidays holidays;
+  holidays.choose(choice);
   holidays.setFixed();
   for (Serial s = from; s <= to; ++s) {
     std::chrono::year_month_day d{toSysDays(s)};
     int year = static_cast<int>(d.year());
     if (holidays.computedYear() != year) (void)holidays.compute(year);
     MonthDay md = monthDayOf(s);
-    if (const std::string& label = holidays.label(md.month, md.day); !label.empty())
-      items.push_back({s, true, holidayName(label)});
+    if (!holidays.label(md.month, md.day).empty()) items.push_back({s, true, holidays.name(md.month, md.day)});
     std::vector<int> entries;
     if (auto it = onDate.find(s); it != onDate.end()) entries = it->second;
     if (auto it = everyYear.find(md); it != everyYear.end()) {
@@ -59,20 +60,6 @@ std::vector<AgendaItem> agenda(const NoteStore& notes, Serial first, int days) {
     for (int i : entries) items.push_back({s, false, std::string(notes.note(i).text())});
   }
   return items;
-}
-
-std::string holidayName(std::string_view label) {
-  std::string name;
-  for (char ch : label) {
-    if (ch != '\r') {
-      name += ch;
-    } else if (!name.empty() && name.back() == '-') {
-      name.pop_back();
-    } else {
-      name += ' ';
-    }
-  }
-  return name;
 }
 
 std::string agendaDate(Serial day) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/dates.h"
+#include "core/holidays.h"
 #include "core/notes.h"
 
 namespace daylo::core {
@@ -21,13 +22,10 @@ struct AgendaItem {
 // The holidays and notes of the `days` days from `first` on (those inside the
 // calendar's range), in date order: within a day the holiday first (the one label
 // the month grid shows), then every note of the day, shown or only marked, in the
-// table's order. A record with no text is no note (a save drops it).
-std::vector<AgendaItem> agenda(const NoteStore& notes, Serial first, int days);
-
-// A holiday label as one line: its lines joined by a blank, or by nothing where a
-// line ends in the hyphen that broke a word ("Independ-", "ence Day" gives
-// "Independence Day").
-std::string holidayName(std::string_view label);
+// table's order. A record with no text is no note (a save drops it). `holidays`:
+// which holidays are listed.
+std::vector<AgendaItem> agenda(const NoteStore& notes, Serial first, int days,
+                               const HolidayChoice& holidays = {});
 
 // "2026-12-25 Fri": the day's ISO date and its weekday's first three letters.
 std::string agendaDate(Serial day);

@@ -27,6 +27,14 @@ struct MonthLayout {
 // month or year outside those ranges.
 Result<MonthLayout> monthLayout(int year, int month, const MonthLengths& lengths = kMonthLength);
 
+// The first day of the week: 1 = Sunday, 2 = Monday.
+inline constexpr int kSundayFirst = 1;
+inline constexpr int kMondayFirst = 2;
+
+// The column (1-7) of a weekday (1 = Sunday ... 7 = Saturday) in weeks that start
+// on `weekStart`: with Sunday first the weekday itself.
+constexpr int weekColumn(int weekday, int weekStart) { return (weekday - weekStart + 7) % 7 + 1; }
+
 // n / 2 rounded to the nearest whole number, a half going to the even one
 // (7 gives 4, 5 gives 2, -3 gives -2): what centres a text of length L over W
 // columns is halfToEven(W - L) blanks.

@@ -4,7 +4,7 @@ namespace daylo::core {
 
 void CalendarState::layOutMonth() {
   MonthLayout layout = monthLayout(curYear, curMonth, monthLength).valueOr({});
-  firstWeekday = layout.firstWeekday;
+  firstWeekday = weekColumn(layout.firstWeekday, weekStart);
   daysInMonth = layout.days;
 }
 

@@ -15,7 +15,10 @@ struct CalendarState {
   int curMonth = 1;        // 1-12, the month on display
   int curYear = 2000;      // 1753-2078
   int todayDay = 0;        // day of the month of today; 0 when the clock is outside the range
-  int firstWeekday = 1;    // weekday of day 1 of the month on display, 1 = Sunday
+  // The column of day 1 of the month on display, 1-7, which is also the index of
+  // its cell: its weekday (1 = Sunday) in weeks that start on Sunday.
+  int firstWeekday = 1;
+  int weekStart = kSundayFirst;  // the first day of the week: kSundayFirst or kMondayFirst
   int daysInMonth = 31;    // of the month on display
   MonthLengths monthLength{};  // index 1-12; February stays 28
   std::string programDir;  // directory of the program file, no trailing "/"; may be empty

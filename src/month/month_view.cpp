@@ -118,7 +118,9 @@ void MonthView::printTitle() {
   form_.print(title);
 }
 
-void MonthView::printWeekdayHeader() { form_.print(kWeekdayHeader); }
+void MonthView::printWeekdayHeader() {
+  form_.print(state_.weekStart == core::kMondayFirst ? kMondayFirstHeader : kWeekdayHeader);
+}
 
 void MonthView::createDayCells() {
   for (int i = 2; i <= 7; ++i) {

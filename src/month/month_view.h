@@ -24,6 +24,10 @@ namespace daylo::month {
 
 inline constexpr std::string_view kWeekdayHeader =
     "      Sun      Mon       Tue       Wed       Thur      Fri       Sat";
+// The same names when the week starts on Monday: the first one where Sunday was,
+// the others each over its column's number.
+inline constexpr std::string_view kMondayFirstHeader =
+    "      Mon      Tue       Wed       Thur      Fri       Sat       Sun";
 
 // What "&Print" prints on and what "&Shell" runs; a button whose device is null
 // does nothing.

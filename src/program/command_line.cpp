@@ -3,6 +3,8 @@
 #include <getopt.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <optional>
@@ -11,7 +13,9 @@
 
 #include "core/dates.h"
 #include "core/errors.h"
+#include "core/holiday_rules.h"
 #include "core/note_search.h"
+#include "program/settings.h"
 
 namespace daylo::program {
 
@@ -19,7 +23,10 @@ namespace {
 
 // Long options only; their values lie above every character, so that getopt's
 // answer tells a long option from an unknown short one.
-enum : int { kKeyboard = 256, kNotes, kHelp, kVersion, kMonth, kAgenda, kExportIcs, kImportIcs, kVdir, kSearch };
+enum : int {
+  kKeyboard = 256, kNotes, kHelp, kVersion, kMonth, kAgenda, kExportIcs, kImportIcs, kVdir, kSearch, kHolidays,
+  kWeekStarts
+};
 
 const option kOptions[] = {
     {"keyboard", no_argument, nullptr, kKeyboard},
@@ -31,6 +38,8 @@ const option kOptions[] = {
     {"export-ics", required_argument, nullptr, kExportIcs},
     {"import-ics", required_argument, nullptr, kImportIcs},
     {"vdir", required_argument, nullptr, kVdir},
+    {"holidays", required_argument, nullptr, kHolidays},
+    {"week-starts", required_argument, nullptr, kWeekStarts},
     {"search", required_argument, nullptr, kSearch},
     {nullptr, 0, nullptr, 0},
 };
@@ -153,6 +162,15 @@ CommandLine parseCommandLine(int argc, char* const argv[], const char* vdirFromE
         vdir = optarg;
         if (vdir->empty()) return badUse("option '--vdir' needs a directory name");
         break;
+      case kHolidays:
+        if (std::string why = checkHolidays(optarg); !why.empty()) return badUse("option '--holidays': " + why);
+        c.holidays = optarg;
+        break;
+      case kWeekStarts:
+        c.weekStart = weekStartOf(optarg);
+        if (c.weekStart == 0)
+          return badUse("option '--week-starts' takes monday or sunday, not '" + core::printable(optarg) + "'");
+        break;
       case kMonth:
         report = CommandLine::Action::Month;
         if (const char* value = optionalValue(argc, argv)) {
@@ -188,6 +206,7 @@ CommandLine parseCommandLine(int argc, char* const argv[], const char* vdirFromE
         break;
       case ':':
         if (optopt == kSearch) return badUse("option '--search' needs a word to find");
+        if (optopt == kHolidays || optopt == kWeekStarts) return badUse("option '" + longName(optopt) + "' needs a value");
         return badUse("option '" + longName(optopt) + "' needs a " + (optopt == kVdir ? "directory" : "file") + " name");
       default:  // '?'
         if (optopt >= kKeyboard) return badUse("option '" + longName(optopt) + "' takes no value");
@@ -247,8 +266,32 @@ CommandLine parseCommandLine(int argc, char* const argv[], const char* vdirFromE
 }
 
 std::string usageText() {
-  return "Usage: daylo [--keyboard] [--notes FILE] [--vdir DIR]\n"
-         "       daylo [--notes FILE] [--vdir DIR] --month [YYYY-MM] | --agenda [DAYS]\n"
+  std::string keys;
+  for (const SettingKey& k : settingKeys()) {
+    std::string name = "  " + std::string(k.name);
+    std::string help(k.help);
+    for (std::size_t at = 0; (at = help.find('\n', at)) != std::string::npos; at += 17) help.replace(at, 1, "\n" + std::string(16, ' '));
+    keys += name + std::string(name.size() < 16 ? 16 - name.size() : 1, ' ') + help + "\n";
+  }
+  // The codes of the countries with built-in holidays, as many a line as fit.
+  std::string countries, line;
+  for (const core::HolidayCountry& c : core::holidayCountries()) {
+    std::string code(c.code.size(), ' ');
+    std::transform(c.code.begin(), c.code.end(), code.begin(),
+                   [](char ch) { return static_cast<char>(std::tolower(static_cast<unsigned char>(ch))); });
+    if (line.size() + 1 + code.size() > 62) {
+      countries += std::string(16, ' ') + line + "\n";
+      line.clear();
+    }
+    line += (line.empty() ? "" : " ") + code;
+  }
+  if (!line.empty()) countries += std::string(16, ' ') + line + "\n";
+  return "Usage: daylo [--keyboard] [--notes FILE] [--vdir DIR] [--holidays WHICH]\n"
+         "             [--week-starts monday|sunday]\n"
+         "       daylo [--notes FILE] [--vdir DIR] [--holidays WHICH] [--week-starts DAY]\n"
+         "             --month [YYYY-MM]\n"
+         "       daylo [--notes FILE] [--vdir DIR] [--holidays WHICH] [--week-starts DAY]\n"
+         "             --agenda [DAYS]\n"
          "       daylo --search WORDS [--notes FILE] [--vdir DIR]\n"
          "       daylo --export-ics FILE|- [--notes FILE] [--vdir DIR]\n"
          "       daylo --import-ics FILE|- [--notes FILE]\n"
@@ -263,6 +306,15 @@ std::string usageText() {
          "                server (default: $DAYLO_VDIR when set); with --month,\n"
          "                --agenda, --search and --export-ics, the notes as the next start\n"
          "                would take them in from DIR, neither written\n"
+         "  --holidays WHICH\n"
+         "                the holidays shown: none, us, a country's code (below), with\n"
+         "                a region (de-by, gb-sct, ca-qc), or an iCalendar file or vdir\n"
+         "                directory of all-day events (default: the settings file, else\n"
+         "                the locale's country, else us)\n" +
+         countries +
+         "  --week-starts monday|sunday\n"
+         "                the first day of the week (default: the settings file, else\n"
+         "                the locale, else sunday)\n"
          "  --month [YYYY-MM]\n"
          "                print the month (this month when none is given) as the month\n"
          "                view shows it, without its buttons, and end\n"
@@ -281,7 +333,12 @@ std::string usageText() {
          "                input) to the notes, and end; a second import of the same\n"
          "                file adds nothing\n"
          "  --help        show this help and end\n"
-         "  --version     show the version and end\n";
+         "  --version     show the version and end\n"
+         "\n"
+         "The settings file, $XDG_CONFIG_HOME/daylo/daylo.conf (~/.config/daylo/daylo.conf),\n"
+         "holds lines of key = value ('#' starts a comment); the command line and the\n"
+         "environment win over it. Its keys:\n" +
+         keys;
 }
 
 std::string notesHelpText(const std::string& path, bool named, bool inDataHome) {

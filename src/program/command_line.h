@@ -1,7 +1,7 @@
 // The program's command line: read with getopt_long, before the terminal is touched.
 //
-//   daylo [--keyboard] [--notes FILE] [--vdir DIR]
-//   daylo [--notes FILE] --month [YYYY-MM] | --agenda [DAYS]
+//   daylo [--keyboard] [--notes FILE] [--vdir DIR] [--holidays WHICH] [--week-starts DAY]
+//   daylo [--notes FILE] [--holidays WHICH] [--week-starts DAY] --month [YYYY-MM] | --agenda [DAYS]
 //   daylo --search WORDS [--notes FILE]
 //   daylo --export-ics FILE|- [--notes FILE]
 //   daylo --import-ics FILE|- [--notes FILE]
@@ -31,6 +31,8 @@ struct CommandLine {
   std::string icsFile;    // ExportIcs, ImportIcs: the file as given
   std::string vdir;       // the vdir the notes are mirrored in, made absolute; "" for none
   std::string error;      // what was wrong (BadUse, Fail), printable
+  std::string holidays;   // --holidays as given (checked), "" when not given
+  int weekStart = 0;      // --week-starts: core::kSundayFirst or kMondayFirst, 0 when not given
   int year = 0, month = 0;  // --month YYYY-MM; 0 for this month
   int days = 7;             // --agenda DAYS, 1 or more
   std::string words;        // --search WORDS (the arguments after it joined by blanks)

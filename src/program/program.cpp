@@ -82,6 +82,8 @@ void Program::holdNotesLock(core::NotesLock lock) { state_.notes.holdLock(std::m
 
 void Program::startUp() {
   state_.notes.mirrorTo(platform_.notesMirror);
+  state_.holidays.choose(platform_.holidays);
+  state_.weekStart = platform_.weekStart;
   program::startUp(state_,
                    {platform_.clock, platform_.mouseReset, platform_.programPath, platform_.notesPath,
                     platform_.makeNotesDirectory},

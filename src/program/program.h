@@ -45,6 +45,10 @@ struct Platform {
   bool makeNotesDirectory = false;
   // A copy of the notes kept in step at start-up and at every save (a vdir), or none.
   core::NotesMirror* notesMirror = nullptr;
+  // The holidays shown and the first day of the week (the command line's, the
+  // settings file's or the locale's choice).
+  core::HolidayChoice holidays = {};
+  int weekStart = core::kSundayFirst;
 };
 
 // How the program ended: its exit status and what it has to say on standard error

@@ -99,9 +99,11 @@ std::string monthText(const Platform& platform, int year, int month) {
   return monthPage(platform, year, month, nullptr);
 }
 
-std::string agendaText(const core::NoteStore& notes, core::Serial first, int days) {
+std::string agendaText(const core::NoteStore& notes, core::Serial first, int days,
+                       const core::HolidayChoice& holidays) {
   std::string out;
-  for (const core::AgendaItem& item : core::agenda(notes, first, days)) appendDayText(out, item.day, item.text);
+  for (const core::AgendaItem& item : core::agenda(notes, first, days, holidays))
+    appendDayText(out, item.day, item.text);
   return out;
 }
 
@@ -138,7 +140,8 @@ Report fromNotes(const Platform& platform, bool named, MakeText text) {
 }  // namespace
 
 Report agendaReport(const Platform& platform, bool named, core::Serial first, int days) {
-  return fromNotes(platform, named, [&](const core::NoteStore& notes) { return agendaText(notes, first, days); });
+  return fromNotes(platform, named,
+                   [&](const core::NoteStore& notes) { return agendaText(notes, first, days, platform.holidays); });
 }
 
 Report searchReport(const Platform& platform, bool named, std::string_view words) {

@@ -22,7 +22,8 @@ std::string monthText(const Platform& platform, int year, int month);
 // "2026-12-25 Fri  Christmas". The further lines of a note follow, each indented
 // under the text. The text shows as the screen shows it (UTF-8, any other byte as
 // its code page 437 glyph), so no control byte reaches a terminal.
-std::string agendaText(const core::NoteStore& notes, core::Serial first, int days);
+std::string agendaText(const core::NoteStore& notes, core::Serial first, int days,
+                       const core::HolidayChoice& holidays = {});
 
 // The notes whose text holds every word of `words` (core::NoteSearch), in date
 // order, each as agendaText shows a note: a yearly note once, on the date of its

@@ -19,6 +19,7 @@ struct Anchor {
 constexpr Anchor kAnchors[6] = {{3, 1}, {29, 1}, {54, 1}, {3, 11}, {29, 11}, {54, 11}};
 
 constexpr std::string_view kWeekdayInitials = "S  M  T  W  T  F  S";
+constexpr std::string_view kMondayInitials = "M  T  W  T  F  S  S";
 constexpr int kCalendarWidth = 19;  // of the initials, over which the name is centred
 
 // A day number and the blanks that fill its cell to three characters.
@@ -71,14 +72,14 @@ CommandButton& HalfYearForm::button(int n) {
 
 int HalfYearForm::monthAt(int x, int y) const { return zoomMonth(firstMonth_, x, y); }
 
-void HalfYearForm::printCalendars(int year, const core::MonthLengths& lengths, int chosen) {
+void HalfYearForm::printCalendars(int year, const core::MonthLengths& lengths, int chosen, int weekStart) {
   for (int slot = 0; slot < 6; ++slot)
     printCalendar(year, firstMonth_ + slot, kAnchors[slot].x, kAnchors[slot].y, lengths,
-                  firstMonth_ + slot == chosen);
+                  firstMonth_ + slot == chosen, weekStart);
 }
 
 void HalfYearForm::printCalendar(int year, int month, int x, int y,
-                                 const core::MonthLengths& lengths, bool chosen) {
+                                 const core::MonthLengths& lengths, bool chosen, int weekStart) {
   auto first = core::dateFromParts(year, month, 1);
   auto layout = core::monthLayout(year, month, lengths);
   if (!first || !layout) return;  // a year outside the range is never drawn
@@ -103,7 +104,7 @@ void HalfYearForm::printCalendar(int year, int month, int x, int y,
   }
   form_.print("");
   form_.setCurrentX(x);
-  form_.print(kWeekdayInitials);
+  form_.print(weekStart == core::kMondayFirst ? kMondayInitials : kWeekdayInitials);
   form_.setCurrentX(x);
 
   // Week row 1: blanks up to the first; rows 2-4 are always full (row 4 ends at
@@ -114,7 +115,7 @@ void HalfYearForm::printCalendar(int year, int month, int x, int y,
   };
   int day = 1;
   for (int column = 1; column <= 7; ++column)
-    form_.print(column < layout->firstWeekday ? std::string("   ") : dayCell(day++), false);
+    form_.print(column < core::weekColumn(layout->firstWeekday, weekStart) ? std::string("   ") : dayCell(day++), false);
   endRow();
   for (int row = 2; row <= 4; ++row) {
     for (int column = 1; column <= 7; ++column) form_.print(dayCell(day++), false);

@@ -35,8 +35,10 @@ class HalfYearForm {
   // Prints the six calendars of `year` at their anchors and sets the caption to
   // the year; what was printed before stays (the caller clears the window first).
   // The name of month `chosen` (the keyboard's choice; 0 for none) shows in
-  // reverse.
-  void printCalendars(int year, const core::MonthLengths& lengths, int chosen = 0);
+  // reverse. `weekStart`: the first day of the week (core::kSundayFirst,
+  // kMondayFirst).
+  void printCalendars(int year, const core::MonthLengths& lengths, int chosen = 0,
+                      int weekStart = core::kSundayFirst);
 
   // The month a MouseDown at column x, row y of the client area picks.
   int monthAt(int x, int y) const;
@@ -44,7 +46,7 @@ class HalfYearForm {
  private:
   void layOut();
   void printCalendar(int year, int month, int x, int y, const core::MonthLengths& lengths,
-                     bool chosen);
+                     bool chosen, int weekStart);
 
   int firstMonth_;
   tk::Form form_;

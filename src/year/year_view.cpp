@@ -94,8 +94,8 @@ void YearView::openYearView() {
 void YearView::drawHalfYears() {
   firstHalf_.form().cls();
   secondHalf_.form().cls();
-  firstHalf_.printCalendars(state_.curYear, state_.monthLength, chosen_);
-  secondHalf_.printCalendars(state_.curYear, state_.monthLength, chosen_);
+  firstHalf_.printCalendars(state_.curYear, state_.monthLength, chosen_, state_.weekStart);
+  secondHalf_.printCalendars(state_.curYear, state_.monthLength, chosen_, state_.weekStart);
 }
 
 void YearView::stepYear(int step) {

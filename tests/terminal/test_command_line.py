@@ -82,8 +82,10 @@ class CommandLineTest(unittest.TestCase):
 
     def test_usage_and_exit_statuses(self):
         usage = run_plain(self.home.program, ["--help"]).stdout.decode()
-        self.assertTrue(usage.startswith("Usage: daylo [--keyboard] [--notes FILE] [--vdir DIR]\n"), usage)
-        for option in ("--keyboard", "--notes FILE", "--vdir DIR", "--help", "--version"):
+        self.assertTrue(usage.startswith("Usage: daylo [--keyboard] [--notes FILE] [--vdir DIR] [--holidays WHICH]\n"),
+                        usage)
+        for option in ("--keyboard", "--notes FILE", "--vdir DIR", "--holidays WHICH", "--week-starts monday|sunday",
+                       "--help", "--version"):
             self.assertIn(option, usage)
         cases = [
             (["--help"], 0, usage, ""),
