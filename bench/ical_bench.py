@@ -19,11 +19,22 @@ Each figure is the median wall time of a whole process, from its start to its ex
   calcurse -i    calcurse's import of the same calendar into an empty directory
 The goals: the export and the import each take at most half of calcurse's time; the
 rules' import is stated beside calcurse's, with no goal (calcurse keeps a rule as a
-rule, DAYLO writes its dates)."""
+rule, DAYLO writes its dates).
+
+Then the import's cost against its input, each a whole process, the median of 3 runs:
+  long line      one item whose SUMMARY is one unfolded line of 40 MB: at most 1 s
+  shared days    N events of three days each, all on the same three days, for N of
+                 10,000 and 40,000: the time grows with N (at most 6 times for 4 times
+                 the events), not its square
+  300,000        300,000 such events of ten days each (3,000,000 notes, past the
+                 1,000,000 one import makes) under an 8 GiB address-space limit: ends
+                 with status 1 and the bound named, not out of memory"""
 
 import datetime
 import os
+import resource
 import shutil
+import statistics
 import subprocess
 import sys
 import zoneinfo
@@ -166,9 +177,66 @@ def main():
             other = med.get("calcurse -i rules")
             beside = f", calcurse -i {other:.1f} ms ({med['rules import'] / other:.2f}x)" if other else ""
             print(f"90 endless rules, {size:.2f} MB: daylo --import-ics {med['rules import']:.1f} ms{beside} (stated)")
+        failed += import_costs(daylo, work)
         return 1 if failed else 0
     finally:
         shutil.rmtree(work, ignore_errors=True)
+
+
+def shared_days(path, events, days):
+    """`events` events of `days` days each, all from 1 January 2024."""
+    with open(path, "w") as f:
+        f.write("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Bench//EN\r\n")
+        for i in range(events):
+            f.write(f"BEGIN:VEVENT\r\nUID:e{i}\r\nDTSTART;VALUE=DATE:20240101\r\nRRULE:FREQ=DAILY;COUNT={days}\r\n"
+                    f"SUMMARY:event {i}\r\nEND:VEVENT\r\n")
+        f.write("END:VCALENDAR\r\n")
+
+
+def import_costs(daylo, work):
+    """The import against its input (see the module's text): the number of failures."""
+    notes = os.path.join(work, "COST.DAT")
+
+    def median_import(ics, runs=3, limit=None):
+        times, last = [], None
+        for _ in range(runs):
+            if os.path.exists(notes):
+                os.remove(notes)
+            pre = (lambda: resource.setrlimit(resource.RLIMIT_AS, (limit, limit))) if limit else None
+            ms, last = timed([daylo, "--notes", notes, "--import-ics", ics], preexec_fn=pre)
+            times.append(ms)
+        return statistics.median(times), last
+
+    print("\n== The import against its input")
+    failed = 0
+    long_line = os.path.join(work, "long-line.ics")
+    with open(long_line, "w") as f:
+        f.write("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Bench//EN\r\nBEGIN:VEVENT\r\nUID:long\r\n"
+                "DTSTART;VALUE=DATE:20240101\r\nSUMMARY:" + "x" * (40 << 20) + "\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n")
+    ms, r = median_import(long_line)
+    failed += r.returncode != 0
+    print(f"{'long line, 40 MB':34}{ms:>11.0f} ms  {'<= 1000 ms':28}{'met' if ms <= 1000 and r.returncode == 0 else 'NOT MET'}")
+    os.remove(long_line)
+
+    shared = {}
+    for n in (10_000, 40_000):
+        ics = os.path.join(work, f"shared-{n}.ics")
+        shared_days(ics, n, 3)
+        shared[n], r = median_import(ics)
+        failed += r.returncode != 0
+        print(f"{'shared days, ' + format(n, ',') + ' events':34}{shared[n]:>11.0f} ms")
+        os.remove(ics)
+    ratio = shared[40_000] / shared[10_000]
+    print(f"{'shared days, 40k against 10k':34}{ratio:>13.1f}x  {'<= 6x (linear: 4x)':28}{'met' if ratio <= 6 else 'NOT MET'}")
+
+    ics = os.path.join(work, "shared-300k.ics")
+    shared_days(ics, 300_000, 10)
+    ms, r = median_import(ics, runs=1, limit=8 << 30)
+    bounded = r.returncode == 1 and b"one import makes at most 1,000,000 notes" in r.stderr
+    print(f"{'300,000 events, 3,000,000 notes':34}{ms:>11.0f} ms  {'status 1, the bound said':28}"
+          f"{'met' if bounded else 'NOT MET (status ' + str(r.returncode) + ')'}")
+    os.remove(ics)
+    return failed + (not bounded)
 
 
 if __name__ == "__main__":

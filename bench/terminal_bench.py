@@ -580,6 +580,11 @@ def print_goals(all_results, cpp_dir):
             small, large = cpp_result(cpp_dir, f"{name}/1000"), cpp_result(cpp_dir, f"{name}/10000000")
             line(f"a key in 10 MB, {what}", None, large / small if small and large else None,
                  lambda r: f"{r:.2f}x 1 kB", "<= 2x a key in 1 kB", lambda r: r <= 2)
+        # And one typed at the end of the file window's one-line name box.
+        small, large = cpp_result(cpp_dir, "BM_OneLineBoxTypeAtTheEnd/100"), cpp_result(
+            cpp_dir, "BM_OneLineBoxTypeAtTheEnd/44000")
+        line("a key in a 44 kB one-line box", None, large / small if small and large else None,
+             lambda r: f"{r:.2f}x 100 bytes", "<= 2x a key in 100 bytes", lambda r: r <= 2)
     if cpp_dir:
         # The slowest of the searches: from the words entered to the list drawn.
         found = [cpp_result(cpp_dir, f"BM_SearchToList/{i}") for i in range(4)]

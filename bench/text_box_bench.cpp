@@ -52,7 +52,38 @@ void BM_TextBoxTypeAtTheEnd(benchmark::State& st) { typeOne(st, 1.0); }
 void BM_TextBoxTypeInTheMiddle(benchmark::State& st) { typeOne(st, 0.5); }
 void BM_TextBoxTypeInTheMiddleOfOneLine(benchmark::State& st) { typeOne(st, 0.5, true); }
 
+// A one-line box (the file window's name box, 34 x 1) holding a line of `range(0)`
+// bytes, typed into at its end: each iteration one character and a Backspace, two
+// keys and two screens.
+void BM_OneLineBoxTypeAtTheEnd(benchmark::State& st) {
+  HeadlessBackend backend;
+  App app(backend);
+  Form form(app, "Form2");
+  form.left = 2, form.top = 2, form.width = 40, form.height = 5;
+  TextBox box("Text2");
+  box.borderStyle = BorderStyle::single;
+  box.width = 34, box.height = 3;
+  form.adopt(box);
+  form.show();
+  box.setFocus();
+  box.setText(std::string(static_cast<std::size_t>(st.range(0)), 'n'));
+  box.setSelStart(box.text().size());
+  app.step(Millis{0});
+  for (auto _ : st) {
+    backend.pushKey('X', 0, "x");
+    app.step(Millis{0});
+    backend.pushKey(keys::Backspace, 0, "\b");
+    app.step(Millis{0});
+  }
+  benchmark::DoNotOptimize(backend.shown());
+  st.SetLabel("2 keys and 2 screens per iteration");
+}
+
 }  // namespace
+
+// A key's cost must not grow with the line: 44 kB against 100 bytes (typing a
+// whole line then costs its length, not its square).
+BENCHMARK(BM_OneLineBoxTypeAtTheEnd)->Arg(100)->Arg(44000)->Unit(benchmark::kMicrosecond);
 
 // A key's cost must not grow with the note: 10 MB against 1 kB, in lines of about
 // 300 bytes and as one paragraph (the goal, at most twice, is printed by make bench).

@@ -7,6 +7,7 @@
 #include <ctime>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "core/mouse_driver.h"
 #include "core/notes_file.h"
@@ -168,14 +169,18 @@ int main(int argc, char** argv) {
     platform.weekStart = choices.weekStart;
     const bool named = !cl.notesFile.empty();
     auto today = static_cast<core::Serial>(std::floor(core::currentDateTime(clock)));
+    // The coming days go out as they are made: memory stays flat however many.
+    program::StandardOutput out;
     program::Report report = cl.action == program::CommandLine::Action::Month
                                  ? program::monthReport(platform, named, cl.year, cl.month)
-                                 : program::agendaReport(platform, named, today, cl.days);
+                                 : program::agendaReport(platform, named, today, cl.days,
+                                                         [&](std::string_view lines) { return out.put(lines); });
     if (!report.problem.empty()) {
       std::fputs(report.problem.c_str(), stderr);
       return program::kExitFailure;
     }
-    return withPreview(program::printToStandardOutput(report.text));
+    out.put(report.text);
+    return withPreview(out.finish());
   }
   // The notes that hold some words, read as --agenda reads them (the vdir too); the
   // status as grep's.
@@ -201,7 +206,7 @@ int main(int argc, char** argv) {
 
   // A second copy on the same notes, a file far too big to be notes, or a --notes
   // that names no file for notes ends here.
-  core::NotesClaim claim = core::claimNotes(notes.path, !cl.notesFile.empty());
+  core::NotesClaim claim = core::claimNotes(notes.path, !cl.notesFile.empty(), notes.makeDirectory);
   if (!claim.problem.empty()) {
     std::fputs(claim.problem.c_str(), stderr);
     return program::kExitFailure;

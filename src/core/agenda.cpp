@@ -24,10 +24,19 @@ MonthDay monthDayOf(Serial s) {
 
 std::vector<AgendaItem> agenda(const NoteStore& notes, Serial first, int days,
                                const HolidayChoice& choice) {
+  std::vector<AgendaItem> items;
+  forEachAgendaItem(notes, first, days, choice, [&](const AgendaItem& item) {
+    items.push_back(item);
+    return true;
+  });
+  return items;
+}
+
+void forEachAgendaItem(const NoteStore& notes, Serial first, int days, const HolidayChoice& choice,
+                       const std::function<bool(const AgendaItem&)>& each) {
   const Serial from = std::max(first, kFirstSerial);
   const auto to = static_cast<Serial>(std::min<long long>(static_cast<long long>(first) + days - 1, kLastSerial));
-  std::vector<AgendaItem> items;
-  if (from > to) return items;
+  if (from > to) return;
 
   // One pass over the table: the notes of the run's dates, and the yearly notes by
   // month and day, each list in table order.
@@ -50,16 +59,17 @@ std::vector<AgendaItem> agenda(const NoteStore& notes, Serial first, int days,
     int year = static_cast<int>(d.year());
     if (holidays.computedYear() != year) (void)holidays.compute(year);
     MonthDay md = monthDayOf(s);
-    if (!holidays.label(md.month, md.day).empty()) items.push_back({s, true, holidays.name(md.month, md.day)});
+    if (!holidays.label(md.month, md.day).empty())
+      if (!each({s, true, holidays.name(md.month, md.day)})) return;
     std::vector<int> entries;
     if (auto it = onDate.find(s); it != onDate.end()) entries = it->second;
     if (auto it = everyYear.find(md); it != everyYear.end()) {
       entries.insert(entries.end(), it->second.begin(), it->second.end());
       std::sort(entries.begin(), entries.end());
     }
-    for (int i : entries) items.push_back({s, false, std::string(notes.note(i).text())});
+    for (int i : entries)
+      if (!each({s, false, std::string(notes.note(i).text())})) return;
   }
-  return items;
 }
 
 std::string agendaDate(Serial day) {

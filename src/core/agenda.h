@@ -2,6 +2,7 @@
 // for a script's standard output (a login greeting, a status bar, an e-mail).
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,10 @@ struct AgendaItem {
 // which holidays are listed.
 std::vector<AgendaItem> agenda(const NoteStore& notes, Serial first, int days,
                                const HolidayChoice& holidays = {});
+// The same items handed to `each` one at a time, in the same order, as they are
+// found: a long run of days never sits in memory whole. False from `each` stops.
+void forEachAgendaItem(const NoteStore& notes, Serial first, int days, const HolidayChoice& holidays,
+                       const std::function<bool(const AgendaItem&)>& each);
 
 // "2026-12-25 Fri": the day's ISO date and its weekday's first three letters.
 std::string agendaDate(Serial day);

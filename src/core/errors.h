@@ -27,7 +27,10 @@ inline constexpr int kDeviceTimeout = 24;
 inline constexpr int kDeviceFault = 25;
 inline constexpr int kFileAlreadyOpen = 55;
 inline constexpr int kDeviceIoError = 57;
+inline constexpr int kFileExists = 58;
+inline constexpr int kDiskFull = 61;
 inline constexpr int kInputPastEnd = 62;
+inline constexpr int kPermissionDenied = 70;
 inline constexpr int kDeviceUnavailable = 68;
 // The program's own number, past the platform's: a name that is a FIFO, a device or
 // a socket where a file is wanted.

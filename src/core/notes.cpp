@@ -515,6 +515,7 @@ void NoteStore::freeBulk(void* p, [[maybe_unused]] std::size_t bytes) noexcept {
 
 void NoteStore::adopt(Bytes bytes) {
   clearTable();
+  ++replacements_;
   file_.bytes = std::move(bytes);
   const char* const b = file_.bytes.data();
   const std::size_t size = file_.bytes.size();
@@ -808,8 +809,8 @@ void NoteStore::load(const std::string& path) {
   bool found = false;
   unread_ = readWhole(path, bytes, stamp, found);
   if (!unread_) return;
-  setBase(path, stamp, std::nullopt);
   if (found) take(std::move(bytes));
+  setBase(path, stamp, std::nullopt);
 }
 
 void NoteStore::parse(std::string_view bytes) {
@@ -881,29 +882,125 @@ std::string NoteStore::serialize() const {
   return out;
 }
 
+namespace {
+
+bool isLink(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+// Whether the bytes hold a record that a save writes (more than key and flag).
+bool holdsRecords(std::string_view b) {
+  for (std::size_t pos = 0, end; (end = b.find(kRecordEnd, pos)) != std::string_view::npos; pos = end + 1)
+    if (end - pos > kKeyLength + 1) return true;
+  return false;
+}
+
+// Today as YYYYMMDD, in the user's zone, for the name of a file kept beside the notes.
+std::string dateForName() {
+  std::time_t t = std::time(nullptr);
+  struct tm local {};
+  char out[16] = "";
+  if (::localtime_r(&t, &local) != nullptr) std::strftime(out, sizeof out, "%Y%m%d", &local);
+  return out;
+}
+
+}  // namespace
+
+Result<std::string> keepBeside(const std::string& path, std::string_view what, std::string_view bytes) {
+  const std::string stem = path + ".daylo-" + std::string(what) + "-" + dateForName();
+  Status s;
+  for (int n = 1; n <= 100; ++n) {
+    std::string name = n == 1 ? stem : stem + "-" + std::to_string(n);
+    s = writeWholeFile(name, bytes, nullptr, nullptr, NewFile::PrivateNew);
+    if (s) return name;
+    if (s.error().number != kFileExists) break;
+  }
+  return s.error();
+}
+
+Status NoteStore::keepOwnBeside(const std::string& path, Error why, std::string reason) {
+  saveProblem_ = printable(path) + " " + reason + ", so it was left as it is; ";
+  try {
+    Result<std::string> kept = keepBeside(path, "saved", serialize());
+    if (kept) saveProblem_ += "this run's notes were saved to " + printable(*kept);
+    else saveProblem_ += "this run's notes could not be saved beside it either: " + std::string(kept.error().text());
+  } catch (const std::bad_alloc&) {
+    saveProblem_ += "this run's notes could not be saved beside it either: " + std::string(errorText(kOutOfMemory));
+  }
+  return why;
+}
+
 Status NoteStore::save(const std::string& path) {
+  saveProblem_.clear();
+  saveNotice_.clear();
+  lastSave_ = saveOnce(path);
+  return lastSave_;
+}
+
+std::string NoteStore::saveFailureLine(const std::string& path) const {
+  if (!saveProblem_.empty()) return "daylo: " + saveProblem_ + "\n";
+  // The line goes to a terminal: no control character of the path may reach it.
+  return "daylo: the notes could not be saved to " + printable(path) + ": " +
+         std::string(lastSave_.error().text()) + "\n";
+}
+
+Status NoteStore::saveOnce(const std::string& path) {
   // A file that is there but could not be read is never replaced by what little
   // the table holds: its notes would be gone.
   if (!unread_) return unread_;
   if (makeDirectory_)
     if (Status made = makeNotesDirectory(path); !made) return made;
   try {
+    // A notes file that became a symbolic link since it was read: whatever it
+    // points to now is not the notes, and is not written through.
+    if (base_.known && base_.path == path && !base_.link && isLink(path))
+      return keepOwnBeside(path, Error{kPermissionDenied}, "became a symbolic link since DAYLO read it");
     // What another program wrote meanwhile, with this run's notes on top: written
     // as it is, and only once it is on disk does the table become it (a failed
     // save leaves the table and what it is measured against as they were).
     std::optional<Bytes> merged;
-    if (Status s = mergeOtherWriters(path, merged); !s) return s;
+    Theirs theirs = Theirs::Same;
+    if (Status st = mergeOtherWriters(path, merged, theirs); !st) return st;
+    if (theirs == Theirs::Grown)
+      return keepOwnBeside(path, Error{kOutOfMemory},
+                           "was made larger than the 256 MiB a start loads by another program");
     std::string own = merged ? std::string() : serialize();
     std::string_view bytes = merged ? std::string_view(merged->data(), merged->size()) : std::string_view(own);
+    // Never a file that the next start refuses.
+    if (bytes.size() > kMaxNotesFileSize)
+      return keepOwnBeside(path, Error{kOutOfMemory},
+                           merged ? "with what another program saved in it meanwhile would be larger than the "
+                                    "256 MiB a start loads"
+                                  : "would be larger than the 256 MiB a start loads");
+    if (theirs == Theirs::Recordless) {
+      // Emptied, or replaced by something that holds no note (a half-written copy, a
+      // mistaken redirection): that is no deletion of every note. The table is
+      // written, and what the other program left is kept beside.
+      Bytes other;
+      FileStamp stamp;
+      bool found = false;
+      saveNotice_ = printable(path) + " held no notes when DAYLO saved (another program emptied or replaced it)";
+      if (readWhole(path, other, stamp, found) && found && !other.empty()) {
+        Result<std::string> kept = keepBeside(path, "other", {other.data(), other.size()});
+        if (!kept) return kept.error();
+        saveNotice_ += "; what it held is kept in " + printable(*kept);
+      }
+      saveNotice_ += "; DAYLO wrote its notes into it again";
+    }
     FileStamp written;
-    Status s = writeWholeFile(path, bytes, lock_.held() ? &lock_ : nullptr, &written);
-    if (!s) return s;
+    Status w = writeWholeFile(path, bytes, lock_.held() ? &lock_ : nullptr, &written, NewFile::Private);
+    if (!w) {
+      saveNotice_.clear();
+      return w;
+    }
     std::uint64_t hash = hashOf(bytes);
     if (merged) take(std::move(*merged));
     changed_ = false;
     setBase(path, written, hash);
-    return s;
+    return w;
   } catch (const std::bad_alloc&) {
+    saveNotice_.clear();
     return Error{kOutOfMemory};
   }
 }
@@ -911,6 +1008,8 @@ Status NoteStore::save(const std::string& path) {
 void NoteStore::setBase(const std::string& path, const FileStamp& stamp, std::optional<std::uint64_t> hash) {
   base_.known = true;
   if (base_.path != path) base_.path = path;
+  base_.link = isLink(path);
+  base_.records = serializedSize() > 0;
   base_.stamp = stamp;
   base_.takenAt = nowNs();
   base_.hash = hash;
@@ -927,19 +1026,34 @@ bool NoteStore::mayHaveChangedUnseen() const {
   return base_.stamp.changed >= base_.takenAt - step;
 }
 
-Status NoteStore::mergeOtherWriters(const std::string& path, std::optional<Bytes>& merged) const {
+Status NoteStore::mergeOtherWriters(const std::string& path, std::optional<Bytes>& merged, Theirs& theirs) const {
+  theirs = Theirs::Same;
   if (!base_.known || base_.path != path) return {};
   FileStamp now = stampOf(path);
   // Gone (deleted, moved away): the table is written whole, nothing of it lost.
   if (!now.exists) return {};
   if (now == base_.stamp && !mayHaveChangedUnseen()) return {};
-  Bytes theirs;
+  // Grown past what a start loads: not read, never written over.
+  if (now.size > kMaxNotesFileSize) {
+    theirs = Theirs::Grown;
+    return {};
+  }
+  Bytes other;
   FileStamp stamp;
   bool found = false;
-  if (Status read = readWhole(path, theirs, stamp, found); !read) return read;
+  if (Status read = readWhole(path, other, stamp, found); !read) {
+    if (read.error().number == kOutOfMemory && other.size() > kMaxNotesFileSize) theirs = Theirs::Grown;
+    return theirs == Theirs::Grown ? Status{} : read;
+  }
   if (!found) return {};
   std::uint64_t was = base_.hash ? *base_.hash : hashOf(file_.view());
-  if (hashOf({theirs.data(), theirs.size()}) != was) merged = mergedWith(theirs);
+  if (hashOf({other.data(), other.size()}) == was) return {};
+  if (base_.records && !holdsRecords({other.data(), other.size()})) {
+    theirs = Theirs::Recordless;
+    return {};
+  }
+  theirs = Theirs::Merged;
+  merged = mergedWith(other);
   return {};
 }
 
@@ -1273,16 +1387,15 @@ bool StoreOutcome::clearText() const {
 
 std::optional<std::string> quitSave(NoteStore& store, const std::string& path) {
   Status s = store.saveMirrored(path);
-  if (s) return std::nullopt;
+  if (s) return store.saveNotice().empty() ? std::nullopt : std::optional<std::string>(store.saveNotice());
+  if (!store.saveProblem().empty()) return store.saveProblem();
   return std::string(s.error().text());
 }
 
 std::optional<std::string> signalSave(NoteStore& store, const std::string& path) {
   Status s = store.saveMirrored(path);
-  if (s) return std::nullopt;
-  // The line goes to a terminal: no control character of the path may reach it.
-  return "daylo: the notes could not be saved to " + printable(path) + ": " +
-         std::string(s.error().text()) + "\n";
+  if (s) return store.saveNotice().empty() ? std::nullopt : std::optional<std::string>("daylo: " + store.saveNotice() + "\n");
+  return store.saveFailureLine(path);
 }
 
 }  // namespace daylo::core

@@ -166,6 +166,15 @@ class NoteStore {
   // is new (changed or added there) after them, so that neither loses a note. A file that went away is written whole again; one that
   // is there but cannot be read is not replaced (its error is returned).
   Status save(const std::string& path);
+  // What the last save has to say: why it failed in full where the error's text
+  // alone does not say it (the file grew past what a start loads, became a link;
+  // then this run's notes were kept beside it, named here), and what it kept
+  // beside a file another program had emptied; "" for nothing. Whether it failed.
+  const std::string& saveProblem() const { return saveProblem_; }
+  const std::string& saveNotice() const { return saveNotice_; }
+  bool saveFailed() const { return !lastSave_.ok(); }
+  // The line for standard error that says the last save failed, and why.
+  std::string saveFailureLine(const std::string& path) const;
   // The save of quitting, of a signal and of the emergency: only when the bytes the
   // file would get differ from those it got at the last load or save. A run that
   // changed nothing writes nothing, so it never undoes what another program wrote
@@ -201,6 +210,10 @@ class NoteStore {
   std::string serialize() const;
   // The length of serialize(), without making it.
   std::uint64_t serializedSize() const;
+
+  // How many times the table was replaced whole (a load, a parse, a save that took
+  // in another program's file): entry numbers of before then name other notes.
+  std::uint64_t replacements() const { return replacements_; }
 
   // FindNote: the first entry (0-based) whose key is the day's key.
   std::optional<int> find(Serial s) const;
@@ -310,7 +323,14 @@ class NoteStore {
   // The file on disk, read again when another program wrote it since the last
   // load or save (see save): `merged` gets the bytes of its records with this run's
   // notes on top. Nothing changes in the table.
-  Status mergeOtherWriters(const std::string& path, std::optional<Bytes>& merged) const;
+  // What the other writer's file was: the same bytes, merged, grown past what a
+  // start loads, or holding no record where the last load or save had some.
+  enum class Theirs { Same, Merged, Grown, Recordless };
+  Status mergeOtherWriters(const std::string& path, std::optional<Bytes>& merged, Theirs& theirs) const;
+  Status saveOnce(const std::string& path);
+  // This run's table kept beside the notes file, which is left as it is for the
+  // reason given: the save's problem names both; `why` is returned.
+  Status keepOwnBeside(const std::string& path, Error why, std::string reason);
   Bytes mergedWith(const Bytes& theirs) const;
   void setBase(const std::string& path, const FileStamp& stamp, std::optional<std::uint64_t> hash);
   bool mayHaveChangedUnseen() const;
@@ -360,13 +380,22 @@ class NoteStore {
     FileStamp stamp;
     std::int64_t takenAt = 0;             // when the stamp was taken (ns since the epoch)
     std::optional<std::uint64_t> hash;    // of its bytes; none: they are file_'s bytes
+    bool link = false;     // the path was a symbolic link
+    bool records = false;  // it held a record that a save writes
   };
   Base base_;
   // The days under whose key this run stored a note since the last load or save,
   // each with the records the key had then, in table order.
   std::map<Serial, std::vector<std::string>> touched_;
   NotesMirror* mirror_ = nullptr;
+  std::uint64_t replacements_ = 0;
+  std::string saveProblem_, saveNotice_;
+  Status lastSave_;
 };
+
+// Writes `bytes` to a new file beside the notes at `path`, never over one that is
+// there: "<path>.daylo-<what>-YYYYMMDD", then "-2" and on. Its path, or the error.
+Result<std::string> keepBeside(const std::string& path, std::string_view what, std::string_view bytes);
 
 // QuitProgram's save (saveChanges): the message box text (the error's text alone),
 // or nothing when the notes were saved or had not changed.

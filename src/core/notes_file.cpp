@@ -76,12 +76,12 @@ bool isTemporaryOf(std::string_view name, const std::string& base) {
 
 // A new, empty file beside `target`, created with the usual mode (0666 less the
 // umask): its descriptor, or -1 with errno set. `name` is its path.
-int createTemporary(const std::string& target, std::string& name) {
+int createTemporary(const std::string& target, std::string& name, mode_t mode = 0666) {
   struct timespec ts {};
   ::clock_gettime(CLOCK_MONOTONIC, &ts);
   for (int attempt = 0; attempt < 100; ++attempt) {
     name = temporaryName(target, (ts.tv_nsec + attempt * 7919L) % 1000000000L);
-    int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
   errno = EEXIST;
@@ -101,6 +101,22 @@ Status writeAt(int fd, std::string_view bytes, off_t offset) {
   return {};
 }
 
+}  // namespace
+
+Status writeAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return lastError();
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return {};
+}
+
+namespace {
+
 // A file-size limit raises SIGXFSZ, which by default ends the process; ignored,
 // the write fails with EFBIG instead and the save reports "Disk full".
 void ignoreFileSizeSignal() {
@@ -113,9 +129,21 @@ void ignoreFileSizeSignal() {
   }
 }
 
+// Puts `temp` in the place of `target`, which must not be there: error EEXIST when
+// anything is, a symbolic link too (it is not followed).
+int renameNoReplace(const std::string& temp, const std::string& target) {
+  if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return -1;
+  // A file system without it: a hard link is never made over a name either.
+  if (::link(temp.c_str(), target.c_str()) != 0) return -1;
+  ::unlink(temp.c_str());
+  return 0;
+}
+
 // Writes the temporary file and puts it in the target's place.
 Status replaceWith(int fd, const std::string& temp, const std::string& target,
-                   const struct stat* old, std::string_view bytes, NotesLock* lock, FileStamp* written) {
+                   const struct stat* old, std::string_view bytes, NotesLock* lock, FileStamp* written,
+                   bool noReplace = false) {
   if (old) {
     ::fchmod(fd, old->st_mode & 07777);
     if (::geteuid() == 0) (void)!::fchown(fd, old->st_uid, old->st_gid);
@@ -124,11 +152,11 @@ Status replaceWith(int fd, const std::string& temp, const std::string& target,
   if (::fsync(fd) != 0) return lastError();
   int keep = -1;  // the new file's lock, once it is the notes
   if (lock && lock->held()) {
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) return lastError();
+    if (lock->lockNew(fd) != 0) return lastError();
     keep = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
     if (keep < 0) return lastError();
   }
-  if (::rename(temp.c_str(), target.c_str()) != 0) {
+  if ((noReplace ? renameNoReplace(temp, target) : ::rename(temp.c_str(), target.c_str())) != 0) {
     Status s = lastError();
     if (keep >= 0) ::close(keep);
     return s;
@@ -188,6 +216,12 @@ bool mayFollow(const struct stat& link, const std::string& dir) {
   if (::stat(dir.c_str(), &d) != 0) return true;  // the kernel has the last word then
   bool open = (d.st_mode & S_ISVTX) && (d.st_mode & S_IWOTH);
   return !open || link.st_uid == ::geteuid() || link.st_uid == d.st_uid;
+}
+
+// A directory for the notes that another user made or may write: the notes put
+// there could be read or replaced by them.
+bool othersMayWrite(const struct stat& st) {
+  return st.st_uid != ::geteuid() || (st.st_mode & (S_IWGRP | S_IWOTH)) != 0;
 }
 
 // Follows the symbolic links of `path`, in its directories and at its end, to the
@@ -266,26 +300,81 @@ std::string placeOf(const std::string& target) {
 // read it): bound for the whole run, let go by the kernel however the process ends,
 // and no file is made for it. It is made of a hash of the file's place (placeOf), so
 // that each file has a name of its own, the same for every copy on that file, before
-// its directory is made and after. The descriptor, or -1 with errno set
-// (EADDRINUSE: taken).
+// its directory is made and after. The socket listens, so that another copy can ask
+// whose it is (SO_PEERCRED): a name bound by another user, or by a program that does
+// not listen, is no copy of this user's and is passed over for the next one. The
+// descriptor; -1 with errno EADDRINUSE when a copy of this user's holds it, another
+// errno when it cannot be bound; -2 when every name was taken by others.
+constexpr int kStandInNames = 8;
+
+// Whether the bound name at `address` is held by a process of this user that
+// listens on it (a copy of DAYLO's); false for another user's or a mere bind.
+bool heldByThisUser(const sockaddr_un& address, socklen_t size) {
+  int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (fd < 0) return true;  // cannot tell: taken as a copy's, never two copies
+  bool mine = true;
+  if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), size) == 0) {
+    ucred peer {};
+    socklen_t len = sizeof peer;
+    mine = ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &len) != 0 || peer.uid == ::geteuid();
+  } else {
+    // Refused: bound, but nobody listens (no copy does that). A full backlog
+    // (EAGAIN) is a listening copy's.
+    mine = errno != ECONNREFUSED;
+  }
+  ::close(fd);
+  return mine;
+}
+
 int bindStandIn(const std::string& target) {
   std::uint64_t hash = 14695981039346656037ull;  // FNV-1a
   for (unsigned char c : placeOf(target)) hash = (hash ^ c) * 1099511628211ull;
-  sockaddr_un address {};
-  address.sun_family = AF_UNIX;
-  // sun_path[0] stays 0: the abstract namespace.
-  int length = std::snprintf(address.sun_path + 1, sizeof address.sun_path - 1, "daylo-notes/%016llx",
-                             static_cast<unsigned long long>(hash));
-  int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return -1;
-  auto size = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + static_cast<std::size_t>(length));
-  if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), size) != 0) {
+  for (int n = 0; n < kStandInNames; ++n) {
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    // sun_path[0] stays 0: the abstract namespace.
+    int length = n == 0 ? std::snprintf(address.sun_path + 1, sizeof address.sun_path - 1, "daylo-notes/%016llx",
+                                        static_cast<unsigned long long>(hash))
+                        : std::snprintf(address.sun_path + 1, sizeof address.sun_path - 1, "daylo-notes/%016llx-%d",
+                                        static_cast<unsigned long long>(hash), n);
+    auto size = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + static_cast<std::size_t>(length));
+    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return -1;
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), size) == 0 && ::listen(fd, 4) == 0) return fd;
     int e = errno;
     ::close(fd);
-    errno = e;
-    return -1;
+    if (e != EADDRINUSE) {
+      errno = e;
+      return -1;
+    }
+    if (heldByThisUser(address, size)) {
+      errno = EADDRINUSE;
+      return -1;
+    }
   }
-  return fd;
+  return -2;
+}
+
+// A write lock of the whole open file, of the open file description itself: not
+// let go when another descriptor of the file is closed (the loader's, a save's).
+int lockWhole(int fd, short type, int command = F_OFD_SETLK) {
+  struct flock l {};
+  l.l_type = type;
+  l.l_whence = SEEK_SET;
+  int r;
+  while ((r = ::fcntl(fd, command, &l)) != 0 && errno == EINTR) {
+  }
+  return r;
+}
+
+// The kind of lock that keeps `fd`'s file from a write lock of ours (F_WRLCK: a
+// copy's), or F_UNLCK.
+short conflictingLock(int fd) {
+  struct flock l {};
+  l.l_type = F_WRLCK;
+  l.l_whence = SEEK_SET;
+  if (::fcntl(fd, F_OFD_GETLK, &l) != 0) return F_WRLCK;
+  return l.l_type;
 }
 
 }  // namespace
@@ -295,7 +384,8 @@ NotesLock::~NotesLock() {
   if (standIn_ >= 0) ::close(standIn_);
 }
 
-NotesLock::NotesLock(NotesLock&& other) noexcept : fd_(other.fd_), standIn_(other.standIn_) {
+NotesLock::NotesLock(NotesLock&& other) noexcept
+    : fd_(other.fd_), standIn_(other.standIn_), flocked_(other.flocked_) {
   other.fd_ = other.standIn_ = -1;
 }
 
@@ -305,6 +395,7 @@ NotesLock& NotesLock::operator=(NotesLock&& other) noexcept {
     if (standIn_ >= 0) ::close(standIn_);
     fd_ = other.fd_;
     standIn_ = other.standIn_;
+    flocked_ = other.flocked_;
     other.fd_ = other.standIn_ = -1;
   }
   return *this;
@@ -315,9 +406,20 @@ void NotesLock::moveTo(int fd) {
   fd_ = fd;
 }
 
+int NotesLock::lockNew(int fd) const {
+  if (flocked_) return ::flock(fd, LOCK_EX | LOCK_NB);
+  return lockWhole(fd, F_WRLCK);
+}
+
 Result<NotesLock> NotesLock::take(const std::string& path) {
-  // flock, never fcntl or lockf locks: those go at any close of the file, and the
-  // loader and the saves open and close it.
+  // A lock of the open file, never a plain fcntl or lockf lock: those go at any
+  // close of the file, and the loader and the saves open and close it.
+  auto standIn = [](const std::string& target) -> Result<NotesLock> {
+    int fd = bindStandIn(target);
+    if (fd == -2) return NotesLock{};  // every name another user's: the run goes on
+    if (fd < 0) return errno == EADDRINUSE ? Error{kFileAlreadyOpen} : lastError(true);
+    return NotesLock(-1, fd);
+  };
   for (int attempt = 0; attempt < 100; ++attempt) {
     Result<std::string> target = finalTarget(path);
     if (!target) return target.error();
@@ -326,27 +428,42 @@ Result<NotesLock> NotesLock::take(const std::string& path) {
     // Looked at before it is opened: opening a FIFO wakes a writer waiting on it,
     // and opening a device can act on it. Only a regular file is opened.
     bool regular = there && S_ISREG(named.st_mode);
-    // O_RDONLY: a file of mode 0444 is locked like any other; O_NONBLOCK: a FIFO put
-    // in the file's place meanwhile must not hang the start.
-    int fd = regular ? ::open(target->c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC) : -1;
+    // For writing where this user may, for reading else (a file of mode 0444 is
+    // locked too); O_NONBLOCK: a FIFO put in the file's place meanwhile must not
+    // hang the start.
+    bool writable = true;
+    int fd = regular ? ::open(target->c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC) : -1;
+    if (regular && fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
+      writable = false;
+      fd = ::open(target->c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    }
     if (fd < 0) {
       bool absent = !there || (regular && errno == ENOENT);
       if (regular && !absent && errno != EACCES) return lastError();
-      int standIn = bindStandIn(*target);
-      if (standIn < 0) return errno == EADDRINUSE ? Error{kFileAlreadyOpen} : lastError(true);
-      NotesLock lock(-1, standIn);
+      Result<NotesLock> lock = standIn(*target);
       // A file that came meanwhile is locked itself.
-      if (absent && ::stat(target->c_str(), &named) == 0) continue;
-      return Result<NotesLock>(std::move(lock));
+      if (lock && absent && ::stat(target->c_str(), &named) == 0) continue;
+      return lock;
     }
-    NotesLock lock(fd, -1);
+    NotesLock lock(fd, -1, !writable);
     struct stat locked {};
     if (::fstat(fd, &locked) != 0) return lastError();
     if (!S_ISREG(locked.st_mode)) continue;  // put there meanwhile: looked at again
-    int r;
-    while ((r = ::flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
+    if (writable) {
+      if (lockWhole(fd, F_WRLCK) != 0) {
+        if (errno != EAGAIN && errno != EACCES) return lastError();
+        // Another copy's write lock; else a read lock that a user who may only read
+        // the file took: that keeps no copy out, the stand-in does.
+        if (conflictingLock(fd) != F_RDLCK) return Error{kFileAlreadyOpen};
+        lock = NotesLock{};
+        return standIn(*target);
+      }
+    } else {
+      int r;
+      while ((r = ::flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
+      }
+      if (r != 0) return errno == EWOULDBLOCK ? Error{kFileAlreadyOpen} : lastError();
     }
-    if (r != 0) return errno == EWOULDBLOCK ? Error{kFileAlreadyOpen} : lastError();
     // Another copy's save may have put a new file in the place meanwhile: the lock
     // must lie on what the path names now.
     if (::stat(target->c_str(), &named) == 0 && locked.st_dev == named.st_dev &&
@@ -371,8 +488,18 @@ FileStamp stampOfOpenFile(int fd) {
 }
 
 Status writeWholeFile(const std::string& path, std::string_view bytes, NotesLock* lock,
-                      FileStamp* written) {
+                      FileStamp* written, NewFile made) {
   ignoreFileSizeSignal();
+  const mode_t mode = made == NewFile::Usual ? 0666 : 0600;
+  if (made == NewFile::PrivateNew) {
+    std::string temp;
+    int fd = createTemporary(path, temp, mode);
+    if (fd < 0) return lastError(true);
+    Status s = replaceWith(fd, temp, path, nullptr, bytes, lock, written, true);
+    if (::close(fd) != 0 && s) s = lastError();
+    if (!s) ::unlink(temp.c_str());
+    return s;
+  }
   Result<std::string> target = finalTarget(path);
   if (!target) return target.error();
   struct stat old {};
@@ -386,7 +513,7 @@ Status writeWholeFile(const std::string& path, std::string_view bytes, NotesLock
     if (old.st_nlink > 1 || othersFile) return writeInPlace(*target, bytes, written);
   }
   std::string temp;
-  int fd = createTemporary(*target, temp);
+  int fd = createTemporary(*target, temp, mode);
   if (fd < 0) {
     // A directory this user may not write, holding a file this user may write.
     if (exists && (errno == EACCES || errno == EPERM)) return writeInPlace(*target, bytes, written);
@@ -480,6 +607,12 @@ Status makeNotesDirectory(const std::string& path) {
     if (errno != ENOENT) return lastError();
     if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return lastError(true);
   }
+  // Made by this user now or before: another user's directory in its place (made in
+  // the moment between two steps, in a shared directory) is not written to.
+  struct stat st {};
+  if (::stat(dir.c_str(), &st) != 0) return lastError(true);
+  if (!S_ISDIR(st.st_mode)) return errorFromErrno(ENOTDIR);
+  if (othersMayWrite(st)) return errorFromErrno(EACCES);
   return {};
 }
 
@@ -524,18 +657,53 @@ std::string notesProblem(const std::string& path, bool named) {
   return {};
 }
 
-NotesClaim claimNotes(const std::string& path, bool named) {
+namespace {
+
+// Why no notes file can be made at `target`, which is not there, or ok: the nearest
+// directory of its path that is there must be one this user may write and search,
+// and no part of the path a file; the directories below it are made at the first
+// save (`makeDirectory`), else the file's own directory must be there.
+Status whyNotMade(const std::string& target, bool makeDirectory) {
+  std::string dir = directoryOf(target);
+  for (int depth = 0; depth < 4096; ++depth) {
+    struct stat st {};
+    if (::stat(dir.c_str(), &st) == 0) {
+      if (!S_ISDIR(st.st_mode)) return errorFromErrno(ENOTDIR);
+      if (::faccessat(AT_FDCWD, dir.c_str(), W_OK | X_OK, AT_EACCESS) != 0) return lastError(true);
+      return {};
+    }
+    if (errno != ENOENT) return lastError(true);
+    if (!makeDirectory) return errorFromErrno(ENOENT, true);
+    if (dir == "/" || dir == ".") break;
+    dir = directoryOf(dir);
+  }
+  return errorFromErrno(ENOENT, true);
+}
+
+}  // namespace
+
+NotesClaim claimNotes(const std::string& path, bool named, bool dataPlace) {
   NotesClaim claim;
   claim.problem = notesProblem(path, named);
   if (!claim.problem.empty()) return claim;
   const std::string shown = printable(path);
-  // A new file the user named must be one this user can make: in a directory of
-  // another user's, the run's notes would be lost at quit.
-  if (Result<std::string> target = finalTarget(path); named && target) {
+  // A new file must be one this user can make, whichever rule chose its place: in
+  // a directory of another user's, or under a path that is a file, the run's notes
+  // would be lost at quit.
+  if (Result<std::string> target = finalTarget(path); target) {
     struct stat st {};
-    if (::stat(target->c_str(), &st) != 0 && errno == ENOENT &&
-        ::faccessat(AT_FDCWD, directoryOf(*target).c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
-      claim.problem = "daylo: the notes file " + shown + " cannot be made: " + std::string(lastError(true).text()) + "\n";
+    if (::stat(target->c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR)) {
+      if (Status made = whyNotMade(*target, dataPlace); !made) {
+        claim.problem = "daylo: the notes file " + shown + " cannot be made: " + std::string(made.error().text()) + "\n";
+        return claim;
+      }
+    }
+    // The user's own data directory, when it is there, must be the user's alone.
+    struct stat dir {};
+    if (dataPlace && ::stat(directoryOf(*target).c_str(), &dir) == 0 && S_ISDIR(dir.st_mode) &&
+        othersMayWrite(dir)) {
+      claim.problem = "daylo: the directory of the notes file " + shown +
+                      " belongs to another user or may be written by others; it is not used\n";
       return claim;
     }
   }

@@ -16,13 +16,19 @@ namespace daylo::core {
 // note on every day of the calendar takes a few megabytes.
 inline constexpr std::uint64_t kMaxNotesFileSize = std::uint64_t{256} << 20;
 
-// An advisory lock (flock) on the notes, held for the whole run. It lies on the
-// notes file's final target; while there is no file yet (or one this user may not
-// read, or no regular file) a name bound in the abstract socket namespace, made of
-// where the file is, stands for it, so that no file is made just to be locked, two
-// copies on two new files of one directory both run, and two on one new file never
-// do, however each was given its path. The descriptors are close-on-exec: a
-// shell or a print job never inherits them.
+// An advisory lock on the notes, held for the whole run. It lies on the notes
+// file's final target: a write lock of the open file (F_OFD_SETLK), which only a
+// user who may write the file can take, so that a user who may only read it never
+// keeps the owner's copy from running (flock where this user may only read it too,
+// a file of mode 0444). While there is no file yet (or one this user may not read,
+// or no regular file, or one that another user holds a read lock on) a name bound
+// in the abstract socket namespace, made of where the file is, stands for it, so
+// that no file is made just to be locked, two copies on two new files of one
+// directory both run, and two on one new file never do, however each was given its
+// path. Any user may bind such a name: one bound by another user is passed over for
+// the next of a few, and when every one is taken so, the run goes on without the
+// stand-in. The descriptors are close-on-exec: a shell or a print job never
+// inherits them.
 class NotesLock {
  public:
   NotesLock() = default;
@@ -43,11 +49,15 @@ class NotesLock {
   // A save put a new file in the notes' place, already locked through `fd`: the
   // lock now lies on it, and the old one is let go.
   void moveTo(int fd);
+  // Locks `fd`, a new file about to take the notes' place (open for writing), as
+  // this lock lies on the notes: 0, or -1 with errno set.
+  int lockNew(int fd) const;
 
  private:
-  NotesLock(int fd, int standIn) : fd_(fd), standIn_(standIn) {}
-  int fd_ = -1;       // the file, flocked
+  NotesLock(int fd, int standIn, bool shared = false) : fd_(fd), standIn_(standIn), flocked_(shared) {}
+  int fd_ = -1;       // the file, locked
   int standIn_ = -1;  // the bound name, while there was no file to lock
+  bool flocked_ = false;  // fd_ holds a flock (a file this user may only read)
 };
 
 // What a file was when the program last read or wrote it, enough to tell that
@@ -88,8 +98,19 @@ FileStamp stampOfOpenFile(int fd);
 //
 // A file-size limit gives error 61 rather than SIGXFSZ ending the process. When
 // `written` is given, it gets the stamp of the file as written.
+//
+// `made` says what a file that is not there yet becomes: one of the usual mode
+// (0666 less the umask), one only this user may read (0600: notes), or a new
+// private file that must not be there at all: then nothing at the name is
+// followed or replaced, whatever it is (a link planted there, dangling or not),
+// and such a name gives error 58 "File already exists".
+enum class NewFile { Usual, Private, PrivateNew };
 Status writeWholeFile(const std::string& path, std::string_view bytes, NotesLock* lock = nullptr,
-                      FileStamp* written = nullptr);
+                      FileStamp* written = nullptr, NewFile made = NewFile::Usual);
+
+// All of `bytes` to a descriptor that need not be seekable (a pipe, a terminal):
+// the error when that fails (a full disk, a closed pipe).
+Status writeAll(int fd, std::string_view bytes);
 
 // Several new files of the directory `dir` at once (`files`: each name, made of
 // no slash, and its bytes), as many writeWholeFile calls would make them but with
@@ -125,6 +146,8 @@ struct NotesClaim {
   NotesLock lock;
   std::string problem;  // empty when the program may run; else the line for standard error
 };
-NotesClaim claimNotes(const std::string& path, bool named = false);
+// `dataPlace`: the notes live in the user's data directory, made at the first save
+// when missing; when it is there, it must be the user's and writable by no one else.
+NotesClaim claimNotes(const std::string& path, bool named = false, bool dataPlace = false);
 
 }  // namespace daylo::core

@@ -28,6 +28,9 @@ bool startsCaseBlind(std::string_view s, std::string_view prefix) {
   return true;
 }
 
+constexpr const char* kMostNotesText = "1,000,000";
+static_assert(kMaxNotesPerImport == 1'000'000, "kMostNotesText says the bound");
+
 std::string shown(const std::string& name) { return name == "-" ? "standard input" : core::printable(name); }
 
 // `first(from, to)` for the items [0, count) cut into a few stretches, then
@@ -75,6 +78,7 @@ void inStretches(std::size_t count, First first, Between between, Second second)
 struct ReadItem {
   ItemNotes got;
   std::string name;
+  bool untaken = false;  // past the bound of an import's notes: its notes were not taken
 };
 
 // The notes of every item. Every item is read first: a moved occurrence of a
@@ -106,7 +110,15 @@ std::vector<ReadItem> notesOfItems(const std::vector<ItemText>& items, const Tim
       if (replaces[n] && !read[n].got.notes.empty()) addMovedOccurrence(moved, parsed[n].get(), &zones);
   };
   auto takeNotes = [&](std::size_t from, std::size_t to) {
+    // A stretch never holds more notes than one import takes: in file order, the
+    // items of a stretch up to the bound come first in the whole file too.
+    std::size_t taken = 0;
     for (std::size_t n = from; n < to; ++n) {
+      if (taken > kMaxNotesPerImport) {
+        read[n].untaken = true;
+        parsed[n].reset();
+        continue;
+      }
       if (!parsed[n]) {
         read[n].got.skipped = "libical cannot read it";
         read[n].name = "an item";
@@ -114,6 +126,7 @@ std::vector<ReadItem> notesOfItems(const std::vector<ItemText>& items, const Tim
         continue;
       }
       if (!replaces[n]) take(n);
+      taken += read[n].got.notes.size();
       parsed[n].reset();
     }
   };
@@ -170,6 +183,21 @@ RunOutcome exportNotes(const std::string& notesPath, const std::string& target, 
     r.out = std::move(text);
     return r;
   }
+  // A pipe or a terminal (/dev/stdout, a named FIFO, /dev/tty) gets the calendar as
+  // standard output does: written into, never replaced.
+  if (::stat(target.c_str(), &targetStat) == 0 && (S_ISFIFO(targetStat.st_mode) || S_ISCHR(targetStat.st_mode))) {
+    int fd = ::open(target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0 || S_ISFIFO(targetStat.st_mode) || ::isatty(fd) != 0) {
+      core::Status s = fd < 0 ? core::Status(core::errorFromErrno(errno)) : core::writeAll(fd, text);
+      if (fd >= 0 && ::close(fd) != 0 && s) s = core::errorFromErrno(errno);
+      if (!s) {
+        r.status = 1;
+        r.err += line(core::printable(target) + ": " + std::string(s.error().text()));
+      }
+      return r;
+    }
+    if (fd >= 0) ::close(fd);
+  }
   if (core::Status s = core::writeWholeFile(target, text); !s) {
     r.status = 1;
     r.err += line(core::printable(target) + ": " + std::string(s.error().text()));
@@ -218,13 +246,21 @@ RunOutcome importNotes(const std::string& notesPath, const std::string& sourceNa
   };
   // The same claim as a start: a running copy keeps its notes, and nothing is read
   // from a file that another copy may be about to replace.
-  core::NotesClaim claim = core::claimNotes(notesPath, notesNamed);
+  core::NotesClaim claim = core::claimNotes(notesPath, notesNamed, directoryMayBeMade);
   if (!claim.problem.empty()) {
     r.status = 1;
     r.err = claim.problem;
     return r;
   }
   if (std::string why = libicalProblem(); !why.empty()) return fail(why);
+  // Lines ended by a CR alone (as old Mac programs wrote them) are lines too.
+  std::string crLf;
+  for (std::size_t cr = calendar.find('\r'); cr != std::string_view::npos; cr = calendar.find('\r', cr + 1))
+    if (cr + 1 == calendar.size() || calendar[cr + 1] != '\n') {
+      crLf = withCrLf(calendar);
+      calendar = crLf;
+      break;
+    }
   const CalendarParts parts = calendarParts(calendar);
   const std::vector<ItemText>& items = parts.items;
   // A calendar without items is still a calendar; anything else without one is not.
@@ -251,14 +287,34 @@ RunOutcome importNotes(const std::string& notesPath, const std::string& sourceNa
   int added = 0, present = 0, skipped = 0;
   bool failed = false;  // an item that could have given a note gave none
   bool changed = false;
+  std::size_t made = 0;  // notes taken from the items so far
   for (std::size_t n = 0; n < items.size(); ++n) {
     const ItemNotes& got = read[n].got;
     auto where = [&] { return shown(sourceName) + ":" + std::to_string(items[n].line) + ": " + read[n].name; };
+    made += got.notes.size();
+    if (read[n].untaken || made > kMaxNotesPerImport) {
+      r.status = 1;
+      r.err += line(shown(sourceName) + ":" + std::to_string(items[n].line) + ": this item and the " +
+                    std::to_string(items.size() - n - 1) + " items after it were not imported: one import "
+                    "makes at most " + kMostNotesText + " notes; those before it were imported");
+      break;
+    }
     if (got.notes.empty()) {
       ++skipped;
       failed = failed || got.fault;
       r.err += line(where() + ": skipped: " + got.skipped);
       continue;
+    }
+    // Never a notes file that the next start refuses: this item and those after it
+    // stay out when the notes could grow past what a start loads.
+    std::uint64_t most = merger.fileSize();
+    for (const Note& note : got.notes) most += NoteMerger::mostAdded(note);
+    if (most > core::kMaxNotesFileSize) {
+      r.status = 1;
+      r.err += line(where() + " and the " + std::to_string(items.size() - n - 1) +
+                    " items after it were not imported: the notes would be larger than the 256 MiB a "
+                    "start loads; those before it were imported");
+      break;
     }
     for (const std::string& remark : got.remarks) r.err += line(where() + ": " + remark);
     bool any = false;
@@ -273,7 +329,7 @@ RunOutcome importNotes(const std::string& notesPath, const std::string& sourceNa
   }
   if (changed) {
     core::Status s = directoryMayBeMade ? core::makeNotesDirectory(notesPath) : core::Status{};
-    if (s) s = core::writeWholeFile(notesPath, merger.fileBytes(), &claim.lock);
+    if (s) s = core::writeWholeFile(notesPath, merger.fileBytes(), &claim.lock, nullptr, core::NewFile::Private);
     if (!s)
       return fail(core::printable(notesPath) + ": " + std::string(s.error().text()) + "; nothing was imported");
   }

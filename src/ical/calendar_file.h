@@ -41,9 +41,14 @@ core::Result<std::string> readSource(const std::string& source);
 // items added, already present and skipped. Nothing is written when nothing
 // changed. Status 0 when every item was taken; 1 when one was skipped, the text is
 // no iCalendar, the notes cannot be read or saved, or another copy holds them.
+// At most kMaxNotesPerImport notes come from one import (an item's notes, before
+// they are merged): the items from the first that would pass it on are not
+// imported, and the report says so with status 1, so that a calendar of countless
+// recurring events never takes all the memory there is.
 // `notesNamed` as for claimNotes: named notes (--notes) that are no file for notes
 // are refused as a start refuses them; with `directoryMayBeMade` the notes' own
 // directory is made (0700) before the save, as a quit of the program makes it.
+inline constexpr std::size_t kMaxNotesPerImport = 1'000'000;
 RunOutcome importNotes(const std::string& notesPath, const std::string& sourceName, std::string_view calendar,
                        bool notesNamed = false, bool directoryMayBeMade = false);
 

@@ -95,6 +95,19 @@ void appendTextProperty(std::string& out, std::string_view name, std::string_vie
   appendProperty(out, name, value);
 }
 
+// What SUMMARY says of a text: its first line that holds more than blanks, or the
+// whole text when none does (an empty SUMMARY is no SUMMARY to a reader).
+std::string_view summaryOf(std::string_view text) {
+  for (std::size_t from = 0; from < text.size();) {
+    std::size_t end = std::min(text.find_first_of("\r\n", from), text.size());
+    std::string_view line = text.substr(from, end - from);
+    if (line.find_first_not_of(" \t") != std::string_view::npos) return line;
+    from = end + 1;
+  }
+  return text;
+}
+
+// A text's first line (the whole text when it is one line).
 std::string_view firstLine(std::string_view text) {
   return text.substr(0, std::min(text.find('\r'), text.find('\n')));
 }
@@ -117,13 +130,15 @@ bool repeatsSummary(std::string_view description, std::string_view summary) {
 }
 
 // The DESCRIPTION of a note's text: the lines after the first, none for one line.
-// Where those would read as a repeated SUMMARY (they begin with the first line
-// again) or the first line is empty, the whole text, which reads back the same.
+// Where the SUMMARY is not the first line (that one holds only blanks), or the
+// lines after it would read as a repeated SUMMARY, the whole text, which reads
+// back the same.
 std::optional<std::string_view> descriptionOf(std::string_view text) {
+  std::string_view first = firstLine(text);
+  if (summaryOf(text) != first) return text;
   std::optional<std::string_view> rest = laterLines(text);
   if (!rest) return std::nullopt;
-  std::string_view first = firstLine(text);
-  if (first.empty() || repeatsSummary(*rest, first)) return text;
+  if (repeatsSummary(*rest, first) || summaryOf(*rest) == first) return text;
   return rest;
 }
 
@@ -140,7 +155,8 @@ bool isDisplayProperty(icalproperty* p) {
   return L().icalproperty_isa(p) == ICAL_X_PROPERTY && isUpper(L().icalproperty_get_x_name(p), "X-DAYLO-DISPLAY");
 }
 
-// Line breaks of an imported text as the notepad writes them, CR LF.
+}  // namespace
+
 std::string withCrLf(std::string_view text) {
   std::string out;
   out.reserve(text.size());
@@ -155,6 +171,8 @@ std::string withCrLf(std::string_view text) {
   }
   return out;
 }
+
+namespace {
 
 // True when `bytes` are valid UTF-8 and `keep` holds for each of their characters.
 template <typename Keep>
@@ -432,9 +450,9 @@ std::string eventText(const Note& note, std::string_view uid, std::string_view s
   appendProperty(out, "DTSTART;VALUE=DATE", dateText(note.day));
   appendProperty(out, "DTEND;VALUE=DATE", dateText(note.day + 1));
   if (note.yearly()) out += "RRULE:FREQ=YEARLY\r\n";
-  // An empty SUMMARY is no valid property: a text whose first line is empty has
-  // none, and the whole text in DESCRIPTION.
-  if (!firstLine(shown).empty()) appendTextProperty(out, "SUMMARY", firstLine(shown));
+  // SUMMARY the first line (the first that holds more than blanks), DESCRIPTION
+  // the lines after it (see descriptionOf).
+  appendTextProperty(out, "SUMMARY", summaryOf(shown));
   if (std::optional<std::string_view> d = descriptionOf(shown)) appendTextProperty(out, "DESCRIPTION", *d);
   out += "TRANSP:TRANSPARENT\r\n";
   if (!note.shown()) out += "X-DAYLO-DISPLAY:FALSE\r\n";
@@ -683,9 +701,16 @@ std::string prepared(std::string_view text, bool lean, unsigned& leniencies) {
       if (isUpper(name, "RRULE")) leniencies |= kEmptyRule;
       return;  // no value: as if the property were not there
     }
-    if (text && (value.back() == ' ' || value.back() == '\t')) {
-      out.append(l);
-      out += kBlankKeeper;
+    if (text && (value.front() == ' ' || value.front() == '\t' || value.back() == ' ' || value.back() == '\t')) {
+      // libical drops the blanks a value begins and ends with, which are the text's
+      // own (a note's leading tab): those in front reach it escaped, as it reads
+      // them back; those at the end are kept by a mark taken off after it.
+      out.append(l.substr(0, colon + 1));
+      std::size_t lead = 0;
+      for (; lead < value.size() && (value[lead] == ' ' || value[lead] == '\t'); ++lead)
+        out += value[lead] == ' ' ? "\\ " : "\\t";
+      out.append(value.substr(lead));
+      if (value.back() == ' ' || value.back() == '\t') out += kBlankKeeper;
       out += "\r\n";
       return;
     }
@@ -717,10 +742,41 @@ std::string prepared(std::string_view text, bool lean, unsigned& leniencies) {
   return out;
 }
 
+// libical reads a long line in pieces and looks through all it has of the line
+// again for each piece, so that its time grows with the square of the line's
+// length (minutes for a SUMMARY of 40 MB on one line); the same line folded is read
+// in one pass. Every line longer than this is folded here, which a reader unfolds
+// to the same text.
+constexpr std::size_t kFoldLongerThan = 4096;
+
+std::string foldedLongLines(std::string text) {
+  bool any = false;
+  for (std::size_t i = 0, end; i < text.size() && !any; i = end + 1) {
+    end = std::min(text.find('\n', i), text.size());
+    any = end - i > kFoldLongerThan;
+  }
+  if (!any) return text;
+  std::string out;
+  out.reserve(text.size() + text.size() / kFoldLongerThan * 3 + 3);
+  for (std::size_t i = 0; i < text.size();) {
+    std::size_t end = std::min(text.find('\n', i), text.size());
+    // The line without its CR LF, in pieces, each but the first after CR LF and a blank.
+    std::size_t stop = end > i && text[end - 1] == '\r' ? end - 1 : end;
+    for (std::size_t at = i; at < stop; at += kFoldLongerThan) {
+      if (at > i) out += "\r\n ";
+      out.append(text, at, std::min(kFoldLongerThan, stop - at));
+    }
+    out.append(text, stop, std::min(end + 1, text.size()) - stop);
+    i = end + 1;
+  }
+  return out;
+}
+
 Component parseText(std::string_view text, bool lean, unsigned* leniencies) {
   if (libicalMissing()) return nullptr;
   unsigned found = 0;
-  std::string copy = prepared(text.substr(0, std::min(text.size(), text.find('\0'))), lean, found);
+  std::string copy =
+      foldedLongLines(prepared(text.substr(0, std::min(text.size(), text.find('\0'))), lean, found));
   if (leniencies != nullptr) *leniencies |= found;
   icalcomponent* c = L().icalparser_parse_string(copy.c_str());
   L().icalerror_clear_errno();
@@ -919,7 +975,8 @@ ItemNotes notesOf(icalcomponent* item, const MovedOccurrences& moved, const Time
   std::string description = textOf(ps.description);
   std::string text;
   if (description.empty()) text = summary;
-  else if (!summary.empty() && !repeatsSummary(description, summary)) text = summary + "\r\n" + description;
+  else if (!summary.empty() && !repeatsSummary(description, summary) && summaryOf(withCrLf(description)) != summary)
+    text = summary + "\r\n" + description;
   else text = description;
   text = withCrLf(text);
   if (text.empty()) {

@@ -168,6 +168,9 @@ struct CalendarParts {
 CalendarParts calendarParts(std::string_view calendar);
 std::vector<ItemText> itemTexts(std::string_view calendar);
 
+// The text with every line break (CR LF, a CR or an LF alone) as CR LF.
+std::string withCrLf(std::string_view text);
+
 // One item of itemTexts, parsed for taking notes from it: only what notesOf and
 // itemName read is kept (libical's reading of properties is most of an import's
 // time), so never for an item that is written back. Nothing when libical finds no

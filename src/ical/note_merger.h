@@ -10,9 +10,12 @@
 // note is appended.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <set>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "ical/note_event.h"
@@ -32,10 +35,23 @@ class NoteMerger {
   // The records as the notes file's bytes (only records of more than 6 characters,
   // each followed by 0xEE).
   std::string fileBytes() const;
+  // The length of fileBytes(), without making it.
+  std::uint64_t fileSize() const { return fileSize_; }
+  // The most that adding the note can make the file grow by.
+  static std::uint64_t mostAdded(const Note& note);
 
  private:
   void index(std::size_t i);
+  // Whether record i holds the text as one of its paragraphs (holdsText), through
+  // the record's paragraphs kept as hashes: the cost of a day's many notes grows
+  // with their number, not its square.
+  bool holds(std::size_t i, std::string_view text);
+  void addParagraphs(std::set<std::pair<std::uint64_t, std::uint64_t>>& into, std::string_view shown);
   std::vector<std::string> records_;
+  // The paragraphs of the records looked in so far, as two 64-bit hashes of their
+  // displayText each.
+  std::unordered_map<std::size_t, std::set<std::pair<std::uint64_t, std::uint64_t>>> paragraphs_;
+  std::uint64_t fileSize_ = 0;
   std::vector<char> asIs_;                               // the record's text is shown as it is
   std::unordered_map<core::Serial, std::size_t> once_;  // first once-only note of a day
   std::unordered_map<int, std::size_t> yearly_;         // last yearly note of month * 32 + day

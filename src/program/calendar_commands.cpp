@@ -7,24 +7,12 @@
 #include <string_view>
 
 #include "core/errors.h"
+#include "core/notes_file.h"
 #include "ical/calendar_file.h"
 
 namespace daylo::program {
 
-namespace {
-
-// All of `bytes` to a descriptor; the error when that fails (a full disk, a closed pipe).
-core::Status writeAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return core::errorFromErrno(errno);
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return {};
-}
-
-}  // namespace
+using core::writeAll;
 
 int runCalendarCommand(const CommandLine& cl, const core::NotesLocation& notes, core::NotesMirror* mirror) {
   ical::RunOutcome r;

@@ -354,17 +354,27 @@ std::string notesHelpText(const std::string& path, bool named, bool inDataHome) 
 std::string versionText() { return "DAYLO " DAYLO_VERSION "\n"; }
 
 int printToStandardOutput(const std::string& text) {
+  StandardOutput out;
+  out.put(text);
+  return out.finish();
+}
+
+bool StandardOutput::put(std::string_view text) {
+  if (why_ != 0) return false;
+  errno = 0;
+  if (std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && !std::ferror(stdout)) return true;
+  why_ = errno != 0 ? errno : EIO;
+  return false;
+}
+
+int StandardOutput::finish() {
   // The buffer goes out here, not at exit, so that a failure is still seen.
   errno = 0;
-  bool written = std::fputs(text.c_str(), stdout) >= 0;
-  int why = errno;
-  if (std::fflush(stdout) != 0 && written) {
-    written = false;
-    why = errno;
-  }
-  if (written && !std::ferror(stdout)) return 0;
+  if (std::fflush(stdout) != 0 && why_ == 0) why_ = errno != 0 ? errno : EIO;
+  if (why_ == 0 && std::ferror(stdout)) why_ = EIO;
+  if (why_ == 0) return 0;
   std::fprintf(stderr, "daylo: standard output could not be written: %s\n",
-               std::string(core::errorFromErrno(why != 0 ? why : EIO).text()).c_str());
+               std::string(core::errorFromErrno(why_).text()).c_str());
   return kExitFailure;
 }
 

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace daylo::program {
 
@@ -62,5 +63,17 @@ std::string notesHelpText(const std::string& path, bool named, bool inDataHome);
 // output and makes sure it got there: a write that failed (a full disk, a closed
 // standard output) is said on standard error. The exit status: 0, or kExitFailure after a failure.
 int printToStandardOutput(const std::string& text);
+
+// Standard output written a part at a time, as a long text is made (--agenda):
+// put() is false once a write failed; finish() makes sure the rest got there and
+// gives printToStandardOutput's status, having said any failure on standard error.
+class StandardOutput {
+ public:
+  bool put(std::string_view text);
+  int finish();
+
+ private:
+  int why_ = 0;  // the error number of the first failed write
+};
 
 }  // namespace daylo::program

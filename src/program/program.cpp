@@ -99,6 +99,12 @@ Ending Program::run() {
   try {
     startUp();
     app_.run();
+    // The last save failed (the message box said why at Quit): the status says so,
+    // and so does a line after the terminal is restored.
+    if (state_.notes.saveFailed()) {
+      ending.status = 1;
+      if (ending.message.empty()) ending.message = state_.notes.saveFailureLine(state_.notesPath);
+    }
     return ending;
   } catch (const std::exception& e) {
     reason = shownReason(e.what());

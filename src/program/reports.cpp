@@ -102,9 +102,21 @@ std::string monthText(const Platform& platform, int year, int month) {
 std::string agendaText(const core::NoteStore& notes, core::Serial first, int days,
                        const core::HolidayChoice& holidays) {
   std::string out;
-  for (const core::AgendaItem& item : core::agenda(notes, first, days, holidays))
-    appendDayText(out, item.day, item.text);
+  writeAgenda(notes, first, days, holidays, [&](std::string_view lines) {
+    out += lines;
+    return true;
+  });
   return out;
+}
+
+void writeAgenda(const core::NoteStore& notes, core::Serial first, int days, const core::HolidayChoice& holidays,
+                 const std::function<bool(std::string_view)>& out) {
+  std::string lines;
+  core::forEachAgendaItem(notes, first, days, holidays, [&](const core::AgendaItem& item) {
+    lines.clear();
+    appendDayText(lines, item.day, item.text);
+    return out(lines);
+  });
 }
 
 std::string searchText(const core::NoteStore& notes, std::string_view words) {
@@ -139,9 +151,12 @@ Report fromNotes(const Platform& platform, bool named, MakeText text) {
 
 }  // namespace
 
-Report agendaReport(const Platform& platform, bool named, core::Serial first, int days) {
-  return fromNotes(platform, named,
-                   [&](const core::NoteStore& notes) { return agendaText(notes, first, days, platform.holidays); });
+Report agendaReport(const Platform& platform, bool named, core::Serial first, int days,
+                    const std::function<bool(std::string_view)>& out) {
+  return fromNotes(platform, named, [&](const core::NoteStore& notes) {
+    writeAgenda(notes, first, days, platform.holidays, out);
+    return std::string();
+  });
 }
 
 Report searchReport(const Platform& platform, bool named, std::string_view words) {

@@ -5,6 +5,7 @@
 // needs or touches a terminal.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -24,6 +25,10 @@ std::string monthText(const Platform& platform, int year, int month);
 // its code page 437 glyph), so no control byte reaches a terminal.
 std::string agendaText(const core::NoteStore& notes, core::Serial first, int days,
                        const core::HolidayChoice& holidays = {});
+// The same lines handed to `out` as they are made, an item's lines at a time, so
+// that memory stays flat however many days there are. False from `out` stops.
+void writeAgenda(const core::NoteStore& notes, core::Serial first, int days, const core::HolidayChoice& holidays,
+                 const std::function<bool(std::string_view)>& out);
 
 // The notes whose text holds every word of `words` (core::NoteSearch), in date
 // order, each as agendaText shows a note: a yearly note once, on the date of its
@@ -41,7 +46,10 @@ struct Report {
   std::string problem;
 };
 Report monthReport(const Platform& platform, bool named, int year, int month);
-Report agendaReport(const Platform& platform, bool named, core::Serial first, int days);
+// --agenda writes its lines to `out` as writeAgenda makes them, once the notes are
+// read: the report's text stays empty.
+Report agendaReport(const Platform& platform, bool named, core::Serial first, int days,
+                    const std::function<bool(std::string_view)>& out);
 Report searchReport(const Platform& platform, bool named, std::string_view words);
 
 }  // namespace daylo::program

@@ -451,6 +451,11 @@ void TerminalBackend::suspend() {
 void TerminalBackend::resume() {
   if (!suspended_) return;
   suspended_ = false;
+  // Keys typed while the command ran and never read by it were meant for it: taken
+  // now, an Enter on Shell would run it again. The modes are raw first, so that a
+  // Ctrl+C typed meanwhile is dropped as a byte and no signal comes of it after.
+  rawModes();
+  tcflush(fd_, TCIFLUSH);
   takeTerminalBack();
 }
 

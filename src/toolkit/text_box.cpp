@@ -26,6 +26,8 @@ void TextBox::setText(std::string t) {
   text_.assign(std::move(t));
   caret_ = anchor_ = 0;
   topRow_ = leftCol_ = 0;
+  edgePos_ = 0;
+  edgeCol_ = 0;
   goalCol_ = -1;
   laidOut_ = false;
   if (changed) raiseChange();
@@ -61,6 +63,8 @@ void TextBox::replace(std::size_t pos, std::size_t removed, std::string_view s) 
     layout();
     text_.replace(pos, removed, s);
     if (multiLine_) wrap_.edited(text_.ref(), pos, removed, s.size());
+    // What stands before the edge is as it was only for an edit after it.
+    if (pos <= edgePos_) edgePos_ = 0, edgeCol_ = 0;
   }
   // Inserted bytes may join what stands beside them into one character.
   caret_ = anchor_ = snap(pos + s.size());
@@ -136,6 +140,7 @@ int TextBox::rowOfCaret() const {
 }
 
 int TextBox::columnOf(int row, std::size_t pos) const {
+  if (!multiLine_) return lineColumn(pos);
   WrappedText::TextRow r = rowAt(row);
   return rowWidth(text_.ref(), r.begin, pos, kTabStop);
 }
@@ -194,11 +199,27 @@ void TextBox::showCaret() {
     return;
   }
   int w = textColumns();
-  int total = rowWidth(text_.ref(), 0, text_.size(), kTabStop);
+  int col = lineColumn(caret_);
+  int total = columnAfter(text_.ref(), caret_, text_.size(), col, kTabStop);
   leftCol_ = std::min(leftCol_, std::max(0, total - w + 1));
-  int col = columnOf(0, caret_);
   if (col < leftCol_) leftCol_ = col;
   else if (col >= leftCol_ + w) leftCol_ = col - w + 1;
+  followEdge();
+}
+
+int TextBox::lineColumn(std::size_t pos) const {
+  if (pos < edgePos_) edgePos_ = 0, edgeCol_ = 0;
+  return columnAfter(text_.ref(), edgePos_, pos, edgeCol_, kTabStop);
+}
+
+void TextBox::followEdge() const {
+  // Kept some way left of the first column shown, so that the line coming back
+  // by a few columns (a Backspace at its end) still finds the edge before it.
+  constexpr int kSlack = 64;
+  if (edgeCol_ > leftCol_ || edgePos_ > text_.size()) edgePos_ = 0, edgeCol_ = 0;
+  PlaceInRow at = lastStartAtOrBefore(text_.ref(), edgePos_, edgeCol_, leftCol_ - kSlack, kTabStop);
+  edgePos_ = at.pos;
+  edgeCol_ = at.col;
 }
 
 int TextBox::topRow() const {
@@ -437,11 +458,13 @@ void TextBox::paint(Canvas& c) const {
   int shownRows = multiLine_ ? a.text.h : std::min(a.text.h, 1);
   int x0 = a.text.x - (multiLine_ ? 0 : leftCol_);
   int limit = (multiLine_ ? 0 : leftCol_) + a.text.w;
+  if (!multiLine_) followEdge();
   for (int i = 0; i < shownRows && topRow_ + i < rows; ++i) {
     WrappedText::TextRow row = rowAt(multiLine_ ? topRow_ + i : 0);
     int y = a.text.y + i;
-    int col = 0;
-    std::size_t p = row.begin;
+    // One line is drawn from its edge: what lies left of it is not shown.
+    int col = multiLine_ ? 0 : edgeCol_;
+    std::size_t p = multiLine_ ? row.begin : edgePos_;
     while (p < row.end && col < limit) {
       std::string_view bytes = t.bytes(p, std::min<std::size_t>(4, row.end - p));
       Glyph g = decodeGlyph(bytes);

@@ -119,6 +119,14 @@ class TextBox : public Control {
   std::size_t caret_ = 0, anchor_ = 0;
   mutable int topRow_ = 0;  // first row shown (multi-line); kept in range by layout()
   int leftCol_ = 0;         // first column shown (one line)
+  // One line: a character start at or left of the first column shown, and its
+  // column, with the text before it as it was when it was found. Columns are
+  // counted from there, so that a key typed into a long line costs what is shown,
+  // not the whole line.
+  mutable std::size_t edgePos_ = 0;
+  mutable int edgeCol_ = 0;
+  int lineColumn(std::size_t pos) const;  // the column of `pos`, a character start
+  void followEdge() const;                // the edge to the last start at or before leftCol_
   int goalCol_ = -1;        // the column Up and Down keep to; -1: the caret's
   Drag drag_ = Drag::None;
   mutable WrappedText wrap_;

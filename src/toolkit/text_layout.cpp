@@ -60,8 +60,7 @@ int advance(char first, const Char& c, int col, int tabStop) {
   return isTab(first, tabStop) ? tabStop - col % tabStop : c.width;
 }
 
-int columnsOf(const TextRef& s, std::size_t from, std::size_t to, int tabStop) {
-  int col = 0;
+int columnsOf(const TextRef& s, std::size_t from, std::size_t to, int tabStop, int col = 0) {
   while (from < to) {
     Char c = characterAt(s, from, to);
     col += advance(s[from], c, col, tabStop);
@@ -157,6 +156,21 @@ int rowWidth(std::string_view s, int tabStop) { return columnsOf(TextRef(s), 0, 
 
 int rowWidth(const TextRef& s, std::size_t from, std::size_t to, int tabStop) {
   return columnsOf(s, from, to, tabStop);
+}
+
+int columnAfter(const TextRef& s, std::size_t from, std::size_t to, int col, int tabStop) {
+  return columnsOf(s, from, to, tabStop, col);
+}
+
+PlaceInRow lastStartAtOrBefore(const TextRef& s, std::size_t from, int col, int target, int tabStop) {
+  while (from < s.size()) {
+    Char c = characterAt(s, from, s.size());
+    int next = col + advance(s[from], c, col, tabStop);
+    if (next > target) break;
+    col = next;
+    from += c.bytes;
+  }
+  return {from, col};
 }
 
 // --- a text kept wrapped -------------------------------------------------------

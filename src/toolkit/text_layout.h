@@ -61,6 +61,17 @@ std::vector<std::string> wrapText(std::string_view text, int columns);
 int rowWidth(std::string_view s, int tabStop = 0);
 // The same for bytes [from, to) of `s`, which begin a row.
 int rowWidth(const TextRef& s, std::size_t from, std::size_t to, int tabStop = 0);
+// The column after bytes [from, to) of `s` that begin at column `col` of their row
+// (a TAB reaches the next stop from there).
+int columnAfter(const TextRef& s, std::size_t from, std::size_t to, int col, int tabStop);
+// From the character that begins at `from`, at column `col` of its row: the last
+// character start at or before column `target` and its column (`from` itself when
+// it is past `target` already).
+struct PlaceInRow {
+  std::size_t pos;
+  int col;
+};
+PlaceInRow lastStartAtOrBefore(const TextRef& s, std::size_t from, int col, int target, int tabStop);
 
 // --- a text kept wrapped -------------------------------------------------------
 

@@ -491,6 +491,23 @@ void Mirror::absorb(core::NoteStore& notes, Found found) {
   });
   for (MirroredItem& item : toAttach) attach(std::move(item));
 
+  // Never more than a start loads: items that would make the notes file larger
+  // leave the table and the directory as they are, for this run.
+  std::uint64_t size = notes.serializedSize();
+  auto fileSize = [](std::string_view r) -> std::uint64_t { return written(r) ? r.size() + 1 : 0; };
+  for (auto& [i, rec] : changed)
+    if (!removed.count(i)) size += fileSize(rec) - fileSize(notes.note(static_cast<int>(i)).record);
+  for (const std::string& rec : added) size += fileSize(rec);
+  for (std::size_t i : removed)
+    if (i < count) size -= fileSize(notes.note(static_cast<int>(i)).record);
+  if (size > core::kMaxNotesFileSize) {
+    off_ = true;
+    problems_.push_back("daylo: the items of the vdir " + core::printable(dir_) +
+                        " would make the notes larger than the 256 MiB a start loads, so the vdir was "
+                        "left as it is and the notes were kept as they were\n");
+    return;
+  }
+
   // The table takes it all; the state follows the table's order.
   for (auto& [i, rec] : changed)
     if (!removed.count(i)) notes.setRecord(static_cast<int>(i), rec);
@@ -528,6 +545,7 @@ void Mirror::beforeSave(core::NoteStore& notes) {
     if (off_) return;
   }
   pairing_ = pair(notes);
+  pairedAt_ = notes.replacements();
   for (int i = 0; i < notes.count(); ++i) {
     int g = pairing_.groupOfNote[static_cast<std::size_t>(i)];
     if (g < 0) continue;
@@ -561,11 +579,23 @@ void Mirror::beforeSave(core::NoteStore& notes) {
 
 void Mirror::afterSave(const core::NoteStore& notes, bool saved) {
   if (off_ || later_ || preview_) return;
+  // A directory that went away, is no directory any more, or may no longer be
+  // searched or written: nothing is written to it at this save, the state stays.
+  stopped_ = false;
+  if (core::Status usable = directoryUsable(dir_); !usable) {
+    directoryFailed(usable.error());
+    pairing_ = {};
+    return;
+  }
   // Whether the directory is still as the last look found it, but for DAYLO's own
   // writes that follow.
   core::Result<FileStamp> now = stampOf(dir_, ".");
   const bool clean = sealable_ && now && *now == scanned_;
-  if (pairing_.groupOfNote.size() != static_cast<std::size_t>(notes.count())) pairing_ = pair(notes);
+  // The table was replaced by another program's file merged in: its entries are
+  // other notes than those paired before, matched again note by note.
+  if (pairing_.groupOfNote.size() != static_cast<std::size_t>(notes.count()) ||
+      pairedAt_ != notes.replacements())
+    pairing_ = pair(notes);
   // The names and UIDs a new item must not take.
   taken_.clear();
   for (const MirroredNote& g : state_.notes)
@@ -592,7 +622,7 @@ void Mirror::afterSave(const core::NoteStore& notes, bool saved) {
       group = {std::string(rec.substr(0, core::kKeyLength)), rec[core::kKeyLength], {}};
     }
     bool pending = std::any_of(group.items.begin(), group.items.end(), [](const MirroredItem& it) { return it.pending; });
-    if (pending || rec != group.record()) {
+    if (!stopped_ && (pending || rec != group.record())) {
       NoteParts note = partsOf(rec);
       if (std::optional<std::string> bytes = newItem(note, group)) {
         created.push_back(next.notes.size());
@@ -607,11 +637,18 @@ void Mirror::afterSave(const core::NoteStore& notes, bool saved) {
     std::vector<std::pair<std::string, std::string_view>> files;
     files.reserve(created.size());
     for (std::size_t k = 0; k < created.size(); ++k) files.emplace_back(next.notes[created[k]].items[0].name, createdBytes[k]);
-    std::vector<core::Result<FileStamp>> w = writeNewItems(dir_, files);
+    // A few go one by one, as any item is written; many together.
+    constexpr std::size_t kFewItems = 16;
+    std::vector<core::Result<FileStamp>> w;
+    if (files.size() < kFewItems) {
+      for (const auto& [name, bytes] : files) w.push_back(vdir::writeItem(dir_, name, bytes, nullptr, true));
+    } else {
+      w = writeNewItems(dir_, files);
+    }
     for (std::size_t k = 0; k < created.size(); ++k) {
       MirroredItem& item = next.notes[created[k]].items[0];
       if (!w[k]) {
-        problem(item.name, "written", w[k].error());
+        failed(item.name, "written", w[k].error());
         next.notes[created[k]].items.clear();  // made at the next save
         continue;
       }
@@ -625,14 +662,14 @@ void Mirror::afterSave(const core::NoteStore& notes, bool saved) {
   for (std::size_t g = 0; g < state_.notes.size(); ++g) {
     if (placed[g]) continue;
     MirroredNote& group = state_.notes[g];
-    std::erase_if(group.items, [&](const MirroredItem& it) { return !it.readOnly && removeIfUnchanged(it); });
+    if (!stopped_) std::erase_if(group.items, [&](const MirroredItem& it) { return !it.readOnly && removeIfUnchanged(it); });
     if (!group.items.empty()) next.notes.push_back(std::move(group));
   }
   next.unreadable = std::move(state_.unreadable);
   state_ = std::move(next);
   pairing_ = {};
   // The state file speaks for the notes file: written only when that holds the table.
-  if (!saved) return;
+  if (!saved || stopped_) return;
   // Written again, with the same bytes, where that tells the next start that the
   // directory is as DAYLO left it; when another program changed it since it was
   // looked at, the next start must look at it again.
@@ -659,9 +696,12 @@ std::optional<std::string> Mirror::newItem(const NoteParts& note, MirroredNote& 
   if (!items.empty() && (items[0].readOnly || !(items[0].name.empty() || items[0].pending))) return std::nullopt;
   group.key = note.key;
   group.flag = note.flag;
+  if (stopped_) return std::nullopt;
   if (items.empty()) items.emplace_back();
   MirroredItem& item = items[0];
-  item.name = freeName(note, item.uid);
+  std::optional<std::string> name = freeName(note, item.uid);
+  if (!name) return std::nullopt;  // writeNote says why
+  item.name = std::move(*name);
   item.key = note.key;
   item.flag = note.flag;
   item.text = note.text;
@@ -685,7 +725,7 @@ bool Mirror::writeItem(MirroredItem& item, const NoteParts& note) {
   if (!bytes) bytes = format_.create(note, item.uid);
   core::Result<FileStamp> w = vdir::writeItem(dir_, item.name, *bytes);
   if (!w) {
-    problem(item.name, "written", w.error());
+    failed(item.name, "written", w.error());
     return false;
   }
   item.stamp = *w;
@@ -696,10 +736,13 @@ bool Mirror::writeItem(MirroredItem& item, const NoteParts& note) {
 }
 
 bool Mirror::createItem(MirroredItem& item, const NoteParts& note) {
-  item.name = freeName(note, item.uid);
-  core::Result<FileStamp> w = vdir::writeItem(dir_, item.name, format_.create(note, item.uid));
+  if (stopped_) return false;
+  std::optional<std::string> name = freeName(note, item.uid);
+  if (!name) return false;
+  item.name = std::move(*name);
+  core::Result<FileStamp> w = vdir::writeItem(dir_, item.name, format_.create(note, item.uid), nullptr, true);
   if (!w) {
-    problem(item.name, "written", w.error());
+    failed(item.name, "written", w.error());
     return false;
   }
   item.pending = false;
@@ -717,23 +760,47 @@ bool Mirror::removeIfUnchanged(const MirroredItem& item) {
   if (!st) return true;            // already gone
   if (*st != item.stamp) return true;  // changed elsewhere: left for the next start
   if (core::Status s = removeItem(dir_, item.name); !s) {
-    problem(item.name, "removed", s.error());
+    failed(item.name, "removed", s.error());
     return false;
   }
   return true;
 }
 
-std::string Mirror::freeName(const NoteParts& note, std::string& uid) {
-  for (int n = 0;; ++n) {
+std::optional<std::string> Mirror::freeName(const NoteParts& note, std::string& uid) {
+  constexpr int kTries = 1000;
+  for (int n = 0; n < kTries; ++n) {
     uid = format_.newUid(note, n);
     std::string name = uid + ".ics";
     if (taken_.count(uid) || taken_.count(name)) continue;
-    core::Result<FileStamp> st = stampOf(dir_, name);
-    if (st || st.error().number != kFileNotFound) continue;  // a file of another client, or one that cannot be looked at
+    // Any file in the place counts, a dangling symbolic link too: a new item is
+    // never written through a name another program put there.
+    core::Result<bool> there = nameTaken(dir_, name);
+    if (!there) {
+      failed(name, "written", there.error());
+      return std::nullopt;
+    }
+    if (*there) continue;  // a file of another client
     taken_.insert(uid);
     taken_.insert(name);
     return name;
   }
+  failed(format_.newUid(note, 0) + ".ics", "written", core::Error{core::kFileExists});
+  return std::nullopt;
+}
+
+void Mirror::failed(const std::string& name, const char* what, core::Error e) {
+  // The directory itself failing stops this save's writing there at once.
+  if (core::Status usable = directoryUsable(dir_); !usable) {
+    stopped_ = true;
+    directoryFailed(usable.error());
+    return;
+  }
+  problem(name, what, e);
+}
+
+void Mirror::directoryFailed(core::Error e) {
+  problems_.push_back("daylo: the vdir " + core::printable(dir_) + " could not be written to: " +
+                      std::string(e.text()) + "; it was left as it was at this save\n");
 }
 
 void Mirror::problem(const std::string& name, const char* what, core::Error e) {

@@ -107,8 +107,13 @@ class Mirror final : public core::NotesMirror {
   // knew it; false when it stays (and so stays in the state).
   bool removeIfUnchanged(const MirroredItem& item);
   // A file name (the UID and ".ics") that neither the state nor the directory holds.
-  std::string freeName(const NoteParts& note, std::string& uid);
+  // None when the directory cannot tell, or no name was free after many tries.
+  std::optional<std::string> freeName(const NoteParts& note, std::string& uid);
   void problem(const std::string& name, const char* what, core::Error e);
+  // A write or removal that failed: the problem, and this save's writing stopped
+  // when it is the directory that fails.
+  void failed(const std::string& name, const char* what, core::Error e);
+  void directoryFailed(core::Error e);
 
   std::string dir_;
   const ItemFormat& format_;
@@ -125,6 +130,8 @@ class Mirror final : public core::NotesMirror {
   FileStamp scanned_{};     // the directory's stamp when its names were last read
   bool sealable_ = false;   // no change of DAYLO's own since then but its saves
   Pairing pairing_;         // from beforeSave to afterSave
+  std::uint64_t pairedAt_ = 0;  // the table's replacements() when it was paired
+  bool stopped_ = false;    // the directory failed during this save: nothing more written
   std::vector<std::string> problems_;
   std::set<std::string> taken_;  // names and UIDs in use, during afterSave
   mutable bool peeked_ = false;  // the state file read for readOnly before the first save

@@ -52,8 +52,17 @@ core::Result<DirScan> scanItems(const std::string& dir) {
   const int fd = ::dirfd(d);
   DirScan scan;
   std::set<std::string> bases;
-  errno = 0;
-  while (const dirent* e = ::readdir(d)) {
+  // A listing cut short by a read error is no listing: the items it missed would
+  // look removed, and their notes would leave the table.
+  for (;;) {
+    errno = 0;
+    const dirent* e = ::readdir(d);
+    if (e == nullptr) {
+      if (errno == 0) break;
+      core::Error failed = lastError();
+      ::closedir(d);
+      return failed;
+    }
     if (isItemName(e->d_name)) {
       if (e->d_type == DT_REG || e->d_type == DT_UNKNOWN || e->d_type == DT_LNK) scan.items.push_back({e->d_name, {}});
     } else if (std::string base = temporaryBase(e->d_name); !base.empty()) {
@@ -105,6 +114,21 @@ core::Result<FileStamp> stampOf(const std::string& dir, const std::string& name)
   return stampFrom(st);
 }
 
+core::Result<bool> nameTaken(const std::string& dir, const std::string& name) {
+  struct stat st {};
+  if (::lstat((dir + "/" + name).c_str(), &st) == 0) return true;
+  if (errno == ENOENT) return false;
+  return lastError();
+}
+
+core::Status directoryUsable(const std::string& dir) {
+  int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return lastError();
+  ::close(fd);
+  if (::faccessat(AT_FDCWD, dir.c_str(), W_OK | X_OK, AT_EACCESS) != 0) return lastError();
+  return {};
+}
+
 core::Result<ItemBytes> readItem(const std::string& dir, const std::string& name, std::uint64_t limit) {
   // Looked at before it is opened: opening a FIFO wakes a writer waiting on it, and
   // opening a device can act on it. O_NONBLOCK: one put there in between must not
@@ -146,9 +170,10 @@ core::Result<ItemBytes> readItem(const std::string& dir, const std::string& name
 }
 
 core::Result<FileStamp> writeItem(const std::string& dir, const std::string& name, std::string_view bytes,
-                                  core::NotesLock* lock) {
+                                  core::NotesLock* lock, bool fresh) {
   core::FileStamp written;
-  if (core::Status s = core::writeWholeFile(dir + "/" + name, bytes, lock, &written); !s) return s.error();
+  const core::NewFile made = fresh ? core::NewFile::PrivateNew : core::NewFile::Private;
+  if (core::Status s = core::writeWholeFile(dir + "/" + name, bytes, lock, &written, made); !s) return s.error();
   return FileStamp{written.size, written.modified, written.inode};
 }
 
@@ -220,6 +245,9 @@ std::string collectionsIn(const std::string& dir) {
 
 std::string prepareDirectory(const std::string& dir) {
   const std::string shown = core::printable(dir);
+  if (dir.size() > kMaxDirectoryPath)
+    return "daylo: the vdir " + shown + " has too long a path (" + std::to_string(dir.size()) +
+           " bytes, at most " + std::to_string(kMaxDirectoryPath) + ")\n";
   // Each missing part of the path is made, private to the user like the notes.
   for (std::size_t slash = dir.find('/', 1);; slash = dir.find('/', slash + 1)) {
     std::string part = dir.substr(0, slash);

@@ -42,6 +42,18 @@ core::Result<DirScan> scanItems(const std::string& dir);
 // The stamp of dir/name; error 53 when it is not there.
 core::Result<FileStamp> stampOf(const std::string& dir, const std::string& name);
 
+// Whether dir/name is there, as any kind of file (a symbolic link, dangling or not,
+// counts); an error when the directory cannot tell (not searchable, no directory).
+core::Result<bool> nameTaken(const std::string& dir, const std::string& name);
+
+// Why the directory cannot be written to now (gone, no directory any more, not
+// searchable or writable), or ok.
+core::Status directoryUsable(const std::string& dir);
+
+// The longest path of a vdir: its items, their temporary files and its state file
+// must fit the system's path length beside it.
+inline constexpr std::size_t kMaxDirectoryPath = 4096 - 160;
+
 // An item's bytes and the stamp of the file that was read.
 struct ItemBytes {
   std::string bytes;
@@ -54,9 +66,11 @@ core::Result<ItemBytes> readItem(const std::string& dir, const std::string& name
 
 // Writes dir/name through a temporary file beside it whose name ends in ".tmp",
 // fsync and rename (the notes file's writer): a failure or a kill leaves the old
-// file or the new one, never a part. The stamp of the file written.
+// file or the new one, never a part. The stamp of the file written. Made private
+// to the user (0600); a `fresh` item must not be there at all (nothing at its
+// name is followed or replaced: error 58).
 core::Result<FileStamp> writeItem(const std::string& dir, const std::string& name, std::string_view bytes,
-                                  core::NotesLock* lock = nullptr);
+                                  core::NotesLock* lock = nullptr, bool fresh = false);
 
 // New items of the directory at once (each name and its bytes): as writeItem
 // writes each, but made durable together (core::writeNewFiles), never over a file

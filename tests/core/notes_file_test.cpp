@@ -1,14 +1,20 @@
 #include "core/notes_file.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/file.h>
 #include <sys/inotify.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstring>
+#include <fstream>
 #include <filesystem>
 #include <functional>
 #include <set>
@@ -98,6 +104,7 @@ TEST_F(NotesTest, NewFilesWrittenTogether) {
 // ---- where a rename cannot be done, or must not be ----
 
 TEST_F(NotesTest, SavedInPlaceWhereARenameCannotOrMustNotBeDone) {
+  DAYLO_NEEDS_ROOT("to give files to other users and run as user nobody");
   struct Case {
     const char* name;
     // Makes the notes in `d` (a new directory, root's, mode 0755); returns the path
@@ -180,6 +187,7 @@ TEST_F(NotesTest, InPlaceOnAFullDiskLeavesTheOldFile) {
 }
 
 TEST_F(NotesTest, AFileThisUserMayNotWriteIsNotReplaced) {
+  DAYLO_NEEDS_ROOT("to give files to other users and run as user nobody");
   struct Case {
     const char* name;
     uid_t owner;
@@ -222,9 +230,11 @@ TEST_F(NotesTest, AFileThisUserMayNotWriteIsNotReplaced) {
 bool lockedElsewhere(const std::string& path) {
   std::string got = inChild(
       [&] {
-        int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
         if (fd < 0) return std::string("no file");
-        bool busy = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+        struct flock l {};
+        l.l_type = F_WRLCK;
+        bool busy = ::fcntl(fd, F_OFD_SETLK, &l) != 0 && (errno == EAGAIN || errno == EACCES);
         ::close(fd);
         return std::string(busy ? "busy" : "free");
       },
@@ -342,11 +352,12 @@ TEST_F(NotesTest, NotesThatAreNoRegularFileAreRefusedUnopened) {
   EXPECT_FALSE(fs::exists(dir_ / "new.dat"));
 }
 
-// A new file that --notes names where this user cannot make one (a directory of
-// another user's) is refused at the start too, or every note of the run would be
-// lost at quit; a file that is there, the user's own directory, and CAL.DAT beside
-// the program (unnamed) are not.
+// A new file where this user cannot make one (a directory of another user's) is
+// refused at the start, whether --notes named it or it is CAL.DAT beside the
+// program, or every note of the run would be lost at quit; a file that is there and
+// the user's own directory are not.
 TEST_F(NotesTest, ANamedNewFileWhereNoneCanBeMadeIsRefused) {
+  DAYLO_NEEDS_ROOT("to give files to other users and run as user nobody");
   fs::permissions(dir_, fs::perms(0755));
   fs::create_directory(dir_ / "root");  // root's, mode 0755
   fs::create_directory(dir_ / "mine");
@@ -360,7 +371,8 @@ TEST_F(NotesTest, ANamedNewFileWhereNoneCanBeMadeIsRefused) {
   } cases[] = {
       {(dir_ / "root/new.dat").string(), true,
        "daylo: the notes file " + (dir_ / "root/new.dat").string() + " cannot be made: Permission denied\n"},
-      {(dir_ / "root/new.dat").string(), false, ""},
+      {(dir_ / "root/new.dat").string(), false,
+       "daylo: the notes file " + (dir_ / "root/new.dat").string() + " cannot be made: Permission denied\n"},
       {(dir_ / "root/there.dat").string(), true, ""},
       {(dir_ / "mine/new.dat").string(), true, ""},
   };
@@ -375,7 +387,7 @@ TEST_F(NotesTest, ANamedNewFileWhereNoneCanBeMadeIsRefused) {
 // protected_symlinks says; a save through another user's link is refused and the
 // file it names stays as it was.
 TEST_F(NotesTest, NoWritingThroughAnotherUsersLinkInASharedDirectory) {
-  ASSERT_EQ(::geteuid(), 0u) << "the test plants links of other users";
+  DAYLO_NEEDS_ROOT("to plant links of other users");
   const uid_t kPlanter = 4242, kVictim = 4343;
   fs::path shared = dir_ / "shared", open = dir_ / "open";
   fs::create_directory(shared);
@@ -418,6 +430,56 @@ TEST_F(NotesTest, NoWritingThroughAnotherUsersLinkInASharedDirectory) {
   EXPECT_EQ(readFile(victim), "By the owner's link");
 }
 
+// The user's data directory is checked at the start as a named file is: under a
+// path that is a file, under a directory this user may not write (HOME=/nonexistent
+// as a user who may not write /), or one of another user's or that others may
+// write, no notes could be kept, or others could read or replace them: refused
+// before the screen is taken. A missing one under the user's own home is fine.
+TEST_F(NotesTest, ADataPlaceWhereNotesCannotBeKeptIsRefusedAtTheStart) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root, to act as user nobody and to make another user's directory";
+  fs::permissions(dir_, fs::perms(0755));
+  writeFile(dir_ / "xdg-file", "not a directory");
+  fs::create_directories(dir_ / "shared" / "daylo");
+  fs::permissions(dir_ / "shared" / "daylo", fs::perms(0777));  // root's, open to all
+  fs::create_directories(dir_ / "lax" / "daylo");
+  fs::permissions(dir_ / "lax" / "daylo", fs::perms(0777));
+  chownTo(dir_ / "lax", kNobody);
+  chownTo(dir_ / "lax" / "daylo", kNobody);  // nobody's own, but writable by all
+  fs::create_directories(dir_ / "home");
+  chownTo(dir_ / "home", kNobody);
+  const std::string kNoDir = "daylo: the directory of the notes file ";
+  struct Case {
+    fs::path path;
+    std::string problem;
+  } cases[] = {
+      {dir_ / "xdg-file" / "daylo" / "CAL.DAT", "cannot be made: Path not found"},
+      {fs::path("/nonexistent-home/.local/share/daylo/CAL.DAT"), "cannot be made: Permission denied"},
+      {dir_ / "shared" / "daylo" / "CAL.DAT", "belongs to another user or may be written by others; it is not used"},
+      {dir_ / "lax" / "daylo" / "CAL.DAT", "belongs to another user or may be written by others; it is not used"},
+      {dir_ / "home" / ".local" / "share" / "daylo" / "CAL.DAT", ""},
+  };
+  for (const Case& c : cases) {
+    std::string want;
+    if (c.problem.starts_with("cannot"))
+      want = "daylo: the notes file " + c.path.string() + " " + c.problem + "\n";
+    else if (!c.problem.empty())
+      want = kNoDir + c.path.string() + " " + c.problem + "\n";
+    EXPECT_EQ(inChild([&] { return claimNotes(c.path.string(), false, /*dataPlace=*/true).problem; },
+                      /*asNobody=*/true),
+              want)
+        << c.path;
+  }
+  EXPECT_EQ(filesIn(dir_ / "home"), std::set<std::string>{});
+  // And a save does not write into another user's directory made meanwhile.
+  EXPECT_EQ(inChild(
+                [&] {
+                  Status s = makeNotesDirectory((dir_ / "shared" / "daylo" / "CAL.DAT").string());
+                  return s ? std::string("made") : std::string(s.error().text());
+                },
+                true),
+            "Permission denied");
+}
+
 // The user's data directory: nothing is made at the start; a name made of where the
 // file will be stands for the notes, and keeps a second copy off them before the first save
 // and after it, when the directories are made (0700 each) and the file is locked.
@@ -425,11 +487,11 @@ TEST_F(NotesTest, ADataDirectoryIsMadeAtTheFirstSave) {
   const fs::path data = dir_ / "home" / ".local" / "share" / "daylo";
   const std::string notes = (data / "CAL.DAT").string();
   fs::create_directory(dir_ / "home");
-  NotesClaim claim = claimNotes(notes);
+  NotesClaim claim = claimNotes(notes, false, /*dataPlace=*/true);
   ASSERT_EQ(claim.problem, "");
   EXPECT_EQ(filesIn(dir_ / "home"), std::set<std::string>{});
   EXPECT_FALSE(NotesLock::take(notes));  // a second copy is refused
-  EXPECT_EQ(claimNotes(notes).problem,
+  EXPECT_EQ(claimNotes(notes, false, true).problem,
             "daylo: the notes in " + notes + " are in use by another copy of DAYLO\n");
 
   NoteStore s;
@@ -478,7 +540,7 @@ TEST_F(NotesTest, OneNewFileIsOneLockHoweverItsPathIsGiven) {
   };
   {
     // The packaged copy started before its directory was there.
-    NotesClaim held = claimNotes(own);
+    NotesClaim held = claimNotes(own, false, /*dataPlace=*/true);
     ASSERT_EQ(held.problem, "");
     fs::create_directories(data);
     fs::create_directory_symlink(data, dir_ / "alias");
@@ -501,6 +563,107 @@ TEST_F(NotesTest, OneNewFileIsOneLockHoweverItsPathIsGiven) {
           << first.path;
     }
   EXPECT_EQ(filesIn(data), std::set<std::string>{});
+}
+
+// Runs `hold` as user nobody in a child that keeps what it took until the returned
+// function is called (which then waits for the child): "" when it holds, else why not.
+std::function<void()> heldByNobody(const std::function<bool()>& hold, std::string& why) {
+  int ready[2], done[2];
+  if (::pipe(ready) != 0 || ::pipe(done) != 0) {
+    why = "no pipe";
+    return [] {};
+  }
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(ready[0]);
+    ::close(done[1]);
+    bool ok = ::setgroups(0, nullptr) == 0 && ::setresgid(kNobody, kNobody, kNobody) == 0 &&
+              ::setresuid(kNobody, kNobody, kNobody) == 0 && hold();
+    char c = ok ? 'y' : 'n';
+    (void)!::write(ready[1], &c, 1);
+    (void)!::read(done[0], &c, 1);  // until the parent is done
+    ::_exit(0);
+  }
+  ::close(ready[1]);
+  ::close(done[0]);
+  char c = 'n';
+  if (::read(ready[0], &c, 1) != 1 || c != 'y') why = "nobody could not take it";
+  ::close(ready[0]);
+  return [pid, fd = done[1]] {
+    ::close(fd);
+    ::waitpid(pid, nullptr, 0);
+  };
+}
+
+// The abstract socket names bound now whose text begins with `prefix`.
+std::set<std::string> boundNames(const std::string& prefix) {
+  std::set<std::string> names;
+  std::ifstream in("/proc/net/unix");
+  for (std::string line; std::getline(in, line);)
+    if (std::size_t at = line.find(" @" + prefix); at != std::string::npos) names.insert(line.substr(at + 2));
+  return names;
+}
+
+// No other user can keep this user's copy from running: a user who may read the
+// notes (0644) takes every lock a reader can (a read lock of the open file, a
+// flock), or binds the name that stands for a notes file not made yet, as a copy of
+// DAYLO's or a mere bind: this user's first copy still runs, and its second copy
+// is still refused.
+TEST_F(NotesTest, NoOtherUserCanKeepTheNotesFromBeingLocked) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root, to act as user nobody";
+  writeFile(cal_, kOld);
+  fs::permissions(cal_, fs::perms(0644));
+  auto firstThenSecond = [&](const std::string& path, const std::string& what) {
+    Result<NotesLock> first = NotesLock::take(path);
+    ASSERT_TRUE(first) << what << ": " << first.error().text();
+    EXPECT_TRUE(first->held()) << what;
+    Result<NotesLock> second = NotesLock::take(path);
+    ASSERT_FALSE(second) << what;
+    EXPECT_EQ(second.error().number, kFileAlreadyOpen) << what;
+  };
+
+  std::string why;
+  std::function<void()> release = heldByNobody(
+      [&] {
+        int fd = ::open(cal_.c_str(), O_RDONLY | O_CLOEXEC);
+        struct flock l {};
+        l.l_type = F_RDLCK;
+        return fd >= 0 && ::fcntl(fd, F_OFD_SETLK, &l) == 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+      },
+      why);
+  EXPECT_EQ(why, "");
+  firstThenSecond(cal_, "the file read-locked by nobody");
+  release();
+
+  // A notes file not made yet, in a directory nobody may look into.
+  const std::string fresh = (dir_ / "NEW.DAT").string();
+  std::set<std::string> before = boundNames("daylo-notes/");
+  std::string name;
+  {
+    Result<NotesLock> probe = NotesLock::take(fresh);
+    ASSERT_TRUE(probe);
+    std::set<std::string> now = boundNames("daylo-notes/");
+    for (const std::string& n : now)
+      if (!before.count(n)) name = n;
+  }
+  ASSERT_NE(name, "");
+  release = heldByNobody([&] { return NotesLock::take(fresh) && true; }, why);
+  EXPECT_EQ(why, "");
+  firstThenSecond(fresh, "the stand-in held by nobody's copy");
+  release();
+  release = heldByNobody(
+      [&] {
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path + 1, name.data(), name.size());
+        int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        auto size = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+        return fd >= 0 && ::bind(fd, reinterpret_cast<const sockaddr*>(&address), size) == 0;
+      },
+      why);
+  EXPECT_EQ(why, "");
+  firstThenSecond(fresh, "the stand-in's name bound by nobody");
+  release();
 }
 
 TEST_F(NotesTest, AFileOfMode0444IsLocked) {

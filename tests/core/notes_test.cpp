@@ -577,6 +577,7 @@ TEST_F(NotesTest, EmergencySaveWhenStoringRunsOutOfMemory) {
 
 // A file that this user may not write, in a directory this user may not write.
 TEST_F(NotesTest, SaveIntoADirectoryThatCannotBeWrittenLeavesTheOldFile) {
+  DAYLO_NEEDS_ROOT("to run as user nobody");
   const std::string kOld = "35250*Dentist 3pm" + kEE;
   fs::create_directory(dir_ / "prog");
   std::string path = calDatPath((dir_ / "prog").string());
@@ -647,12 +648,12 @@ TEST_F(NotesTest, PermissionBitsAreKept) {
     ASSERT_TRUE(s.save(cal_));
     EXPECT_EQ(fs::status(cal_).permissions(), mode) << static_cast<int>(mode);
   }
-  // A new file gets the usual mode: 0666 less the umask.
-  mode_t mask = ::umask(022);
-  ::umask(mask);
+  // A new file is the user's alone, whatever the umask: no other user reads the notes.
+  mode_t mask = ::umask(0);
   fs::remove(cal_);
   ASSERT_TRUE(s.save(cal_));
-  EXPECT_EQ(fs::status(cal_).permissions(), fs::perms(0666 & ~mask));
+  ::umask(mask);
+  EXPECT_EQ(fs::status(cal_).permissions(), fs::perms(0600));
 }
 
 TEST_F(NotesTest, OnlyAFileIsReplaced) {

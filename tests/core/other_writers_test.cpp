@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <ctime>
+#include <optional>
 #include <functional>
 #include <string>
 #include <vector>
@@ -56,6 +58,16 @@ void rewriteKeepingTimes(const std::string& path, const std::string& bytes) {
   const struct timespec times[2] = {before.st_atim, before.st_mtim};
   ASSERT_EQ(::futimens(fd, times), 0);
   ::close(fd);
+}
+
+// The name a save keeps a file under beside `path` today (the first of its kind).
+std::string keptBeside(const std::string& path, const std::string& what) {
+  std::time_t t = std::time(nullptr);
+  struct tm local {};
+  ::localtime_r(&t, &local);
+  char date[16];
+  std::strftime(date, sizeof date, "%Y%m%d", &local);
+  return path + ".daylo-" + what + "-" + date;
 }
 
 std::string both(const std::string& ours, const std::string& theirText) {
@@ -230,15 +242,108 @@ TEST_F(NotesTest, AFileGoneIsWrittenWholeAndOneThatCannotBeReadIsLeft) {
   EXPECT_EQ(readFile(cal_), file({kDentist, kFireworks, "35261*Ours"}));
 
   s.store(35262, '*', "More", cal_);
-  // Replaced by something far too big to be notes (sparse: it costs no disk).
+  // Replaced by something far too big to be notes (sparse: it costs no disk): the
+  // message names the reason and the file that keeps this run's notes.
   writeFile(cal_ + ".big", "");
   ASSERT_EQ(::truncate((cal_ + ".big").c_str(), static_cast<off_t>(kMaxNotesFileSize) + 1), 0);
   renameIn(cal_, "");
   ASSERT_EQ(::rename((cal_ + ".big").c_str(), cal_.c_str()), 0);
-  EXPECT_EQ(quitSave(s, cal_), "Out of memory");
+  const std::string kept = keptBeside(cal_, "saved");
+  EXPECT_EQ(quitSave(s, cal_), cal_ + " was made larger than the 256 MiB a start loads by another program, so "
+                               "it was left as it is; this run's notes were saved to " + kept);
+  EXPECT_TRUE(s.saveFailed());
   struct stat st {};
   ASSERT_EQ(::stat(cal_.c_str(), &st), 0);
   EXPECT_EQ(st.st_size, static_cast<off_t>(kMaxNotesFileSize) + 1);
+  EXPECT_EQ(readFile(kept), file({kDentist, kFireworks, "35261*Ours", "35262*More"}));
+  EXPECT_EQ(fs::status(kept).permissions(), fs::perms(0600));
+}
+
+// No save writes a file that the next start refuses: another writer's file near
+// the limit with this run's large note beside it is left as it is, and this run's
+// notes are kept beside it, under a name the message gives; a second such save
+// does not write over the first one's copy.
+TEST_F(NotesTest, AMergeThatWouldPassTheLimitKeepsThisRunsNotesBeside) {
+  writeFile(cal_, file({kDentist}));
+  NoteStore s;
+  s.load(cal_);
+  const std::string big(10u << 20, 'x');
+  ASSERT_EQ(s.store(35261, '*', big, cal_).action, StoreAction::Appended);
+  // The other writer: 250 MiB (sparse) of one note.
+  writeLargeCalDat(cal_ + ".other", kMaxNotesFileSize - (6u << 20));
+  ASSERT_EQ(::rename((cal_ + ".other").c_str(), cal_.c_str()), 0);
+  const FileStamp before = stampOf(cal_);
+  const std::string kept = keptBeside(cal_, "saved");
+  std::optional<std::string> said = quitSave(s, cal_);
+  EXPECT_EQ(said, cal_ + " with what another program saved in it meanwhile would be larger than the 256 MiB a "
+                         "start loads, so it was left as it is; this run's notes were saved to " + kept);
+  EXPECT_EQ(stampOf(cal_), before);
+  EXPECT_EQ(readFile(kept), file({kDentist, "35261*" + big}));
+  EXPECT_TRUE(s.saveFailed());
+  EXPECT_EQ(s.saveFailureLine(cal_), "daylo: " + *said + "\n");
+  // Again: a second copy, the first one kept.
+  EXPECT_EQ(quitSave(s, cal_), cal_ + " with what another program saved in it meanwhile would be larger than the "
+                               "256 MiB a start loads, so it was left as it is; this run's notes were saved to " +
+                               kept + "-2");
+  EXPECT_EQ(readFile(kept), file({kDentist, "35261*" + big}));
+}
+
+// Another program's empty file, or one that holds no record (a half-written copy, a
+// redirection by mistake), is no deletion of every note: the table is written, what
+// the file held is kept beside it, and the message says so. A file that became a
+// symbolic link is not written through: its target stays, this run's notes go beside.
+TEST_F(NotesTest, AnEmptiedFileIsNoDeletionAndALinkIsNotWrittenThrough) {
+  struct Case {
+    const char* what;
+    std::string theirs;  // what the other program leaves
+  } cases[] = {{"emptied", ""}, {"no records", "half a copy, no record end"}, {"short records", "35250" + kEE + kEE}};
+  for (const Case& c : cases) {
+    writeFile(cal_, file({kDentist, kFireworks}));
+    NoteStore s;
+    s.load(cal_);
+    s.store(35261, '*', "Ours", cal_);
+    renameIn(cal_, c.theirs);
+    const std::string kept = keptBeside(cal_, "other");
+    std::string said = quitSave(s, cal_).value_or("nothing said");
+    EXPECT_FALSE(s.saveFailed()) << c.what;
+    EXPECT_EQ(readFile(cal_), file({kDentist, kFireworks, "35261*Ours"})) << c.what;
+    if (c.theirs.empty()) {
+      EXPECT_EQ(said, cal_ + " held no notes when DAYLO saved (another program emptied or replaced it); DAYLO "
+                             "wrote its notes into it again") << c.what;
+    } else {
+      EXPECT_EQ(said, cal_ + " held no notes when DAYLO saved (another program emptied or replaced it); what it "
+                             "held is kept in " + kept + "; DAYLO wrote its notes into it again") << c.what;
+      EXPECT_EQ(readFile(kept), c.theirs) << c.what;
+      fs::remove(kept);
+    }
+  }
+  // A file of no notes that the last load found stays a table of no notes.
+  writeFile(cal_, "");
+  NoteStore none;
+  none.load(cal_);
+  none.store(35261, '*', "Ours", cal_);
+  renameIn(cal_, "");
+  EXPECT_EQ(quitSave(none, cal_), std::nullopt);
+
+  // Swapped for a link to some other file of the user's.
+  writeFile(cal_, file({kDentist}));
+  NoteStore s;
+  s.load(cal_);
+  s.store(35261, '*', "Ours", cal_);
+  writeFile(dir_ / "elsewhere", "Someone's file");
+  fs::remove(cal_);
+  fs::create_symlink(dir_ / "elsewhere", cal_);
+  const std::string kept = keptBeside(cal_, "saved");
+  EXPECT_EQ(quitSave(s, cal_), cal_ + " became a symbolic link since DAYLO read it, so it was left as it is; "
+                               "this run's notes were saved to " + kept);
+  EXPECT_EQ(readFile(dir_ / "elsewhere"), "Someone's file");
+  EXPECT_EQ(readFile(kept), file({kDentist, "35261*Ours"}));
+  // A link that was there from the start is the user's: written through as ever.
+  NoteStore linked;
+  linked.load(cal_);
+  linked.store(35262, '*', "Through", cal_);
+  EXPECT_EQ(quitSave(linked, cal_), std::nullopt);
+  EXPECT_EQ(readFile(dir_ / "elsewhere"), "35262*Through" + kEE);
 }
 // A merged save that fails (here a file-size limit: "Disk full") changes nothing:
 // the old file stands, the table is as it was, and the next save merges again,

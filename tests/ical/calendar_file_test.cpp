@@ -1,6 +1,9 @@
 #include "ical/calendar_file.h"
 
+#include <fcntl.h>
+#include <pty.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -8,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/notes.h"
@@ -70,6 +74,36 @@ TEST(NoteMerger, ANoteLandsOnceAndNothingIsLost) {
   }
   NoteMerger m({"35250*", "35251*x"});
   EXPECT_EQ(m.fileBytes(), "35251*x\xEE");  // a record without text is never written
+}
+
+// The merger finds a day's paragraphs through an index; holdsText over the whole
+// day is the oracle. Texts of a few letters and line breaks, in every kind of run
+// of breaks, added to days in a seeded order: every outcome and every record the same.
+TEST(NoteMerger, TheIndexOfParagraphsFindsWhatHoldsTextFinds) {
+  const std::vector<std::string> pieces = {"a", "b", "\r\n", "\r\n\r\n", "\r", "ab", "\xE9"};
+  std::uint32_t seed = 20270104;
+  auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+  std::vector<std::string> table = {"35250*a\r\n\r\n\r\nb", "35252*a\r\n", "35253*\r\n\r\n"};
+  NoteMerger merger(table);
+  std::vector<std::string> oracle = table;
+  for (int n = 0; n < 4000; ++n) {
+    std::string text;
+    for (std::uint32_t k = 1 + next() % 4; k > 0; --k) text += pieces[(next() >> 8) % pieces.size()];
+    core::Serial day = 35250 + static_cast<core::Serial>((next() >> 4) % 4);
+    NoteMerger::Outcome want = NoteMerger::Outcome::Added;
+    std::string* found = nullptr;
+    for (std::string& r : oracle)
+      if (found == nullptr && r.starts_with(std::to_string(day))) found = &r;
+    if (found != nullptr) {
+      std::string_view held = std::string_view(*found).substr(core::kKeyLength + 1);
+      want = holdsText(held, text) ? NoteMerger::Outcome::Present : NoteMerger::Outcome::Joined;
+      if (want == NoteMerger::Outcome::Joined) *found += "\r\n\r\n" + text;
+    } else {
+      oracle.push_back(std::to_string(day) + "*" + text);
+    }
+    ASSERT_EQ(merger.add({day, '*', text}), want) << n << ": " << text;
+  }
+  EXPECT_EQ(merger.records(), oracle);
 }
 
 // One day that note after note lands on: each is compared as the screen shows it,
@@ -137,6 +171,134 @@ TEST_F(CalendarFileTest, ExportThenImportIntoEmptyNotesGivesTheSameNotesAndASeco
   in = importNotes(cal_, "all.ics", calendar);
   EXPECT_EQ(in.out, "0 added, 11 already present, 0 skipped\n");
   EXPECT_EQ(readFile(cal_), fileOf(kTable));
+}
+
+// Notes whose first line is empty or blank, or that begin with a tab, go out with a
+// SUMMARY that has text and come back as they were, through --export-ics and
+// --import-ics; a second import finds each already there.
+TEST_F(CalendarFileTest, ANoteWithAnEmptyOrBlankFirstLineGoesOutAndComesBackWhole) {
+  const std::vector<std::string> table = {
+      "35250*\r\nafter an empty first line",
+      "35251@ \t\r\n\r\n\tafter blank lines",
+      "35252*\tindented\r\n  second",
+      "35253*\r\n",
+  };
+  writeFile(cal_, fileOf(table));
+  RunOutcome out = exportNotes(cal_, ics("blank.ics"), 1'800'000'000);
+  ASSERT_EQ(out.status, 0) << out.err;
+  std::string calendar = readFile(ics("blank.ics"));
+  EXPECT_EQ(calendar.find("SUMMARY:\r\n"), std::string::npos) << calendar;
+  EXPECT_NE(calendar.find("SUMMARY:after an empty first line\r\n"), std::string::npos) << calendar;
+  EXPECT_NE(calendar.find("SUMMARY:\tafter blank lines\r\n"), std::string::npos) << calendar;
+  RunOutcome in = importNotes(notes2(), "blank.ics", calendar);
+  EXPECT_EQ(in.status, 0) << in.err;
+  EXPECT_EQ(in.out, "4 added, 0 already present, 0 skipped\n") << in.err;
+  EXPECT_EQ(recordsOf(readFile(notes2())), table);
+  in = importNotes(notes2(), "blank.ics", calendar);
+  EXPECT_EQ(in.out, "0 added, 4 already present, 0 skipped\n");
+}
+
+// A pipe or a terminal named as the export's file is written into as standard
+// output is (it once said "Path not found"): a named FIFO and a pseudo-terminal
+// get the whole calendar, and the FIFO is still a FIFO.
+TEST_F(CalendarFileTest, AnExportToAPipeOrATerminalIsWrittenLikeStandardOutput) {
+  writeFile(cal_, fileOf(kTable));
+  std::string expected = calendarOfNotes([&] {
+    core::NoteStore s;
+    s.load(cal_);
+    return s;
+  }(), 1'800'000'000);
+  auto drain = [](int fd) {
+    std::string got;
+    char buf[4096];
+    for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;) got.append(buf, static_cast<std::size_t>(n));
+    return got;
+  };
+
+  const std::string fifo = ics("pipe");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::string got;
+  std::thread reader([&] {
+    int fd = ::open(fifo.c_str(), O_RDONLY | O_CLOEXEC);
+    got = drain(fd);
+    ::close(fd);
+  });
+  RunOutcome out = exportNotes(cal_, fifo, 1'800'000'000);
+  // An export that never opened the FIFO leaves the reader waiting: let it go.
+  if (int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC); fd >= 0) ::close(fd);
+  reader.join();
+  EXPECT_EQ(out.status, 0) << out.err;
+  EXPECT_EQ(out.out, "");
+  EXPECT_EQ(got, expected);
+  struct stat st {};
+  ASSERT_EQ(::stat(fifo.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+
+  int master = -1, slave = -1;
+  char name[256] = "";
+  ASSERT_EQ(::openpty(&master, &slave, name, nullptr, nullptr), 0);
+  struct termios raw {};
+  ::tcgetattr(slave, &raw);
+  ::cfmakeraw(&raw);
+  ::tcsetattr(slave, TCSANOW, &raw);
+  std::thread pty([&] { got = drain(master); });
+  out = exportNotes(cal_, name, 1'800'000'000);
+  ::close(slave);  // the reader then sees the end
+  pty.join();
+  ::close(master);
+  EXPECT_EQ(out.status, 0) << out.err;
+  EXPECT_EQ(got, expected);
+}
+
+// Many events on the same days: each day keeps every text once, a second import
+// finds each already there; and one import makes at most kMaxNotesPerImport notes,
+// the items from the first past it named and left out, with status 1.
+TEST_F(CalendarFileTest, EventsSharingDaysLandOnceEachUpToTheBoundOfAnImport) {
+  auto calendar = [](int items, int days) {
+    std::string text = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Test//EN\r\n";
+    for (int i = 0; i < items; ++i)
+      text += "BEGIN:VEVENT\r\nUID:e" + std::to_string(i) + "\r\nDTSTART;VALUE=DATE:20240101\r\nDURATION:P" +
+              std::to_string(days) + "D\r\nSUMMARY:event " + std::to_string(i) + "\r\nEND:VEVENT\r\n";
+    return text + "END:VCALENDAR\r\n";
+  };
+  std::string few = calendar(3000, 30);
+  RunOutcome in = importNotes(notes2(), "few.ics", few);
+  EXPECT_EQ(in.status, 0) << in.err;
+  EXPECT_EQ(in.out, "3000 added, 0 already present, 0 skipped\n");
+  std::vector<std::string> records = recordsOf(readFile(notes2()));
+  ASSERT_EQ(records.size(), 30u);
+  for (const std::string& r : records) {
+    EXPECT_TRUE(r.substr(core::kKeyLength + 1).starts_with("event 0\r\n\r\nevent 1\r\n\r\n")) << r.substr(0, 40);
+    EXPECT_TRUE(r.ends_with("\r\n\r\nevent 2999")) << r.substr(r.size() - 40);
+  }
+  in = importNotes(notes2(), "few.ics", few);
+  EXPECT_EQ(in.out, "0 added, 3000 already present, 0 skipped\n");
+
+  // 4,004 items of 250 days each: 1,001,000 notes, 250 past the bound.
+  std::string many = calendar(4004, 250);
+  const std::string big = (dir_ / "BIG.DAT").string();
+  in = importNotes(big, "many.ics", many);
+  EXPECT_EQ(in.status, 1);
+  EXPECT_EQ(in.out, "4000 added, 0 already present, 0 skipped\n");
+  const std::size_t line = static_cast<std::size_t>(std::count(many.begin(), many.begin() + static_cast<std::ptrdiff_t>(many.find("UID:e4000\r\n")), '\n'));
+  EXPECT_EQ(in.err, "daylo: many.ics:" + std::to_string(line) + ": this item and the 3 items after it were not "
+                    "imported: one import makes at most 1,000,000 notes; those before it were imported\n");
+  records = recordsOf(readFile(big));
+  ASSERT_EQ(records.size(), 250u);
+  EXPECT_TRUE(records.back().ends_with("\r\n\r\nevent 3999"));
+}
+
+// A calendar whose lines end in a CR alone is read as one in CR LF: its items are
+// imported (it once gave "0 added" and status 0), their lines counted as lines.
+TEST_F(CalendarFileTest, ACalendarOfBareCrLinesIsImported) {
+  const std::string calendar =
+      "BEGIN:VCALENDAR\rVERSION:2.0\rPRODID:-//Old//EN\rBEGIN:VEVENT\rUID:cr-1\rDTSTART;VALUE=DATE:20240315\r"
+      "SUMMARY:Tax day\rEND:VEVENT\rBEGIN:VEVENT\rUID:cr-2\rSUMMARY:No date\rEND:VEVENT\rEND:VCALENDAR\r";
+  RunOutcome in = importNotes(notes2(), "old.ics", calendar);
+  EXPECT_EQ(in.status, 1);
+  EXPECT_EQ(in.out, "1 added, 0 already present, 1 skipped\n");
+  EXPECT_EQ(in.err, "daylo: old.ics:9: UID cr-2: skipped: it has no DTSTART\n");
+  EXPECT_EQ(recordsOf(readFile(notes2())), (std::vector<std::string>{"45366*Tax day"}));
 }
 
 const char kForeign[] =

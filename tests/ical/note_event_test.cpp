@@ -83,6 +83,12 @@ const std::vector<Note> kNotes = {
     {day(2024, 2, 29), '@', "Leap day"},
     {core::kFirstSerial, '*', "first day of the range"},
     {core::kLastSerial, '*', "last day of the range"},
+    // A first line that is empty or blank, a leading tab: SUMMARY takes the first
+    // line with text, and the text comes back whole.
+    {day(2011, 3, 1), '*', "\r\nafter an empty first line"},
+    {day(2011, 3, 2), '@', "  \t\r\n\r\n\tafter blank lines"},
+    {day(2011, 3, 3), '*', "\tindented\r\nsecond"},
+    {day(2011, 3, 4), '*', "\r\n"},
     {day(2010, 5, 5), '*', std::string(40, 'x') + "\xE2\x82\xAC" + std::string(200, 'y') + "\xE2\x82\xAC\xE2\x82\xAC"},
 };
 

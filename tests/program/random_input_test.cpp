@@ -16,12 +16,22 @@
 // directory, through a file system rooted there: the names typed to save under
 // land in it too.
 //
+// Every other session mirrors the notes into a vdir, and now and then another
+// program writes meanwhile: CAL.DAT rewritten with a note added, one dropped, or
+// one dropped and another added (the count kept), and a new item of another
+// client's put in the vdir. After such a session CAL.DAT still loads, a start takes
+// in what the other client put there, and the start after it takes nothing in,
+// reports nothing and changes neither file nor item: every note is one item.
+//
 // DAYLO_RANDOM_EVENTS sets the number of events (the test command runs a few
 // thousand; `make random-input` a hundred thousand), DAYLO_RANDOM_SEED the seed. A
 // failure names both, the session and the last events, so it can be replayed.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ctime>
+#include <filesystem>
+#include <optional>
 #include <cstdlib>
 #include <deque>
 #include <initializer_list>
@@ -34,6 +44,8 @@
 #include "month/month_fixture.h"
 #include "program/program.h"
 #include "support/headless_printer.h"
+#include "vdir/ical_items.h"
+#include "vdir/mirror.h"
 
 namespace daylo::test {
 namespace {
@@ -108,7 +120,7 @@ class Generator {
 // What one session's program is given, and what it was given to change.
 struct Session {
   Session(const std::string& dir, local_seconds start, bool mouse, bool keyboardOption,
-          const core::FileSystem& files)
+          const core::FileSystem& files, core::NotesMirror* mirror)
       : backend(mouse), app(backend), clock(start, backend),
         calendar(app, {.clock = clock,
                        // --keyboard: the terminal's mouse is never asked for.
@@ -116,7 +128,8 @@ struct Session {
                        .programPath = dir + "/daylo",
                        .printer = &printer,
                        .commandRunner = &shell,
-                       .fileSystem = &files}) {}
+                       .fileSystem = &files,
+                       .notesMirror = mirror}) {}
 
   tk::HeadlessBackend backend;
   tk::App app;
@@ -166,6 +179,77 @@ class RandomInput {
 
  private:
   std::string calDatPath() const { return dir_.path + "/CAL.DAT"; }
+  std::string vdirPath() const { return dir_.path + "/vdir"; }
+
+  // Another program at work while the session runs: CAL.DAT written anew (a new
+  // file renamed over it, as editors and sync tools do) with a note added, one
+  // dropped, or one dropped and one added; or, with the vdir, a new item of another
+  // client's.
+  void anotherWriter() {
+    if (mirror_ && gen_.chance(0.3)) {
+      const std::string uid = "other-" + std::to_string(++othersMade_);
+      const std::string date = std::to_string(gen_.number(1800, 2070) * 10000 + gen_.number(1, 12) * 100 +
+                                              gen_.number(1, 28));
+      const std::string text = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Other//EN\r\nBEGIN:VEVENT\r\nUID:" + uid +
+                               "\r\nDTSTAMP:20240101T000000Z\r\nDTSTART;VALUE=DATE:" + date + "\r\nSUMMARY:Meeting " +
+                               uid + "\r\nATTENDEE:mailto:a@example.com\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+      writeFile(vdirPath() + "/" + uid + ".part", text);
+      std::filesystem::rename(vdirPath() + "/" + uid + ".part", vdirPath() + "/" + uid + ".ics");
+      note("another client's item " + uid);
+      return;
+    }
+    core::NoteStore theirs;
+    theirs.load(calDatPath());
+    std::vector<std::string> records;
+    for (int i = 0; i < theirs.count(); ++i)
+      if (theirs.note(i).record.size() > core::kKeyLength + 1) records.emplace_back(theirs.note(i).record);
+    const int action = records.empty() ? 0 : gen_.number(0, 2);
+    if (action >= 1) records.erase(records.begin() + gen_.number(0, static_cast<int>(records.size()) - 1));
+    if (action != 1 || records.empty())
+      records.push_back(record(gen_.number(1800, 2070), gen_.number(1, 12), gen_.number(1, 28), gen_.pickChar("*@"),
+                               "theirs " + std::to_string(used_)));
+    std::string bytes;
+    for (const std::string& r : records) bytes += r + core::kRecordEnd;
+    writeFile(calDatPath() + ".other", bytes);
+    std::filesystem::rename(calDatPath() + ".other", calDatPath());
+    otherWrote_ = true;
+    lastWritten_ = bytes;
+    note(std::string("another program ") + (action == 0 ? "added" : action == 1 ? "dropped" : "replaced") +
+         " a note of CAL.DAT");
+  }
+
+  // CAL.DAT and the vdir as the session left them: CAL.DAT loads; a start takes in
+  // what another client put there meanwhile, and the start after it takes nothing
+  // in, says nothing, and its quit changes neither: every note is one item.
+  void checkMirrored() {
+    auto itemsNow = [&] {
+      std::map<std::string, std::string> out;
+      for (const auto& e : std::filesystem::directory_iterator(vdirPath()))
+        if (e.path().extension() == ".ics") out[e.path().filename().string()] = readFile(e.path().string());
+      return out;
+    };
+    for (int run = 0; run < 2; ++run) {
+      const std::string file = readFile(calDatPath());
+      const auto items = itemsNow();
+      core::NoteStore notes;
+      notes.load(calDatPath());
+      ASSERT_TRUE(notes.loadError()) << where() << "CAL.DAT does not load";
+      const std::string table = notes.serialize();
+      vdir::Mirror fresh(vdirPath(), items_);
+      ASSERT_EQ(fresh.claim(), "") << where();
+      notes.mirrorTo(&fresh);
+      fresh.takeIn(notes);
+      ASSERT_EQ(core::quitSave(notes, calDatPath()), std::nullopt) << where();
+      ASSERT_EQ(fresh.report(), "") << where();
+      if (run == 0) continue;
+      ASSERT_EQ(notes.serialize(), table) << where() << "a start on the mirrored notes took something in";
+      ASSERT_EQ(readFile(calDatPath()), file) << where() << "a start on the mirrored notes changed CAL.DAT";
+      ASSERT_EQ(itemsNow(), items) << where() << "a start on the mirrored notes changed the vdir";
+      int notesWithText = 0;
+      for (int i = 0; i < notes.count(); ++i) notesWithText += notes.note(i).record.size() > core::kKeyLength + 1;
+      ASSERT_LE(items.size(), static_cast<std::size_t>(notesWithText)) << where() << "an item without its note";
+    }
+  }
 
   void runSession() {
     ++sessions_;
@@ -183,7 +267,15 @@ class RandomInput {
                      gen_.number(0, 23), gen_.number(0, 59));
     }
     const std::string before = readFile(calDatPath());
-    Session s(dir_.path, start, mouse, keyboardOption, files_);
+    otherWrote_ = false;
+    lastWritten_ = before;
+    std::optional<vdir::Mirror> mirror;
+    if (sessions_ % 2 == 0) {
+      mirror.emplace(vdirPath(), items_);
+      ASSERT_EQ(mirror->claim(), "") << where();
+    }
+    mirror_ = mirror ? &*mirror : nullptr;
+    Session s(dir_.path, start, mouse, keyboardOption, files_, mirror_);
     session_ = &s;
     lastEvents_.clear();
     started_ = false;
@@ -218,11 +310,14 @@ class RandomInput {
     const std::string after = readFile(calDatPath());
     const std::string table = s.calendar.state().notes.serialize();
     if (after != table) {
-      // Saved nothing: the table is what the file held, which stays as it was.
+      // Saved nothing: the table is what the file held, which stays as it was (or
+      // as the other program last wrote it).
       core::NoteStore loaded;
       loaded.parse(before);
-      ASSERT_EQ(after, before) << where() << "CAL.DAT is neither the table nor the old file";
-      ASSERT_EQ(table, loaded.serialize()) << where() << "the notes changed but were not saved";
+      ASSERT_EQ(after, lastWritten_) << where() << "CAL.DAT is neither the table nor the old file";
+      if (!otherWrote_) {
+        ASSERT_EQ(table, loaded.serialize()) << where() << "the notes changed but were not saved";
+      }
     }
     core::NoteStore again;
     again.load(calDatPath());
@@ -230,6 +325,12 @@ class RandomInput {
     if (after == table) {
       ++saves_;
       ASSERT_EQ(readFile(calDatPath()), after) << where() << "load and save changed the file";
+    }
+    if (mirror) {
+      ASSERT_EQ(mirror->report(), "") << where();
+      mirror.reset();
+      mirror_ = nullptr;
+      ASSERT_NO_FATAL_FAILURE(checkMirrored());
     }
   }
 
@@ -279,6 +380,8 @@ class RandomInput {
       note("bytes " + printable(bytes));
       keysSent_ = true;
       b.pushBytes(bytes);
+    } else if (kind < 62 && gen_.chance(0.08)) {
+      anotherWriter();
     } else if (kind < 62) {
       std::string text = gen_.text(80);
       note("paste " + printable(text.substr(0, 40)));
@@ -432,6 +535,11 @@ class RandomInput {
   FileTree tree_;
   tk::RootedFileSystem files_;
   Session* session_ = nullptr;
+  vdir::IcalItems items_{[] { return std::time_t{1800000000}; }};
+  core::NotesMirror* mirror_ = nullptr;
+  int othersMade_ = 0;          // items another client put in the vdir
+  bool otherWrote_ = false;     // another program wrote CAL.DAT during this session
+  std::string lastWritten_;     // what CAL.DAT held at the start or as another program last wrote it
   bool mouse_ = false;
   bool started_ = false;
   bool keysShown_ = false;  // with a mouse: the keys showed the selection

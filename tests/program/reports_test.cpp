@@ -168,7 +168,12 @@ TEST(Reports, NotesThatCannotBeReadGiveNoTextButWhy) {
   for (const Case& c : cases) {
     program::Platform platform{clock, {}, dir.path + "/daylo", c.path};
     program::Report month = program::monthReport(platform, c.named, 2025, 3);
-    program::Report agenda = program::agendaReport(platform, c.named, day(2025, 3, 14), 1);
+    std::string lines;
+    program::Report agenda = program::agendaReport(platform, c.named, day(2025, 3, 14), 1, [&](std::string_view l) {
+      lines += l;
+      return true;
+    });
+    agenda.text += lines;
     program::Report search = program::searchReport(platform, c.named, "pi");
     EXPECT_EQ(month.problem, c.problem) << c.path;
     EXPECT_EQ(search.problem, c.problem) << c.path;

@@ -6,13 +6,14 @@ import fcntl
 import os
 import resource
 import select
+import struct
 import subprocess
 import termios
 import threading
 import time
 import unittest
 
-from daylo_session import DayloDir, main, start
+from daylo_session import DayloDir, main, needs_root, start
 
 EE = b"\xee"
 NOTES = b"35250*Dentist 3pm" + EE + b"tail"
@@ -72,6 +73,11 @@ def run_in_pty(program, args, env, limit_files=None, timeout=10, modes=None, std
     os.close(master)
     return status, shown, err
 
+
+def hold_as_a_copy_does(f):
+    """The lock a running copy holds on its notes (and its vdir's state file): a
+    write lock of the whole open file, of the open file description itself."""
+    fcntl.fcntl(f.fileno(), fcntl.F_OFD_SETLK, struct.pack("hh4xqqi4x", fcntl.F_WRLCK, os.SEEK_SET, 0, 0, 0))
 
 class CommandLineTest(unittest.TestCase):
     def setUp(self):
@@ -176,8 +182,8 @@ class CommandLineTest(unittest.TestCase):
 
     def test_notes_in_use_or_far_too_big_are_refused_before_the_screen(self):
         env = {"LANG": "C.UTF-8", "TERM": "tmux-256color"}
-        with open(self.home.caldat, "rb") as held:
-            fcntl.flock(held, fcntl.LOCK_EX)  # as another copy holds it
+        with open(self.home.caldat, "r+b") as held:
+            hold_as_a_copy_does(held)
             status, shown, err = run_in_pty(self.home.program, [], env)
         self.assertEqual((status, err), (1, f"daylo: the notes in {self.home.caldat} are in use by another copy of DAYLO\n"))
         self.assertEqual(shown, b"")
@@ -227,10 +233,9 @@ class CommandLineTest(unittest.TestCase):
         writer.join(5)
         self.assertEqual(sorted(os.listdir(self.home.path)), ["CAL.DAT", "daylo", "dir", "pipe"])
 
+    @needs_root("to run as user nobody")
     def test_a_new_notes_file_where_none_can_be_made_is_refused_before_the_screen(self):
         # As user nobody: a new file in root's directory could never be saved.
-        if os.geteuid() != 0:
-            self.skipTest("needs root to run as another user")
         os.chmod(self.home.path, 0o755)
         path = os.path.join(self.home.path, "new.dat")
         env = {"LANG": "C.UTF-8", "TERM": "tmux-256color"}
@@ -277,7 +282,7 @@ class CommandLineTest(unittest.TestCase):
                 self.assertEqual((status, got), (1, err))
                 self.assertEqual(shown, b"", "bytes reached the terminal")
         with open(os.path.join(vdir, ".daylo-state"), "w") as held:
-            fcntl.flock(held, fcntl.LOCK_EX)  # as another copy holds it
+            hold_as_a_copy_does(held)
             status, shown, err = run_in_pty(self.home.program, ["--vdir", vdir], env)
         self.assertEqual((status, err), (1, f"daylo: the vdir {vdir} is in use by another copy of DAYLO\n"))
         self.assertEqual(shown, b"")

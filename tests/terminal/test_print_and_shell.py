@@ -231,6 +231,33 @@ class ShellTest(unittest.TestCase):
             self.assertEqual(t.exit_status(), 0)
             self.assertTrue(t.restored())
 
+    def test_keys_typed_while_the_shell_ran_and_not_read_by_it_are_dropped(self):
+        """Keys the shell never read were meant for it, not for the calendar: with
+        the focus on Shell an Enter would run the shell again, a PageDown would
+        turn the month."""
+        env = {"SHELL": "/bin/sh", "PS1": self.PROMPT}
+        with start(self.home, "2000-02-29 12:00:00", mouse=False, extra_env=env) as t:
+            month = t.wait_for_text("February  2000")
+            t.send_keys("M-s")
+            t.wait_for(lambda ls: any(l.startswith(self.PROMPT) for l in ls), what="the shell's prompt")
+            t.send_keys("-l", "sleep 1; exit")
+            t.send_keys("Enter")
+            time.sleep(0.4)  # the shell has read its line and sleeps
+            t.send_keys("PageDown")
+            t.send_keys("Enter")
+            t.send_keys("PageDown")
+            t.wait_for_text("February  2000")
+            time.sleep(0.8)
+            lines = t.text()
+            self.assertFalse(any(l.startswith(self.PROMPT) for l in lines), lines)
+            self.assertEqual([l[:GRID_WIDTH] for l in lines], [l[:GRID_WIDTH] for l in month])
+            # What is typed after that is the calendar's.
+            t.send_keys("PageDown")
+            t.wait_for_text("March  2000")
+            t.send_keys("Escape")
+            self.assertEqual(t.exit_status(), 0)
+            self.assertTrue(t.restored())
+
     def test_a_stop_signal_while_the_shell_runs_ends_the_calendar_after_it(self):
         env = {"SHELL": "/bin/sh", "PS1": self.PROMPT}
         with start(self.home, "2000-02-29 12:00:00", extra_env=env) as t:

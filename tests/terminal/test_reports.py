@@ -171,7 +171,7 @@ class UnusableNotesTest(unittest.TestCase):
             for report in (["--month"], ["--agenda"], ["--month", "2025-02"], ["--agenda=3"]):
                 with self.subTest(path=path, report=report):
                     if user and os.geteuid() != 0:
-                        self.skipTest("needs root to run as another user")
+                        self.skipTest("needs root to run as user nobody")
                     r = subprocess.run([self.home.program, "--notes", path] + report, stdin=subprocess.DEVNULL,
                                        capture_output=True, env=env, timeout=20, preexec_fn=user)
                     self.assertEqual((r.returncode, r.stdout, r.stderr.decode()), (1, b"", err))
@@ -229,6 +229,39 @@ class AgendaTest(unittest.TestCase):
             with self.subTest(args=args, when=when):
                 r = run_plain(self.home, args, when)
                 self.assertEqual((r.returncode, r.stdout.decode(), r.stderr), (0, want, b""))
+
+    def test_the_coming_days_go_out_as_they_are_made(self):
+        """Decades of days over a large yearly note on every day of the year: the
+        output is many times what the program holds at its peak, which is about
+        what one day needs (the lines were once all made in memory first)."""
+        text = b"\r\n".join(b"line %02d " % n + b"x" * 100 for n in range(20))
+        notes = b"".join(rec((datetime.date(2000, 1, 1) + datetime.timedelta(days=d)).isoformat(), b"@", text)
+                         for d in range(366))
+        home = DayloDir(notes)
+        try:
+            env = {"LANG": "C.UTF-8", "LC_ALL": "C.UTF-8"}
+            env.update(tmuxlib.faketime_env("2000-01-01 07:00:00"))
+
+            def peak(days):
+                p = subprocess.Popen([home.program, "--agenda", str(days)], stdin=subprocess.DEVNULL,
+                                     stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, start_new_session=True,
+                                     env=env)
+                size = 0
+                while chunk := p.stdout.read(1 << 20):
+                    size += len(chunk)
+                p.stdout.close()
+                _, status, usage = os.wait4(p.pid, 0)
+                p.returncode = os.waitstatus_to_exitcode(status)
+                self.assertEqual(p.returncode, 0)
+                return size, usage.ru_maxrss * 1024
+
+            one_size, one_peak = peak(1)
+            all_size, all_peak = peak(29000)  # to 2078, the calendar's last year
+            self.assertEqual(one_size, len("2000-01-01 Sat  New Year's Day\n") + 20 * (16 + 108 + 1))
+            self.assertGreater(all_size, 60 << 20)
+            self.assertLess(all_peak - one_peak, 16 << 20, (one_peak, all_peak))
+        finally:
+            home.remove()
 
 
 # An item that another client put in the vdir after the last start: the next start

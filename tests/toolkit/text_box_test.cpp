@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
+#include <vector>
 #include <string>
 
 #include "fixture.h"
@@ -398,6 +400,72 @@ TEST(TextBox, AOneLineBoxScrollsSidewaysToTheCaret) {
   f.keys("{Home}");
   EXPECT_EQ(f.h.text(0, 0, 5), "abcde");
   EXPECT_EQ(f.box.cursor(), (Point{0, 0}));
+}
+
+// A long line with TABs and a character of two bytes, edited at its end, in its
+// middle and back and forth: after each step what the box shows and where its
+// caret is are the line's cells (counted here from its start) from the first one
+// shown. The box counts columns from a place it keeps near what it shows.
+TEST(TextBox, AOneLineBoxShowsALongLineAsItsCellsFromTheStart) {
+  BoxFixture f(false, 12, 1);
+  std::string line;
+  for (int i = 0; i < 400; ++i) line += i % 7 == 3 ? "\t" : i % 5 == 1 ? "\xC3\xA9" : "w" + std::to_string(i % 10);
+  f.box.setText(line);
+  // The cells of the whole text, a TAB to the next stop of 8, the two-byte
+  // character as "e"; and the column of the byte `upTo`.
+  auto cellsOf = [](const std::string& t, std::size_t upTo, int& caretCol) {
+    std::string cells;
+    int col = 0;
+    caretCol = -1;
+    for (std::size_t i = 0; i < t.size();) {
+      if (i == upTo) caretCol = col;
+      std::size_t n = static_cast<unsigned char>(t[i]) >= 0xC0 ? 2 : 1;
+      if (t[i] == '\t') {
+        do cells += ' ';
+        while (++col % 8 != 0);
+      } else {
+        cells += n == 2 ? "e" : t.substr(i, 1);
+        ++col;
+      }
+      i += n;
+    }
+    if (caretCol < 0) caretCol = col;
+    return cells + std::string(12, ' ');
+  };
+  auto times = [](const char* key, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += key;
+    return out;
+  };
+  // Each key of these, checked after it: typed and taken back at the end, a jump
+  // home and back, a selection from left of what is shown replaced by a key and by
+  // a long paste, and back from the end by many columns, one at a time.
+  const std::string script = "{End}abc" + times("{BS}", 10) + "{Home}{End}" + times("{Left}", 14) + "xy" +
+                             "{Home}" + times("{Right}", 300) + times("{S-Right}", 100) + "Q" + "{Home}" + times("{Right}", 300) +
+                             times("{S-Right}", 100) + "{Paste}" + times("{Right}", 40) + "{End}" +
+                             times("{BS}", 90) + "{Home}{Del}{Del}{End}z";
+  std::size_t at = 0;
+  while (at < script.size()) {
+    std::size_t n = script[at] == '{' ? script.find('}', at) + 1 - at : 1;
+    const std::string key = script.substr(at, n);
+    at += n;
+    if (key == "{Paste}") f.h.paste(std::string(61, 'p') + "\xC3\xA9");
+    else f.keys(key);
+    std::optional<Point> cursor = f.box.cursor();
+    ASSERT_TRUE(cursor) << key << " at " << at;
+    int caretCol = 0;
+    std::string cells = cellsOf(f.box.text(), f.box.selStart() + f.box.selLength(), caretCol);
+    int left = caretCol - cursor->x;
+    ASSERT_GE(left, 0) << key << " at " << at;
+    const std::string shown = f.h.text(0, 0, 12);
+    std::string shownCells;
+    for (std::size_t i = 0; i < shown.size();) {
+      auto b = static_cast<unsigned char>(shown[i]);
+      shownCells += b >= 0x80 ? "e" : std::string(1, static_cast<char>(b));
+      i += b >= 0xC0 ? 2 : 1;
+    }
+    ASSERT_EQ(shownCells, cells.substr(static_cast<std::size_t>(left), 12)) << key << " at " << at;
+  }
 }
 
 TEST(TextBox, ABorderFramesTheText) {
