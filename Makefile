@@ -4,6 +4,9 @@ JOBS ?= $(shell nproc)
 CMAKE_FLAGS = -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDAYLO_WERROR=$(WERROR)
 ASAN_FLAGS = -DCMAKE_BUILD_TYPE=Debug -DDAYLO_WERROR=$(WERROR) -DDAYLO_SANITIZE=ON
 FUZZ_SECONDS ?= 20
+# After each ctest run: how many test cases were skipped, and why (those that need root,
+# when another user runs the tests).
+SKIPPED = python3 tests/skipped.py
 
 .PHONY: run check test build deb bench clang fuzz fuzz-build fuzz-check random-input clean
 
@@ -25,16 +28,16 @@ check:
 	@scripts/deps.sh test
 	@cmake -S . -B build/release $(CMAKE_FLAGS) -DDAYLO_TESTS=ON -DDAYLO_BENCH=ON >/dev/null
 	@cmake --build build/release -j $(JOBS)
-	@ctest --test-dir build/release --output-on-failure -j $(JOBS) -L unit
+	@ctest --test-dir build/release --output-on-failure -j $(JOBS) -L unit; s=$$?; $(SKIPPED) build/release; exit $$s
 
 test:
 	@scripts/deps.sh test
 	cmake -S . -B build/release $(CMAKE_FLAGS) -DDAYLO_TESTS=ON -DDAYLO_BENCH=ON >/dev/null
 	cmake --build build/release -j $(JOBS)
-	ctest --test-dir build/release --output-on-failure -j $(JOBS)
+	ctest --test-dir build/release --output-on-failure -j $(JOBS); s=$$?; $(SKIPPED) build/release; exit $$s
 	cmake -S . -B build/asan $(ASAN_FLAGS) >/dev/null
 	cmake --build build/asan -j $(JOBS)
-	ctest --test-dir build/asan --output-on-failure -j $(JOBS)
+	ctest --test-dir build/asan --output-on-failure -j $(JOBS); s=$$?; $(SKIPPED) build/asan; exit $$s
 	$(MAKE) --no-print-directory clang
 	$(MAKE) --no-print-directory fuzz-check
 

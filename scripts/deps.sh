@@ -79,6 +79,11 @@ if [[ $(id -u) -eq 0 ]] && command -v apt-get >/dev/null; then
   make_test_locale "${1:-build}"
 else
   echo "DAYLO needs these packages: ${missing[*]}" >&2
-  echo "Install them with: sudo apt-get install ${missing[*]}" >&2
+  # sudo only where there is one: a fresh system has none.
+  if command -v sudo >/dev/null; then
+    echo "Install them with: sudo apt-get install ${missing[*]}" >&2
+  else
+    echo "Install them as root with: apt-get install ${missing[*]}" >&2
+  fi
   exit 1
 fi

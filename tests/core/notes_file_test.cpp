@@ -64,6 +64,7 @@ std::string expectedAfterQuitThenSignal() {
 // ---- where a rename cannot be done, or must not be ----
 
 TEST_F(NotesTest, SavedInPlaceWhereARenameCannotOrMustNotBeDone) {
+  DAYLO_NEEDS_ROOT("to give files to other users and run as user nobody");
   struct Case {
     const char* name;
     // Makes the notes in `d` (a new directory, root's, mode 0755); returns the path
@@ -146,6 +147,7 @@ TEST_F(NotesTest, InPlaceOnAFullDiskLeavesTheOldFile) {
 }
 
 TEST_F(NotesTest, AFileThisUserMayNotWriteIsNotReplaced) {
+  DAYLO_NEEDS_ROOT("to give files to other users and run as user nobody");
   struct Case {
     const char* name;
     uid_t owner;
@@ -315,6 +317,7 @@ TEST_F(NotesTest, NotesThatAreNoRegularFileAreRefusedUnopened) {
 // program, or every note of the run would be lost at quit; a file that is there and
 // the user's own directory are not.
 TEST_F(NotesTest, ANamedNewFileWhereNoneCanBeMadeIsRefused) {
+  DAYLO_NEEDS_ROOT("to give files to other users and run as user nobody");
   fs::permissions(dir_, fs::perms(0755));
   fs::create_directory(dir_ / "root");  // root's, mode 0755
   fs::create_directory(dir_ / "mine");
@@ -344,7 +347,7 @@ TEST_F(NotesTest, ANamedNewFileWhereNoneCanBeMadeIsRefused) {
 // protected_symlinks says; a save through another user's link is refused and the
 // file it names stays as it was.
 TEST_F(NotesTest, NoWritingThroughAnotherUsersLinkInASharedDirectory) {
-  ASSERT_EQ(::geteuid(), 0u) << "the test plants links of other users";
+  DAYLO_NEEDS_ROOT("to plant links of other users");
   const uid_t kPlanter = 4242, kVictim = 4343;
   fs::path shared = dir_ / "shared", open = dir_ / "open";
   fs::create_directory(shared);

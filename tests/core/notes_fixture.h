@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "child_process.h"
+#include "needs_root.h"
 #include "core/notes.h"
 #include "support/note_entries.h"
 

@@ -577,6 +577,7 @@ TEST_F(NotesTest, EmergencySaveWhenStoringRunsOutOfMemory) {
 
 // A file that this user may not write, in a directory this user may not write.
 TEST_F(NotesTest, SaveIntoADirectoryThatCannotBeWrittenLeavesTheOldFile) {
+  DAYLO_NEEDS_ROOT("to run as user nobody");
   const std::string kOld = "35250*Dentist 3pm" + kEE;
   fs::create_directory(dir_ / "prog");
   std::string path = calDatPath((dir_ / "prog").string());

@@ -130,6 +130,7 @@ std::string everySave(const std::string& path, const std::string& old) {
 }
 
 TEST_F(NotesTest, AFullDiskAtQuitAtASignalAndAtTheEmergencySaveKeepsTheOldFile) {
+  DAYLO_NEEDS_ROOT("to mount a tmpfs in a private mount namespace");
   const std::string old = notesFile(20);
   for (bool inPlace : {false, true}) {
     std::string got = onTmpfs(dir_, "size=64k,mode=0755", [&] {
@@ -147,6 +148,7 @@ TEST_F(NotesTest, AFullDiskAtQuitAtASignalAndAtTheEmergencySaveKeepsTheOldFile) 
 }
 
 TEST_F(NotesTest, AReadOnlyFileSystemAtQuitAtASignalAndAtTheEmergencySaveKeepsTheOldFile) {
+  DAYLO_NEEDS_ROOT("to mount a tmpfs in a private mount namespace");
   const std::string old = notesFile(20);
   std::string got = onTmpfs(dir_, "size=1m,mode=0755", [&] {
     writeFile(cal_, old);

@@ -418,6 +418,7 @@ TEST(FileAccess, AfterAnAddTheNotepadTakesTheTyping) {
 // tmpfs, mounted in a private mount namespace; skipped where mounting is not
 // allowed).
 TEST(FileAccess, SaveOntoAFullDiskKeepsTheOldFile) {
+  DAYLO_NEEDS_ROOT("to mount a tmpfs in a private mount namespace");
   WindowFixture outer;  // its tree stays for the child to mount over
   const std::string old = "The old notes\r\n";
   std::string got = core::test::onTmpfs(outer.tree.host("/docs"), "size=64k,mode=0755", [&] {
@@ -441,7 +442,7 @@ TEST(FileAccess, SaveOntoAFullDiskKeepsTheOldFile) {
 // As root, in a sticky directory that everyone may write, a NOTES.TXT that another
 // user planted as a link to a third user's file is not written through.
 TEST(FileAccess, SaveRefusesALinkPlantedInASharedDirectory) {
-  ASSERT_EQ(::geteuid(), 0u) << "the test plants links of other users";
+  DAYLO_NEEDS_ROOT("to plant links of other users");
   WindowFixture f;
   f.tree.dir("/docs/tmp", fs::perms(01777));
   f.tree.file("/docs/theirs.txt", "A third user's file");

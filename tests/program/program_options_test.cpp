@@ -99,6 +99,7 @@ TEST(Program, ATerminateWithoutAChangeWritesNothing) {
 // root, for whom every check passes): the whole run, from the claim at start-up to
 // the save of a SIGTERM and that of Quit, keeps the notes where they are.
 TEST(Program, AnotherUserSavesTheNotesWhereverTheyMayBeWritten) {
+  DAYLO_NEEDS_ROOT("to give files to other users and run as user nobody");
   namespace fs = std::filesystem;
   using core::test::kNobody;
   const std::string before = calDat({record(2026, 12, 15, '*', "Dentist 3pm")});

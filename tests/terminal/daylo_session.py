@@ -55,6 +55,13 @@ def start(home, when="2000-02-29 12:00:00", width=80, height=25, mouse=True, ext
     return tmuxlib.Tmux(list(prefix) + [home.program] + list(args), width=width, height=height, env=env)
 
 
+def needs_root(why):
+    """For a test that gives files to other users or runs the program as one (`why`,
+    "to run as user nobody"): skipped with its reason when run by another user than
+    root (CI runs the suite as root)."""
+    return unittest.skipUnless(os.geteuid() == 0, "needs root " + why)
+
+
 def click(t, x, y):
     """A left press and release at screen column x, row y, as X10 mouse reports."""
     t.send_bytes(b"\x1b[M" + bytes([32, 33 + x, 33 + y]))

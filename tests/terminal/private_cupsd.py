@@ -14,6 +14,8 @@ import subprocess
 import tempfile
 import time
 
+import tmuxlib
+
 SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "cups", "private_cupsd.sh")
 
 
@@ -24,7 +26,7 @@ class PrivateCupsd:
         self.socket = os.path.join(self.dir, "cups.sock")
         self._log = open(os.path.join(self.dir, "private_cupsd.log"), "w")
         args = ["bash", SCRIPT, self.dir] + ([option] if option else [])
-        self.process = subprocess.Popen(args, stdout=self._log, stderr=subprocess.STDOUT)
+        self.process = subprocess.Popen(args, stdout=self._log, stderr=subprocess.STDOUT, env=tmuxlib.child_env())
         end = time.monotonic() + 10
         while not os.path.exists(self.socket):
             if self.process.poll() is not None or time.monotonic() > end:
@@ -78,5 +80,5 @@ class PrivateCupsd:
 
     def queued(self):
         """`lpstat -o`: the jobs not finished."""
-        env = dict(os.environ, **self.client_env())
+        env = tmuxlib.child_env(self.client_env())
         return subprocess.run(["lpstat", "-o"], env=env, capture_output=True, text=True).stdout

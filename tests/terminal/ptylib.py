@@ -47,7 +47,9 @@ class PtyProgram:
     def __exit__(self, *exc):
         if self.proc.poll() is None:
             self.proc.kill()
-            self.proc.wait()
+        self.proc.wait()
+        # A program ended by a signal leaves libfaketime's shared memory behind.
+        tmuxlib.remove_stale_faketime_segments(ended={self.proc.pid})
         self.proc.stderr.close()
         os.close(self.master)
 
@@ -151,7 +153,7 @@ def description(term, terminfo=None):
     """What `term`'s description declares: {"strings": {cap: [forms]}, "motions":
     {"cup": {form: [y, x]}, "hpa": {form: [None, x]}}, "flags": {...}}, padding removed
     and the forms as bytes."""
-    env = dict(os.environ, TERM=term)
+    env = tmuxlib.child_env({"TERM": term})
     if terminfo:
         env["TERMINFO"] = terminfo
     r = subprocess.run([sys.executable, "-c", _DECLARED_SCRIPT, term], capture_output=True, text=True,

@@ -416,7 +416,7 @@ class LifecycleTest(unittest.TestCase):
             os.close(os.open(name, os.O_RDWR))  # the session's controlling terminal
 
         p = subprocess.Popen([PROBE], stdin=slave, stdout=slave, stderr=slave, preexec_fn=child_setup,
-                             env=dict(os.environ, TERM="xterm-256color"))
+                             env=tmuxlib.child_env({"TERM": "xterm-256color"}))
         os.close(slave)
         shown = bytearray()
 

@@ -6,6 +6,7 @@ import os
 import subprocess
 import unittest
 
+import tmuxlib
 from daylo_session import DayloDir, main, start
 
 EE = b"\xee"
@@ -28,7 +29,7 @@ class CalendarFilesTest(unittest.TestCase):
 
     def run_program(self, *args, stdin=None):
         # The user lives in Berlin: the standup's time is shown in the user's zone.
-        env = dict(os.environ, TZ="Europe/Berlin")
+        env = tmuxlib.child_env({"TZ": "Europe/Berlin"})
         return subprocess.run([self.home.program, *args], input=stdin, capture_output=True, timeout=30, env=env)
 
     def test_an_import_waits_for_the_running_copy_and_then_shows_in_the_grid(self):

@@ -13,7 +13,7 @@ import threading
 import time
 import unittest
 
-from daylo_session import DayloDir, main, start
+from daylo_session import DayloDir, main, needs_root, start
 
 EE = b"\xee"
 NOTES = b"35250*Dentist 3pm" + EE + b"tail"
@@ -233,10 +233,9 @@ class CommandLineTest(unittest.TestCase):
         writer.join(5)
         self.assertEqual(sorted(os.listdir(self.home.path)), ["CAL.DAT", "daylo", "dir", "pipe"])
 
+    @needs_root("to run as user nobody")
     def test_a_new_notes_file_where_none_can_be_made_is_refused_before_the_screen(self):
         # As user nobody: a new file in root's directory could never be saved.
-        if os.geteuid() != 0:
-            self.skipTest("needs root to run as another user")
         os.chmod(self.home.path, 0o755)
         path = os.path.join(self.home.path, "new.dat")
         env = {"LANG": "C.UTF-8", "TERM": "tmux-256color"}

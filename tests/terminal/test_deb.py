@@ -16,7 +16,8 @@ import time
 import types
 import unittest
 
-from daylo_session import main, start
+import tmuxlib
+from daylo_session import main, needs_root, start
 from test_notepad import open_and_type
 from test_notes_file import NOBODY, as_nobody
 
@@ -34,7 +35,7 @@ FILES = [
 
 def make_deb(out_dir):
     """`make deb` into `out_dir`; the path of the one package it made."""
-    env = dict(os.environ, SOURCE_DATE_EPOCH=EPOCH)
+    env = tmuxlib.child_env({"SOURCE_DATE_EPOCH": EPOCH})
     r = subprocess.run(["make", "--no-print-directory", "-C", SOURCE, "deb", f"DEB_DIR={out_dir}", "JOBS=4"],
                        env=env, capture_output=True, text=True, timeout=1200)
     if r.returncode != 0:
@@ -115,16 +116,22 @@ class DebTest(unittest.TestCase):
         with open(os.path.join(SOURCE, "README.md"), "rb") as f:
             self.assertEqual(self.read_member("./usr/share/doc/daylo/README.md"), f.read())
 
-        r = subprocess.run(["lintian", "--fail-on", "error", self.deb], capture_output=True, text=True, timeout=600)
+        # lintian leaves files of its own in TMPDIR (mldbm-elf-*): in the test's, removed with it.
+        scratch = os.path.join(self.tmp, "lintian")
+        os.mkdir(scratch)
+        env = tmuxlib.child_env({"TMPDIR": scratch})
+        r = subprocess.run(["lintian", "--fail-on", "error", self.deb], capture_output=True, text=True, timeout=600,
+                           env=env)
         errors = [l for l in r.stdout.splitlines() if l.startswith("E:")]
         self.assertEqual((r.returncode, errors), (0, []), r.stdout + r.stderr)
         # Nor anything at the lower levels: the copyright file that says no licence is
         # chosen yet is machine-readable and complete as it is.
         r = subprocess.run(["lintian", "--pedantic", "--display-info", "--fail-on", "error,warning,info,pedantic",
-                            self.deb], capture_output=True, text=True, timeout=600)
+                            self.deb], capture_output=True, text=True, timeout=600, env=env)
         tags = [l for l in r.stdout.splitlines() if l[:2] in ("E:", "W:", "I:", "P:", "X:", "O:")]
         self.assertEqual((r.returncode, tags), (0, []), r.stdout + r.stderr)
 
+    @needs_root("to give a home to user nobody and run the program as that user")
     def test_notes_of_the_packaged_copy_live_in_the_users_data_directory(self):
         home = os.path.join(self.tmp, "home")
         os.mkdir(home)
@@ -172,6 +179,7 @@ class DebTest(unittest.TestCase):
         self.assertEqual(len(stored), 2)  # a relative XDG_DATA_HOME counts as unset
         self.assertEqual(listing(self.root), beside)  # nothing beside the program, nothing anywhere
 
+    @needs_root("to give a home to user nobody and run the program as that user")
     def test_the_packaged_copy_and_a_copy_given_its_file_are_one_copy(self):
         # While the file does not exist yet: the packaged copy's own place and --notes
         # with the same path (whole, or relative to the directory it starts in) are the

@@ -10,7 +10,7 @@ import time
 import unittest
 
 import tmuxlib
-from daylo_session import DayloDir, cell_origin, click, main, program_pid, start
+from daylo_session import DayloDir, cell_origin, click, main, needs_root, program_pid, start
 from test_notepad import key, open_and_type
 
 EE = b"\xee"
@@ -133,6 +133,7 @@ class NotesFileTest(unittest.TestCase):
         self.assertIn(b"DTSTART;VALUE=DATE:20010315\r\n", ours[0])
         self.assertEqual(len(items), 3, "the two notes of the file and the new one")
 
+    @needs_root("to run as user nobody")
     def test_a_store_on_a_read_only_file_keeps_the_text_and_says_why(self):
         # As user nobody: CAL.DAT nobody's with mode 0444 in root's directory. OK
         # stores the note but cannot save it: the message, and the notepad keeps the
@@ -203,6 +204,7 @@ class NotesFileTest(unittest.TestCase):
             self.assertEqual(t.exit_status(), 0)
         self.assertEqual(self.home.read_caldat(), NOTES)
 
+    @needs_root("to run as user nobody")
     def test_a_read_only_file_in_a_directory_the_user_may_not_write(self):
         # As user nobody: the directory is root's, CAL.DAT nobody's with mode 0444.
         os.chmod(self.home.path, 0o755)
@@ -219,6 +221,7 @@ class NotesFileTest(unittest.TestCase):
         self.assertEqual(os.stat(self.home.caldat).st_mode & 0o777, 0o444)
 
 
+    @needs_root("to run as user nobody")
     def test_as_nobody_in_a_directory_only_root_may_write(self):
         # The program's directory is root's; the notes are nobody's: a plain file, one
         # with a second hard link, and a symbolic link into another such directory.
@@ -293,6 +296,8 @@ class NotesFileTest(unittest.TestCase):
         ]
         for layout, text, left_as in cases:
             with self.subTest(layout.__name__):
+                if layout is read_only_to_nobody and os.geteuid() != 0:
+                    self.skipTest("needs root to run as user nobody")
                 home = DayloDir(NOTES)
                 try:
                     prefix, spoil = layout(home)

@@ -171,7 +171,7 @@ class UnusableNotesTest(unittest.TestCase):
             for report in (["--month"], ["--agenda"], ["--month", "2025-02"], ["--agenda=3"]):
                 with self.subTest(path=path, report=report):
                     if user and os.geteuid() != 0:
-                        self.skipTest("needs root to run as another user")
+                        self.skipTest("needs root to run as user nobody")
                     r = subprocess.run([self.home.program, "--notes", path] + report, stdin=subprocess.DEVNULL,
                                        capture_output=True, env=env, timeout=20, preexec_fn=user)
                     self.assertEqual((r.returncode, r.stdout, r.stderr.decode()), (1, b"", err))

@@ -20,6 +20,7 @@ import urllib.error
 import urllib.request
 
 import test_notepad
+import tmuxlib
 from daylo_session import DayloDir, ScreenAssertions, cell_origin, main, start
 
 TODAY = "2026-10-14 12:00:00"  # a Wednesday: cell 18 of October 2026
@@ -33,7 +34,7 @@ PHONE_ITEM = (
     "BEGIN:VALARM\r\nACTION:DISPLAY\r\nDESCRIPTION:Reminder\r\nTRIGGER:-PT30M\r\nEND:VALARM\r\n"
     "END:VEVENT\r\nEND:VCALENDAR\r\n")
 # No proxy for the loopback server, whatever the environment says.
-NO_PROXY_ENV = {k: v for k, v in os.environ.items() if "proxy" not in k.lower()}
+NO_PROXY_ENV = {k: v for k, v in tmuxlib.child_env().items() if "proxy" not in k.lower()}
 
 
 def free_port():

@@ -10,6 +10,7 @@ text or as cells with their PC colours.
         assert t.cells()[0][29].fg == 14
 """
 
+import atexit
 import fcntl
 import os
 import re
@@ -21,7 +22,6 @@ import sys
 import tempfile
 import termios
 import time
-import uuid
 
 # ANSI colour index -> PC palette colour (the inverse of the backend's table).
 ANSI_TO_PC = [0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15]
@@ -45,12 +45,40 @@ class Cell:
                 f"ul={self.underline})")
 
 
-def remove_stale_faketime_segments():
+# Every variable that chooses a locale, or where locales are looked for. A program a
+# test starts sees only those the test names: from a shell without a locale, Python
+# itself puts LC_CTYPE=C.UTF-8 into its own environment, and a caller's LC_* or
+# LOCPATH would otherwise decide for the test what the program speaks.
+LOCALE_VARIABLES = ("LANG", "LANGUAGE", "LC_ALL", "LC_ADDRESS", "LC_COLLATE", "LC_CTYPE",
+                    "LC_IDENTIFICATION", "LC_MEASUREMENT", "LC_MESSAGES", "LC_MONETARY", "LC_NAME",
+                    "LC_NUMERIC", "LC_PAPER", "LC_TELEPHONE", "LC_TIME", "LOCPATH")
+# The locale of a program whose test names none.
+UTF8_LOCALE = {"LANG": "C.UTF-8", "LC_ALL": "C.UTF-8"}
+
+
+def without_locale(env=None):
+    """`env` (the test's own environment by default) without any locale variable."""
+    env = os.environ if env is None else env
+    return {k: v for k, v in env.items() if k not in LOCALE_VARIABLES and not k.startswith("LC_")}
+
+
+def child_env(extra=None, base=None):
+    """The environment of a program a test starts: `base` (the test's own by default)
+    without its locale, then `extra`; a UTF-8 locale unless `extra` names one."""
+    extra = dict(extra or {})
+    env = without_locale(base)
+    if not any(k in LOCALE_VARIABLES for k in extra):
+        env.update(UTF8_LOCALE)
+    env.update(extra)
+    return env
+
+
+def remove_stale_faketime_segments(ended=()):
     """libfaketime makes a semaphore and a shared memory object named after each
     process's id and removes them when the process exits normally; a process that is
     killed leaves them behind, and a later process that gets the same id then fails
-    to start ("shm_open failed: File exists"). Those of processes that are gone are
-    removed here."""
+    to start ("shm_open failed: File exists"). Those of processes that are gone (or
+    zombies, or among `ended`) are removed here."""
     try:
         names = os.listdir("/dev/shm")
     except OSError:
@@ -58,11 +86,45 @@ def remove_stale_faketime_segments():
     for name in names:
         for prefix in ("faketime_shm_", "sem.faketime_sem_"):
             pid = name[len(prefix):]
-            if name.startswith(prefix) and pid.isdigit() and not os.path.exists(f"/proc/{pid}"):
+            if name.startswith(prefix) and pid.isdigit() and (int(pid) in ended or not _running(int(pid))):
                 try:
                     os.unlink(os.path.join("/dev/shm", name))
                 except OSError:
                     pass
+
+
+# And at the end of the test, for the programs it ran and killed by other ways.
+atexit.register(remove_stale_faketime_segments)
+
+
+def _session_processes(sid):
+    """The ids of the processes in session `sid` (a pane's shell and what it runs)."""
+    pids = []
+    for name in os.listdir("/proc"):
+        if name.isdigit():
+            try:
+                if os.getsid(int(name)) == sid:
+                    pids.append(int(name))
+            except OSError:
+                pass
+    return pids
+
+
+def _running(pid):
+    """Whether process `pid` is there and not yet a zombie."""
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            return f.read().rpartition(")")[2].split()[0] != "Z"
+    except (OSError, IndexError):
+        return False
+
+
+def _wait_gone(pids, timeout=5.0):
+    """Waits up to `timeout` seconds until the processes `pids` have ended (the hangup
+    that ends a tmux server ends them; a test may check that it does)."""
+    end = time.monotonic() + timeout
+    while any(_running(p) for p in pids) and time.monotonic() < end:
+        time.sleep(0.02)
 
 
 def faketime_env(when):
@@ -106,7 +168,6 @@ def drag_terminfo_env():
     made once for the process and removed at its end."""
     global _drag_terminfo
     if _drag_terminfo is None:
-        import atexit
         _drag_terminfo = terminfo_with_drag()
         atexit.register(shutil.rmtree, _drag_terminfo, True)
     return {"TERMINFO": _drag_terminfo}
@@ -116,23 +177,37 @@ class Tmux:
     def __init__(self, command, width=80, height=25, env=None, shell_after=True):
         """Starts `command` (a list) in a detached session. With shell_after, the pane
         runs `command; echo EXIT_MARK<status>` and then stays open, so that what the
-        terminal shows after the program ended can be checked."""
-        self.socket = "tmuxlib-" + uuid.uuid4().hex[:12]
+        terminal shows after the program ended can be checked. The program's
+        environment is the test's without its locale, then `env` (child_env)."""
+        # The server's socket in a directory of its own, removed with it.
+        self._dir = tempfile.mkdtemp(prefix="tmuxlib-")
+        self.socket = os.path.join(self._dir, "socket")
         self.session = "t"
+        # The server keeps no locale of the test's for the pane to inherit (tmux picks
+        # a UTF-8 one for itself); the pane's command gets the one `env` means.
+        self._env = without_locale()
         env = dict(env or {})
         env.setdefault("TERM", "tmux-256color")
+        if not any(k in LOCALE_VARIABLES for k in env):
+            env.update(UTF8_LOCALE)
         prefix = ["env"] + [f"{k}={v}" for k, v in env.items()]
         inner = shlex.join(prefix + list(command))
         if shell_after:
             inner = f"{inner}; echo {EXIT_MARK}$?; exec sleep 600"
-        self._tmux("-f", "/dev/null", "new-session", "-d", "-x", str(width), "-y", str(height),
-                   "-s", self.session, inner)
-        self._tmux("set-option", "-g", "status", "off")
-        self._tmux("set-window-option", "-g", "aggressive-resize", "off")
+        # The command runs in /bin/sh: the user's own shell may be none (nologin).
+        try:
+            self._tmux("-f", "/dev/null", "set-option", "-g", "default-shell", "/bin/sh", ";",
+                       "new-session", "-d", "-x", str(width), "-y", str(height), "-s", self.session, inner)
+            self._tmux("set-option", "-g", "status", "off")
+            self._tmux("set-window-option", "-g", "aggressive-resize", "off")
+        except BaseException:
+            self.kill()
+            raise
 
     # -- plumbing
     def _tmux(self, *args, check=True):
-        r = subprocess.run(["tmux", "-L", self.socket] + list(args), capture_output=True, text=True)
+        r = subprocess.run(["tmux", "-S", self.socket] + list(args), capture_output=True,
+                           encoding="utf-8", env=self._env)
         if check and r.returncode != 0:
             raise RuntimeError(f"tmux {' '.join(args)}: {r.stderr.strip()}")
         return r.stdout
@@ -144,7 +219,18 @@ class Tmux:
         self.kill()
 
     def kill(self):
-        self._tmux("kill-server", check=False)
+        """Ends the server and what runs in its pane, and removes the socket and what
+        libfaketime kept in shared memory for the processes killed."""
+        left = []
+        if os.path.exists(self.socket):
+            try:
+                left = _session_processes(self.pane_pid())
+            except (RuntimeError, ValueError):
+                left = []
+            self._tmux("kill-server", check=False)
+            _wait_gone(left)
+        shutil.rmtree(self._dir, ignore_errors=True)
+        remove_stale_faketime_segments(ended=set(left))
 
     # -- input
     def send_keys(self, *keys):
