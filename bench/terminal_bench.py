@@ -185,7 +185,7 @@ class Daylo(Program):
 
 class DayloVdir(Daylo):
     """DAYLO with its notes mirrored in a vdir that nothing changed since (the goal: a
-    first screen at most 1.5 times DAYLO's without one). The vdir is made once per
+    first screen at most 1.05 times DAYLO's without one). The vdir is made once per
     size, by mirror_notes, and every run starts on it and quits without a change."""
     name = "daylo+vdir"
     # The clock is fixed, the files' times are not: libfaketime would shift the
@@ -544,7 +544,7 @@ def print_goals(all_results, cpp_dir):
     if "10k" in all_results:
         d, v = m("10k", "daylo", "first_ms"), m("10k", "daylo+vdir", "first_ms")
         line("first screen, 10k, vdir unchanged", "10k", v / d if d and v else None,
-             lambda r: f"{r:.2f}x no vdir", "<= 1.5x without the vdir", lambda r: r <= 1.5)
+             lambda r: f"{r:.2f}x no vdir", "<= 1.05x without the vdir", lambda r: r <= 1.05)
     for size in ("empty", "10k"):
         if size in all_results:
             d, b = m(size, "daylo", "first_ms"), m(size, "daylo+de-by", "first_ms")
@@ -553,6 +553,8 @@ def print_goals(all_results, cpp_dir):
     if cpp_dir:
         line("vdir save after one change", None, cpp_counter(cpp_dir, "BM_VdirSaveOneChanged/10k", "items_touched"),
              lambda n: f"{n:.0f} item(s)", "touches 1 item (vdir_bench)", lambda n: n == 1)
+        line("vdir first run over 10k notes", None, cpp_result(cpp_dir, "BM_VdirFirstRun/10k"), ms,
+             "<= 2000 ms (vdir_bench)", lambda t: t <= 2000)
     if "100k" in all_results:
         limit = 2 * all_results["100k"]["file_bytes"] + MIB
         line("own private memory, 100k", "100k", m("100k", "daylo", "own"), mib,

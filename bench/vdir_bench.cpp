@@ -100,6 +100,35 @@ void BM_VdirScan(benchmark::State& state) {
 }
 BENCHMARK(BM_VdirScan)->Name("BM_VdirScan/10k")->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// A first run over the notes: an empty vdir gets an item for each of the 10,000
+// notes at the first save (what takes the time: each item written and made
+// durable), and the state file.
+void BM_VdirFirstRun(benchmark::State& state) {
+  MirroredNotes& m = mirrored10k();
+  const std::string dir = m.dir() + "-first";
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+    state.ResumeTiming();
+    vdir::IcalItems format{[] { return std::time(nullptr); }};
+    core::NoteStore notes;
+    vdir::Mirror mirror(dir, format);
+    notes.load(m.cal());
+    if (!mirror.claim().empty()) {
+      state.SkipWithError("the vdir could not be claimed");
+      break;
+    }
+    notes.mirrorTo(&mirror);
+    mirror.takeIn(notes);
+    (void)notes.saveMirrored(m.cal());
+    benchmark::DoNotOptimize(mirror.state().notes.size());
+  }
+  std::error_code ec;
+  fs::remove_all(dir, ec);
+}
+BENCHMARK(BM_VdirFirstRun)->Name("BM_VdirFirstRun/10k")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
 void BM_VdirSaveOneChanged(benchmark::State& state) {
   MirroredNotes& m = mirrored10k();
   MirroredNotes::Run r(m);

@@ -28,10 +28,12 @@ deb_pkgs=(dpkg-dev file gzip)
 # python3-recurring-ical-events: an independent reading of recurring series that
 # the import's occurrences are held against. python3-holidays: the independent list
 # the built-in countries' holidays are held against; ncal: the layout of weeks from
-# Monday.
+# Monday. xvfb, xterm, xdotool and screen: a real xterm on a virtual X server, keys typed
+# into it, and GNU screen run inside it beside tmux.
 test_pkgs=(libgtest-dev python3 tmux faketime procps clang libclang-rt-14-dev libbenchmark-dev util-linux ncurses-bin locales
            ncurses-term cups-daemon cups-client libcups2-dev groff-base lintian "${deb_pkgs[@]}" python3-icalendar
-           radicale vdirsyncer python3-recurring-ical-events python3-holidays ncal)
+           radicale vdirsyncer python3-recurring-ical-events python3-holidays ncal
+           xvfb xterm xdotool screen)
 # calcurse is the other terminal calendar the benchmarks compare with; pyte reads the
 # screens they write.
 bench_pkgs=(calcurse python3-pyte)

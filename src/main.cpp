@@ -138,10 +138,33 @@ int main(int argc, char** argv) {
     return program::kExitFailure;
   }
   platform::SystemClock clock;
-  // The month and the coming days read the notes as they are, without the lock;
-  // notes that cannot be read are said, and nothing is printed.
+  vdir::IcalItems icalItems([] { return std::time(nullptr); });
+  std::optional<vdir::Mirror> mirror;
+  if (!cl.vdir.empty()) mirror.emplace(cl.vdir, icalItems);
+  // The month, the coming days, the search and the export read the notes as they are, without
+  // the lock, with what the vdir holds that the next start would take in; they
+  // write neither. Notes that cannot be read are said, and nothing is printed; a
+  // vdir that cannot be read is said after the text.
+  const bool reporting = cl.action == program::CommandLine::Action::Month ||
+                         cl.action == program::CommandLine::Action::Agenda ||
+                         cl.action == program::CommandLine::Action::Search ||
+                         cl.action == program::CommandLine::Action::ExportIcs;
+  if (reporting && mirror) {
+    if (std::string problem = mirror->preview(); !problem.empty()) {
+      std::fputs(problem.c_str(), stderr);
+      return cl.action == program::CommandLine::Action::Search ? program::kSearchFailed : program::kExitFailure;
+    }
+  }
+  auto withPreview = [&](int status) {
+    if (!mirror) return status;
+    std::string problem = mirror->previewProblem();
+    if (problem.empty()) return status;
+    std::fputs(problem.c_str(), stderr);
+    return program::kExitFailure;
+  };
   if (cl.action == program::CommandLine::Action::Month || cl.action == program::CommandLine::Action::Agenda) {
     program::Platform platform{clock, {}, programPath, notes.path};
+    platform.notesMirror = mirror ? &*mirror : nullptr;
     platform.holidays = choices.holidays;
     platform.weekStart = choices.weekStart;
     const bool named = !cl.notesFile.empty();
@@ -157,22 +180,29 @@ int main(int argc, char** argv) {
       return program::kExitFailure;
     }
     out.put(report.text);
-    return out.finish();
+    return withPreview(out.finish());
   }
-  // The notes that hold some words, read as --agenda reads them; the status as grep's.
+  // The notes that hold some words, read as --agenda reads them (the vdir too); the
+  // status as grep's.
   if (cl.action == program::CommandLine::Action::Search) {
-    const program::Platform platform{clock, {}, programPath, notes.path};
+    program::Platform platform{clock, {}, programPath, notes.path};
+    platform.notesMirror = mirror ? &*mirror : nullptr;
     program::Report report = program::searchReport(platform, !cl.notesFile.empty(), cl.words);
     if (!report.problem.empty()) {
       std::fputs(report.problem.c_str(), stderr);
       return program::kSearchFailed;
     }
-    if (report.text.empty()) return program::kSearchNoneFound;
-    return program::printToStandardOutput(report.text) == 0 ? 0 : program::kSearchFailed;
+    int status = report.text.empty() ? program::kSearchNoneFound
+                 : program::printToStandardOutput(report.text) == 0 ? 0
+                                                                   : program::kSearchFailed;
+    // A vdir that could not be read: the notes found may not be all there are.
+    return withPreview(0) != 0 ? program::kSearchFailed : status;
   }
-  // The notes out to an iCalendar file, or one into them (the import under the lock).
-  if (cl.action == program::CommandLine::Action::ExportIcs || cl.action == program::CommandLine::Action::ImportIcs)
-    return program::runCalendarCommand(cl, notes);
+  // The notes out to an iCalendar file, or one into them (the import under the
+  // lock, on the notes alone: the next start with the vdir mirrors it).
+  if (cl.action == program::CommandLine::Action::ExportIcs)
+    return withPreview(program::runCalendarCommand(cl, notes, mirror ? &*mirror : nullptr));
+  if (cl.action == program::CommandLine::Action::ImportIcs) return program::runCalendarCommand(cl, notes);
 
   // A second copy on the same notes, a file far too big to be notes, or a --notes
   // that names no file for notes ends here.
@@ -183,10 +213,7 @@ int main(int argc, char** argv) {
   }
   // The vdir: made when missing, refused when it is no directory or may not be
   // written, locked against a second copy.
-  vdir::IcalItems icalItems([] { return std::time(nullptr); });
-  std::optional<vdir::Mirror> mirror;
-  if (!cl.vdir.empty()) {
-    mirror.emplace(cl.vdir, icalItems);
+  if (mirror) {
     if (std::string problem = mirror->claim(); !problem.empty()) {
       std::fputs(problem.c_str(), stderr);
       return program::kExitFailure;

@@ -73,6 +73,56 @@ std::optional<std::string> mergedNote(const std::optional<std::string>& base, co
   return both;
 }
 
+// The records of one key a merge keeps, given what they were at the last load or
+// save, what this run made of them and what the other writer's file holds. A key
+// of one note at most on each side is one note (mergedNote); with more, each
+// record is taken alone: this run's records, but for those it kept that the other
+// writer deleted, then the other's records that are new to both.
+std::vector<std::string> mergedDay(const std::vector<std::string>& base, const std::vector<std::string>& ours,
+                                   const std::vector<std::string_view>& theirs) {
+  auto sameAs = [](const std::vector<std::string>& a, const std::vector<std::string_view>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end());
+  };
+  if (sameAs(base, theirs)) return ours;  // only this run changed them
+  if (ours == base || sameAs(ours, theirs)) return {theirs.begin(), theirs.end()};
+  if (base.size() <= 1 && ours.size() <= 1 && theirs.size() <= 1) {
+    auto one = [](const auto& v) {
+      return v.empty() ? std::nullopt : std::optional<std::string>(std::string(v.front()));
+    };
+    std::optional<std::string_view> their;
+    if (!theirs.empty()) their = theirs.front();
+    std::optional<std::string> kept = mergedNote(one(base), one(ours), their);
+    return kept ? std::vector<std::string>{*kept} : std::vector<std::string>{};
+  }
+  std::map<std::string_view, int> inBase, inTheirs;
+  for (const std::string& r : base) ++inBase[r];
+  for (std::string_view r : theirs) ++inTheirs[r];
+  std::vector<std::string> out;
+  for (const std::string& r : ours) {
+    int& b = inBase[r];
+    int& t = inTheirs[r];
+    if (b > 0 && t == 0) {  // kept here, deleted there
+      --b;
+      continue;
+    }
+    if (b > 0) --b;
+    if (t > 0) --t;
+    out.push_back(r);
+  }
+  for (std::string_view r : theirs) {
+    int& t = inTheirs[r];
+    if (t == 0) continue;  // taken with this run's
+    --t;
+    int& b = inBase[r];
+    if (b > 0) {  // as it was: changed or deleted here
+      --b;
+      continue;
+    }
+    out.emplace_back(r);
+  }
+  return out;
+}
+
 // The usual key, five digits (what keySerial reads first).
 bool fiveDigits(const char* k) {
   for (std::size_t i = 0; i < kKeyLength; ++i)
@@ -1008,20 +1058,21 @@ Status NoteStore::mergeOtherWriters(const std::string& path, std::optional<Bytes
 }
 
 NoteStore::Bytes NoteStore::mergedWith(const Bytes& theirs) const {
-  // This run's notes as they are now, in table order (new ones go at the end so).
+  // The days this run changed, in table order (new ones go at the end so), each
+  // with its records as they were, as they are now, and as their file has them.
   struct Change {
     std::string key;
-    const std::optional<std::string>* base;
-    std::optional<std::string> ours;
+    const std::vector<std::string>* base;
+    std::vector<std::string> ours;
+    std::vector<std::string_view> theirs;
     std::uint32_t entry;
-    bool seen = false;  // their file has a note for the day
+    bool seen = false;  // their file has a record of the key
   };
   std::vector<Change> changes;
   for (const auto& [day, base] : touched_) {
-    std::optional<int> at = find(day);
-    changes.push_back({dayKey(day), &base,
-                       at ? std::optional<std::string>(record(static_cast<std::uint32_t>(*at))) : std::nullopt,
-                       at ? static_cast<std::uint32_t>(*at) : std::numeric_limits<std::uint32_t>::max()});
+    std::optional<std::uint32_t> first;
+    std::vector<std::string> ours = recordsOfKey(day, &first);
+    changes.push_back({dayKey(day), &base, std::move(ours), {}, first.value_or(std::numeric_limits<std::uint32_t>::max())});
   }
   std::sort(changes.begin(), changes.end(), [](const Change& a, const Change& b) { return a.entry < b.entry; });
   std::map<std::string_view, Change*> byKey;
@@ -1034,23 +1085,35 @@ NoteStore::Bytes NoteStore::mergedWith(const Bytes& theirs) const {
     merged.insert(merged.end(), record.begin(), record.end());
     merged.push_back(kRecordEnd);
   };
-  // Their records in their order (a piece after the last 0xEE is no record), the
-  // first note of each of this run's days decided by mergedNote.
+  auto putDay = [&](const Change& c) {
+    for (const std::string& r : mergedDay(*c.base, c.ours, c.theirs)) put(r);
+  };
+  // Their records in their order (a piece after the last 0xEE is no record); the
+  // records of each of this run's keys go where their first one was, as mergedDay
+  // decides them.
   const std::string_view all(theirs.data(), theirs.size());
-  for (std::size_t pos = 0, end; (end = all.find(kRecordEnd, pos)) != std::string_view::npos; pos = end + 1) {
-    std::string_view r = all.substr(pos, end - pos);
+  auto forEachRecord = [&all](auto&& f) {
+    for (std::size_t pos = 0, end; (end = all.find(kRecordEnd, pos)) != std::string_view::npos; pos = end + 1)
+      f(all.substr(pos, end - pos));
+  };
+  auto changeOf = [&byKey](std::string_view r) -> Change* {
     auto it = r.size() >= kKeyLength ? byKey.find(r.substr(0, kKeyLength)) : byKey.end();
-    if (it == byKey.end() || it->second->seen) {
+    return it == byKey.end() ? nullptr : it->second;
+  };
+  forEachRecord([&](std::string_view r) {
+    if (Change* c = changeOf(r)) c->theirs.push_back(r);
+  });
+  forEachRecord([&](std::string_view r) {
+    Change* c = changeOf(r);
+    if (c == nullptr) {
       put(r);
-      continue;
+    } else if (!c->seen) {
+      c->seen = true;
+      putDay(*c);
     }
-    Change& c = *it->second;
-    c.seen = true;
-    if (auto kept = mergedNote(*c.base, c.ours, r)) put(*kept);
-  }
+  });
   for (const Change& c : changes)
-    if (!c.seen)
-      if (auto kept = mergedNote(*c.base, c.ours, std::nullopt)) put(*kept);
+    if (!c.seen) putDay(c);
   return merged;
 }
 
@@ -1075,10 +1138,15 @@ bool written(std::string_view record) { return record.size() > kKeyLength + 1; }
 
 }  // namespace
 
+// What comes in from elsewhere is this run's change as much as a store is: a
+// merge with another writer's file keeps it.
 void NoteStore::setRecord(int i, std::string_view record) {
   auto entry = static_cast<std::uint32_t>(i);
   std::string_view old = this->record(entry);
   if (old == record) return;
+  noteTouched(keySerial(old));
+  noteTouched(keySerial(record));
+  old = this->record(entry);
   if (written(old) || written(record)) changed_ = true;
   reserveRecord(record.size());
   replace(entry, std::string(record));
@@ -1086,6 +1154,7 @@ void NoteStore::setRecord(int i, std::string_view record) {
 
 void NoteStore::eraseEntry(int i) {
   auto entry = static_cast<std::uint32_t>(i);
+  noteTouched(keySerial(record(entry)));
   if (written(record(entry))) changed_ = true;
   reserveRecord(0);
   erase(entry);
@@ -1093,6 +1162,7 @@ void NoteStore::eraseEntry(int i) {
 
 void NoteStore::appendRecord(std::string_view record) {
   if (count_ >= kMaxEntries) throw std::bad_alloc();
+  noteTouched(keySerial(record));
   reserveRecord(record.size());
   append(std::string(record));
   if (written(record)) changed_ = true;
@@ -1177,22 +1247,72 @@ std::optional<int> NoteStore::lastYearly(int month, int day) const {
   return static_cast<int>(items_[to - 1].entry & kEntryMask);
 }
 
-void NoteStore::noteTouched(Serial s, std::optional<int> found) {
+std::vector<int> NoteStore::notesOfDay(Serial s) const {
+  std::vector<int> out;
+  if (!inRange(s)) return out;
+  const std::string key = dayKey(s);
+  auto [onceFrom, onceTo] = bucketSpan(onceBucket(s));
+  for (std::size_t i = onceFrom; i < onceTo; ++i) {
+    if (items_[i].serial != s) continue;
+    auto entry = static_cast<int>(items_[i].entry & kEntryMask);
+    std::string_view r = record(static_cast<std::uint32_t>(entry));
+    if (r.size() > kKeyLength + 1 && r.substr(0, kKeyLength) == key && !yearlyFlag(r[kKeyLength])) out.push_back(entry);
+  }
+  auto [yearlyFrom, yearlyTo] = bucketSpan(yearlyBucket(s));
+  for (std::size_t i = yearlyFrom; i < yearlyTo; ++i) {
+    auto entry = static_cast<int>(items_[i].entry & kEntryMask);
+    if (record(static_cast<std::uint32_t>(entry)).size() > kKeyLength + 1) out.push_back(entry);
+  }
+  return out;
+}
+
+std::vector<std::string> NoteStore::recordsOfKey(Serial s, std::optional<std::uint32_t>* first) const {
+  std::vector<std::uint32_t> entries;
+  const std::string key = dayKey(s);
+  if (key.size() == kKeyLength) {
+    for (std::size_t bucket : bucketsOfDay(s)) {
+      auto [from, to] = bucketSpan(bucket);
+      for (std::size_t i = from; i < to; ++i) {
+        if (items_[i].serial != s) continue;
+        std::uint32_t entry = items_[i].entry & kEntryMask;
+        if (record(entry).substr(0, kKeyLength) == key) entries.push_back(entry);
+      }
+    }
+  }
+  std::sort(entries.begin(), entries.end());
+  if (first) *first = entries.empty() ? std::nullopt : std::optional<std::uint32_t>(entries.front());
+  std::vector<std::string> out;
+  out.reserve(entries.size());
+  for (std::uint32_t e : entries) out.emplace_back(record(e));
+  return out;
+}
+
+void NoteStore::noteTouched(Serial s) {
   if (touched_.contains(s)) return;  // the first change since the last load or save counts
-  touched_.emplace(s, found ? std::optional<std::string>(record(static_cast<std::uint32_t>(*found))) : std::nullopt);
+  touched_.emplace(s, recordsOfKey(s));
 }
 
 StoreOutcome NoteStore::store(Serial s, char flag, std::string_view text,
                               const std::string& path) {
+  return storeEntry(find(s), s, flag, text, path);
+}
+
+StoreOutcome NoteStore::storeEntry(std::optional<int> found, Serial s, char flag, std::string_view text,
+                                   const std::string& path) {
   StoreOutcome out;
-  std::optional<int> found = find(s);
+  if (found && (*found < 0 || *found >= count())) found.reset();
   Status st;
   std::vector<char32_t> unkept;  // characters the record cannot hold
+  // The key the note had and the one it gets: both are remembered for a merge.
+  auto touch = [&] {
+    noteTouched(s);
+    if (found) noteTouched(keySerial(this->record(static_cast<std::uint32_t>(*found))));
+  };
   try {
     if (text.empty()) {
       if (found) {
         reserveRecord(0);
-        noteTouched(s, found);
+        touch();
         if (record(static_cast<std::uint32_t>(*found)).size() > kKeyLength + 1) changed_ = true;
         erase(static_cast<std::uint32_t>(*found));
         out.action = StoreAction::Deleted;
@@ -1214,7 +1334,7 @@ StoreOutcome NoteStore::store(Serial s, char flag, std::string_view text,
       if (found) {
         if (this->record(static_cast<std::uint32_t>(*found)) != record) {
           reserveRecord(record.size());
-          noteTouched(s, found);
+          touch();
           replace(static_cast<std::uint32_t>(*found), record);
           changed_ = true;
         }
@@ -1223,7 +1343,7 @@ StoreOutcome NoteStore::store(Serial s, char flag, std::string_view text,
         st = Error{kOutOfMemory};
       } else {
         reserveRecord(record.size());
-        noteTouched(s, found);
+        touch();
         append(record);
         changed_ = true;
         out.action = StoreAction::Appended;

@@ -161,7 +161,9 @@ class NoteStore {
   // A day's note that both changed keeps both texts, this run's first, then the line
   // kOtherTextFollows, then the other; a note the other writer deleted stays deleted
   // unless this run changed it; a note this run deleted stays deleted unless the
-  // other writer changed it. A file that went away is written whole again; one that
+  // other writer changed it. Where a day holds several notes on either side, each
+  // note is taken alone: this run's as it made them, and each of the other's that
+  // is new (changed or added there) after them, so that neither loses a note. A file that went away is written whole again; one that
   // is there but cannot be read is not replaced (its error is returned).
   Status save(const std::string& path);
   // What the last save has to say: why it failed in full where the error's text
@@ -196,7 +198,8 @@ class NoteStore {
   // flag) becomes `record` (a key of five characters, a flag and a text, of any
   // day), keeping its place; entry i is removed; a record is added after the last
   // entry. For what takes notes in from elsewhere; each marks the table changed
-  // when what the file would get changes. They throw std::bad_alloc when memory
+  // when what the file would get changes, and counts as this run's change in a
+  // merge with another writer's file (see save). They throw std::bad_alloc when memory
   // runs out.
   void setRecord(int i, std::string_view record);
   void eraseEntry(int i);
@@ -228,6 +231,16 @@ class NoteStore {
   // is one of the four note flags. When the append fails, the table (without the
   // new note) is saved to `path` at once, and the messages say what happened.
   StoreOutcome store(Serial s, char flag, std::string_view text, const std::string& path);
+  // The same for one note of a day that may hold several: entry `entry` (none: a
+  // new note is appended) gets the record of day `s` with the flag and the text,
+  // keeping its place, or is deleted for an empty text. No other entry changes.
+  StoreOutcome storeEntry(std::optional<int> entry, Serial s, char flag, std::string_view text,
+                          const std::string& path);
+
+  // The notes that belong to a day, in the order the grid and the notepad show
+  // them: the date's own notes (any flag but the two yearly ones) in table order,
+  // then the yearly notes of its month and day, whatever their year, in table order.
+  std::vector<int> notesOfDay(Serial s) const;
 
  private:
   // One entry of the index: the serial its key reads as, and the entry's number
@@ -301,9 +314,12 @@ class NoteStore {
   // The whole file at `path` into `bytes`, with its stamp when it was opened;
   // `found` false when there is none (or it is no regular file).
   static Status readWhole(const std::string& path, Bytes& bytes, FileStamp& stamp, bool& found);
-  // Before a store changes the note of day `s` (found: its entry): what the note
-  // was at the last load or save, kept for a merge.
-  void noteTouched(Serial s, std::optional<int> found);
+  // Before a store changes a note kept under the key of day `s`: what the notes of
+  // that key were at the last load or save, kept for a merge.
+  void noteTouched(Serial s);
+  // The records kept under the key of day `s` (its own notes and the yearly ones
+  // made on it), in table order, and the first entry among them (none: no record).
+  std::vector<std::string> recordsOfKey(Serial s, std::optional<std::uint32_t>* first = nullptr) const;
   // The file on disk, read again when another program wrote it since the last
   // load or save (see save): `merged` gets the bytes of its records with this run's
   // notes on top. Nothing changes in the table.
@@ -368,9 +384,9 @@ class NoteStore {
     bool records = false;  // it held a record that a save writes
   };
   Base base_;
-  // The days whose note this run stored since the last load or save, each with the
-  // record the note had then (none: the day had no note).
-  std::map<Serial, std::optional<std::string>> touched_;
+  // The days under whose key this run stored a note since the last load or save,
+  // each with the records the key had then, in table order.
+  std::map<Serial, std::vector<std::string>> touched_;
   NotesMirror* mirror_ = nullptr;
   std::uint64_t replacements_ = 0;
   std::string saveProblem_, saveNotice_;

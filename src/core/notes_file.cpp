@@ -525,6 +525,72 @@ Status writeWholeFile(const std::string& path, std::string_view bytes, NotesLock
   return s;
 }
 
+std::vector<Result<FileStamp>> writeNewFiles(const std::string& dir,
+                                             const std::vector<std::pair<std::string, std::string_view>>& files) {
+  ignoreFileSizeSignal();
+  std::vector<Result<FileStamp>> out(files.size(), Result<FileStamp>(Error{kOutOfMemory}));
+  std::vector<std::string> temps(files.size());
+  std::vector<FileStamp> stamps(files.size());
+  std::vector<bool> written(files.size());
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const std::string target = dir + "/" + files[i].first;
+    int fd = createTemporary(target, temps[i]);
+    if (fd < 0) {
+      out[i] = lastError(true);
+      continue;
+    }
+    Status s = writeAt(fd, files[i].second, 0);
+    if (s) stampOpenFile(fd, &stamps[i]);
+    if (::close(fd) != 0 && s) s = lastError();
+    if (!s) {
+      ::unlink(temps[i].c_str());
+      out[i] = s.error();
+      continue;
+    }
+    written[i] = true;
+  }
+  // All of them durable before any takes its name. A few files get an fsync
+  // each: a syncfs also waits for whatever else the file system holds unwritten.
+  constexpr std::size_t kFewFiles = 16;
+  int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dirFd < 0 || files.size() < kFewFiles || ::syncfs(dirFd) != 0) {
+    for (std::size_t i = 0; i < files.size(); ++i) {
+      if (!written[i]) continue;
+      int fd = ::open(temps[i].c_str(), O_WRONLY | O_CLOEXEC);
+      if (fd >= 0 && ::fsync(fd) == 0) {
+        ::close(fd);
+        continue;
+      }
+      out[i] = lastError();
+      if (fd >= 0) ::close(fd);
+      ::unlink(temps[i].c_str());
+      written[i] = false;
+    }
+  }
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    if (!written[i]) continue;
+    const std::string target = dir + "/" + files[i].first;
+    int r = ::renameat2(AT_FDCWD, temps[i].c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE);
+    if (r != 0 && errno == EINVAL) {
+      // A file system without RENAME_NOREPLACE: a file made meanwhile is looked for first.
+      struct stat st {};
+      if (::lstat(target.c_str(), &st) == 0) errno = EEXIST;
+      else r = ::rename(temps[i].c_str(), target.c_str());
+    }
+    if (r != 0) {
+      out[i] = lastError();
+      ::unlink(temps[i].c_str());
+      continue;
+    }
+    out[i] = stamps[i];
+  }
+  if (dirFd >= 0) {
+    ::fsync(dirFd);
+    ::close(dirFd);
+  }
+  return out;
+}
+
 Status makeNotesDirectory(const std::string& path) {
   Result<std::string> target = finalTarget(path);
   if (!target) return target.error();

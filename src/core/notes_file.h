@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "core/errors.h"
 
@@ -109,6 +111,19 @@ Status writeWholeFile(const std::string& path, std::string_view bytes, NotesLock
 // All of `bytes` to a descriptor that need not be seekable (a pipe, a terminal):
 // the error when that fails (a full disk, a closed pipe).
 Status writeAll(int fd, std::string_view bytes);
+
+// Several new files of the directory `dir` at once (`files`: each name, made of
+// no slash, and its bytes), as many writeWholeFile calls would make them but with
+// two waits for the disk in all rather than two for each file: every file goes
+// to a temporary file beside it, all of those are made durable together (one
+// syncfs of their file system; an fsync each for a few files, or where that
+// fails), then each is
+// renamed into place, never over a file that is there meanwhile (that one fails), and
+// the directory is synced once. A kill at any moment leaves each file missing or
+// whole, and temporaries that removeLeftoverTemporaries takes away. The outcome
+// of each file, in the order given: the stamp of the file as written, or why not.
+std::vector<Result<FileStamp>> writeNewFiles(const std::string& dir,
+                                             const std::vector<std::pair<std::string, std::string_view>>& files);
 
 // Makes the directory of the notes at `path` and its missing parents, each with
 // mode 0700 (private, as the user's data directory is); nothing when it is there.

@@ -19,6 +19,10 @@ class NotesMirror {
   // After the save (saved: the file holds the table now, or was already the
   // same): the copy gets the notes added, changed or deleted since the last mirror.
   virtual void afterSave(const NoteStore& notes, bool saved) = 0;
+  // Whether entry `entry` of the table is a note the copy holds but never writes
+  // back (another program's item that is no plain note): the notepad refuses to
+  // change it.
+  virtual bool readOnly(const NoteStore& notes, int entry) const = 0;
 };
 
 }  // namespace daylo::core

@@ -159,7 +159,8 @@ std::string calendarOfNotes(const core::NoteStore& store, std::time_t now, std::
   return calendarText(events);
 }
 
-RunOutcome exportNotes(const std::string& notesPath, const std::string& target, std::time_t now) {
+RunOutcome exportNotes(const std::string& notesPath, const std::string& target, std::time_t now,
+                       core::NotesMirror* mirror) {
   RunOutcome r;
   core::NoteStore store;
   store.load(notesPath);
@@ -168,6 +169,7 @@ RunOutcome exportNotes(const std::string& notesPath, const std::string& target, 
     r.err = line(core::printable(notesPath) + ": " + std::string(s.error().text()));
     return r;
   }
+  if (mirror) mirror->takeIn(store);
   // The notes themselves named as the export's file would be replaced by the calendar.
   struct stat notesStat {}, targetStat {};
   if (target != "-" && ::stat(notesPath.c_str(), &notesStat) == 0 && ::stat(target.c_str(), &targetStat) == 0 &&

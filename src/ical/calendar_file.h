@@ -9,6 +9,7 @@
 
 #include "core/errors.h"
 #include "core/notes.h"
+#include "core/notes_mirror.h"
 
 namespace daylo::ical {
 
@@ -25,7 +26,10 @@ std::string calendarOfNotes(const core::NoteStore& store, std::time_t now, std::
 // not matter); the calendar goes to `target` through a temporary file, fsync and
 // rename, or, for "-", into `out` (main writes it to standard output). Status 1
 // with the system's text when the notes cannot be read or the file not be written.
-RunOutcome exportNotes(const std::string& notesPath, const std::string& target, std::time_t now);
+// With `mirror`, the notes as the next start would take in what changed there
+// (a preview: nothing is written but the export).
+RunOutcome exportNotes(const std::string& notesPath, const std::string& target, std::time_t now,
+                       core::NotesMirror* mirror = nullptr);
 
 // The bytes of an import's source: standard input for "-", else the file.
 core::Result<std::string> readSource(const std::string& source);

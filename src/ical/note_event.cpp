@@ -107,6 +107,41 @@ std::string_view summaryOf(std::string_view text) {
   return text;
 }
 
+// A text's first line (the whole text when it is one line).
+std::string_view firstLine(std::string_view text) {
+  return text.substr(0, std::min(text.find('\r'), text.find('\n')));
+}
+
+// The lines after the first one, or nothing when the text is one line.
+std::optional<std::string_view> laterLines(std::string_view text) {
+  std::size_t end = std::min(text.find('\r'), text.find('\n'));
+  if (end == std::string_view::npos) return std::nullopt;
+  std::size_t next = end + 1;
+  if (text[end] == '\r' && next < text.size() && text[next] == '\n') ++next;
+  return text.substr(next);
+}
+
+// Whether a DESCRIPTION repeats its SUMMARY as its first line (or whole): the
+// form in which both held the whole text, read as the DESCRIPTION alone.
+bool repeatsSummary(std::string_view description, std::string_view summary) {
+  if (!description.starts_with(summary)) return false;
+  return description.size() == summary.size() || description[summary.size()] == '\r' ||
+         description[summary.size()] == '\n';
+}
+
+// The DESCRIPTION of a note's text: the lines after the first, none for one line.
+// Where the SUMMARY is not the first line (that one holds only blanks), or the
+// lines after it would read as a repeated SUMMARY, the whole text, which reads
+// back the same.
+std::optional<std::string_view> descriptionOf(std::string_view text) {
+  std::string_view first = firstLine(text);
+  if (summaryOf(text) != first) return text;
+  std::optional<std::string_view> rest = laterLines(text);
+  if (!rest) return std::nullopt;
+  if (repeatsSummary(*rest, first) || summaryOf(*rest) == first) return text;
+  return rest;
+}
+
 // Case-blind equality with a name or keyword written in capitals.
 bool isUpper(std::string_view s, std::string_view upper) {
   if (s.size() != upper.size()) return false;
@@ -415,8 +450,10 @@ std::string eventText(const Note& note, std::string_view uid, std::string_view s
   appendProperty(out, "DTSTART;VALUE=DATE", dateText(note.day));
   appendProperty(out, "DTEND;VALUE=DATE", dateText(note.day + 1));
   if (note.yearly()) out += "RRULE:FREQ=YEARLY\r\n";
+  // SUMMARY the first line (the first that holds more than blanks), DESCRIPTION
+  // the lines after it (see descriptionOf).
   appendTextProperty(out, "SUMMARY", summaryOf(shown));
-  appendTextProperty(out, "DESCRIPTION", shown);
+  if (std::optional<std::string_view> d = descriptionOf(shown)) appendTextProperty(out, "DESCRIPTION", *d);
   out += "TRANSP:TRANSPARENT\r\n";
   if (!note.shown()) out += "X-DAYLO-DISPLAY:FALSE\r\n";
   out += "END:VEVENT\r\n";
@@ -938,7 +975,7 @@ ItemNotes notesOf(icalcomponent* item, const MovedOccurrences& moved, const Time
   std::string description = textOf(ps.description);
   std::string text;
   if (description.empty()) text = summary;
-  else if (!summary.empty() && !description.starts_with(summary) && summaryOf(withCrLf(description)) != summary)
+  else if (!summary.empty() && !repeatsSummary(description, summary) && summaryOf(withCrLf(description)) != summary)
     text = summary + "\r\n" + description;
   else text = description;
   text = withCrLf(text);

@@ -5,7 +5,9 @@
 //   DTSTART;VALUE=DATE   the note's day, DTEND;VALUE=DATE the day after
 //   RRULE:FREQ=YEARLY    a note for every year (flag '@' or '^'), nothing else in the rule
 //   X-DAYLO-DISPLAY:FALSE a note only marked in the grid (flag ' ' or '^')
-//   SUMMARY              the first line of the text, DESCRIPTION the whole text
+//   SUMMARY              the first line of the text
+//   DESCRIPTION          the lines after it, only when there are any (the whole text
+//                        when they begin with the first line again, or it is empty)
 //   TRANSP:TRANSPARENT, UID, DTSTAMP
 // Text that is not valid UTF-8 (a legacy file's code page 437 bytes) goes out as the
 // characters the screen shows for it (displayText); a line break (CR LF, or a lone
@@ -217,8 +219,9 @@ bool replacesOccurrence(icalcomponent* item);
 //   is written; a component replacing an occurrence gives its own date alone, also
 //   when it repeats its series' rule;
 // - X-DAYLO-DISPLAY:FALSE a hidden note;
-// - the text DESCRIPTION, else SUMMARY; when both are there and DESCRIPTION does not
-//   begin with SUMMARY, SUMMARY, CR LF, DESCRIPTION; line breaks become CR LF, 0xEE
+// - the text SUMMARY, then DESCRIPTION on the next line; a DESCRIPTION that repeats
+//   the SUMMARY as its first line (the form in which both held the whole text), or
+//   an empty SUMMARY, gives the DESCRIPTION alone; line breaks become CR LF, 0xEE
 //   never stays; an all-day item without text kNoTitle, a timed one no note;
 // - a VTODO a note "To do: " + its text on its DUE date (else its DTSTART), a
 //   VJOURNAL a note on its DTSTART.

@@ -147,13 +147,30 @@ void MonthView::createDayCells() {
 // --- drawing ----------------------------------------------------------------
 
 void MonthView::collectNotes() {
-  // The last match of a day decides what its cell shows, as if every matching note
-  // had been drawn in turn.
+  // Which days have notes, and which of them have one that is shown.
   dayNotes_ = state_.notes.monthNotes(state_.curYear, state_.curMonth);
 }
 
-void MonthView::printNoteWords(PictureBox& box, core::NoteView e) {
-  for (std::string_view w : noteWords(e.text())) box.print(w);
+std::vector<std::string_view> MonthView::shownWords(int day) const {
+  std::vector<std::string_view> out;
+  if (dayNotes_[static_cast<size_t>(day)].lastShown < 0) return out;
+  auto date = core::dateFromParts(state_.curYear, state_.curMonth, day);
+  if (!date) return out;
+  // The day's notes in the notepad's order (its own, then the yearly ones, each in
+  // the order they were made): the words of the shown ones, three lines in all.
+  for (int entry : state_.notes.notesOfDay(*date)) {
+    core::NoteView e = state_.notes.note(entry);
+    if (!e.shown()) continue;
+    for (std::string_view w : noteWords(e.text())) {
+      out.push_back(w);
+      if (out.size() == 3) return out;
+    }
+  }
+  return out;
+}
+
+void MonthView::printNoteWords(PictureBox& box, int day) {
+  for (std::string_view w : shownWords(day)) box.print(w);
 }
 
 void MonthView::drawDayCell(int cell, int day, bool keepSelection) {
@@ -167,10 +184,8 @@ void MonthView::drawDayCell(int cell, int day, bool keepSelection) {
   ink(box, noted ? palette.note : label.empty() ? kPlain : palette.holiday);
   box.printNumber(day);
   if (noted) {
-    // Only the day's last note counts: each one would start the cell afresh.
-    core::NoteView e = state_.notes.note(notes.lastMatch);
     ink(box, kNoteWords);
-    if (e.shown()) printNoteWords(box, e);
+    printNoteWords(box, day);
   }
   box.setVisible(true);
   if (!label.empty()) box.print(label);  // as a holiday's number, or as a note's words
@@ -194,12 +209,9 @@ void MonthView::drawSharedCell(int cell, int earlier, int later, int todayDay) {
   ink(box, laterLabel.empty() ? kPlain : palette.holiday);
   if (!laterLabel.empty()) box.print(laterLabel);
   const core::DayNotes& notes = dayNotes_[static_cast<size_t>(earlier)];
-  if (notes.lastMatch >= 0) {
-    core::NoteView e = state_.notes.note(notes.lastMatch);
-    if (e.shown()) {
-      ink(box, kNoteWords);
-      printNoteWords(box, e);
-    }
+  if (notes.lastShown >= 0) {
+    ink(box, kNoteWords);
+    printNoteWords(box, earlier);
   }
   ink(box, kPlain);
 }
@@ -310,14 +322,11 @@ void MonthView::drawToday(int todayCell, int todayDay, bool keepSelection) {
     box.printNumber(todayDay);
     const std::string& label = s.holidays.label(s.curMonth, todayDay);
     if (!label.empty()) box.print(label);
-    // The words of the day's last shown note, after the label; none when the
-    // first word is empty (a text that starts with a blank).
-    const core::DayNotes& notes = dayNotes_[static_cast<size_t>(todayDay)];
-    if (notes.lastShown >= 0) {
-      auto words = noteWords(s.notes.note(notes.lastShown).text());
-      if (!words.front().empty())
-        for (std::string_view w : words) box.print(w);
-    }
+    // The words of the day's shown notes, after the label; none when the first
+    // word is empty (a text that starts with a blank).
+    auto words = shownWords(todayDay);
+    if (!words.empty() && !words.front().empty())
+      for (std::string_view w : words) box.print(w);
   }
   ink(box, kPlain);
 }

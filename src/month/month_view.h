@@ -140,7 +140,9 @@ class MonthView final : public core::MonthDisplay {
   void drawDayCell(int cell, int day, bool keepSelection);
   void drawSharedCell(int cell, int earlier, int later, int todayDay);
   void drawToday(int todayCell, int todayDay, bool keepSelection);
-  void printNoteWords(tk::PictureBox& box, core::NoteView e);
+  // The words the cell of `day` shows of its notes (at most three lines).
+  std::vector<std::string_view> shownWords(int day) const;
+  void printNoteWords(tk::PictureBox& box, int day);
   MonthPalette::Look dayLook(int day, int todayDay) const;
   // The keyboard selection's ground on a cell, or the plain grey one.
   void markSelected(int cell, bool selected);

@@ -90,6 +90,12 @@ void Notepad::onKey(int code) {
     if (hooks.showNotepadHelp) hooks.showNotepadHelp();
   } else if (code == keys::Esc) {
     cancel();
+  } else if (code == keys::F7) {
+    previousNote();
+  } else if (code == keys::F8) {
+    nextNote();
+  } else if (code == keys::F9) {
+    newNote();
   }
 }
 
@@ -112,26 +118,77 @@ void Notepad::openNotepad(int cell) {
   form_.load();
   day_ = day;
   date_ = *date;
-
-  // The yearly notes of the month and day, whatever their year: the last one wins,
-  // also over the day's own note.
-  std::optional<int> shown = state_.notes.lastYearly(state_.curMonth, day_);
-  if (!shown) shown = state_.notes.find(date_);
-  if (shown) {
-    core::NoteView e = state_.notes.note(*shown);
-    noteText_.setText(std::string(e.text()));
-    setOptions(e);
-  } else {
-    // A day without a note starts as a new note does, whatever the last one had.
-    onlyThisYearYes_.setValue(true);
-    displayYes_.setValue(true);
-  }
-
-  form_.setCaption(core::formatDate(date_, "DDDD mmmm d, yyyy").valueOr(""));
+  dayNotes_ = state_.notes.notesOfDay(date_);
+  at_ = 0;
+  // A day without notes starts as a new note does, whatever the last one had.
+  showNote();
   form_.show();
   noteText_.setFocus();
   openedWith_ = noteText_.text();
+  openedFlag_ = flag();
 }
+
+void Notepad::showNote() {
+  std::string caption = core::formatDate(date_, "DDDD mmmm d, yyyy").valueOr("");
+  if (at_ < dayNotes_.size()) {
+    core::NoteView e = state_.notes.note(dayNotes_[at_]);
+    noteText_.setText(std::string(e.text()));
+    setOptions(e);
+    if (dayNotes_.size() > 1) caption += " - note " + std::to_string(at_ + 1) + " of " + std::to_string(dayNotes_.size());
+    if (shownReadOnly()) caption += dayNotes_.size() > 1 ? ", read-only" : " - read-only";
+  } else {
+    // A new note: for that date only and shown. A day without notes keeps the
+    // text left in the notepad.
+    if (!dayNotes_.empty()) {
+      noteText_.setText("");
+      caption += " - new note";
+    }
+    onlyThisYearYes_.setValue(true);
+    displayYes_.setValue(true);
+  }
+  form_.setCaption(caption);
+}
+
+std::optional<int> Notepad::shownEntry() const {
+  if (at_ < dayNotes_.size()) return dayNotes_[at_];
+  return std::nullopt;
+}
+
+bool Notepad::shownReadOnly() const {
+  std::optional<int> e = shownEntry();
+  core::NotesMirror* mirror = state_.notes.mirror();
+  return e && mirror != nullptr && mirror->readOnly(state_.notes, *e);
+}
+
+core::Serial Notepad::storeDay() const {
+  // Only the note shown changes. A yearly note that stays yearly keeps its own
+  // day (the year it was made); any other goes to the open day.
+  std::optional<int> e = shownEntry();
+  const bool yearly = flag() == core::kYearlyShown || flag() == core::kYearlyHidden;
+  if (e && yearly && state_.notes.note(*e).yearly()) return core::keySerial(state_.notes.note(*e).record);
+  return date_;
+}
+
+bool Notepad::editedSinceShown() const { return noteText_.text() != openedWith_ || flag() != openedFlag_; }
+
+void Notepad::stepTo(std::size_t at) {
+  if (!isOpen() || at == at_ || at > dayNotes_.size()) return;
+  if (editedSinceShown()) {
+    app_.messageBox(kStepRefused);
+    return;
+  }
+  at_ = at;
+  showNote();
+  noteText_.setFocus();
+  openedWith_ = noteText_.text();
+  openedFlag_ = flag();
+}
+
+void Notepad::previousNote() {
+  if (at_ > 0) stepTo(at_ - 1);
+}
+void Notepad::nextNote() { stepTo(at_ + 1); }
+void Notepad::newNote() { stepTo(dayNotes_.size()); }
 
 // --- the buttons ---------------------------------------------------------------
 
@@ -159,8 +216,12 @@ char Notepad::flag() const {
 }
 
 void Notepad::ok() {
+  if (shownReadOnly() && editedSinceShown()) {
+    app_.messageBox(kReadOnlyRefused);
+    return;
+  }
   undoText_.clear();
-  core::StoreOutcome out = state_.notes.store(date_, flag(), noteText_.text(), state_.notesPath);
+  core::StoreOutcome out = state_.notes.storeEntry(shownEntry(), storeDay(), flag(), noteText_.text(), state_.notesPath);
   for (const std::string& m : out.messages) app_.messageBox(m);
   // A store that failed and could not save either, or that would make the notes too
   // large to load, keeps the text: the user can still shorten it or write it to a
@@ -205,8 +266,8 @@ void Notepad::printNote() {
 bool Notepad::storeBeforeEnding() {
   if (!isOpen()) return false;
   const std::string& text = noteText_.text();
-  if (text.empty() || text == openedWith_) return false;
-  state_.notes.store(date_, flag(), text, state_.notesPath);
+  if (text.empty() || text == openedWith_ || shownReadOnly()) return false;
+  state_.notes.storeEntry(shownEntry(), storeDay(), flag(), text, state_.notesPath);
   openedWith_ = text;
   return true;
 }

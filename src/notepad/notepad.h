@@ -6,6 +6,8 @@
 #pragma once
 
 #include <functional>
+#include <optional>
+#include <vector>
 #include <string>
 
 #include "core/dates.h"
@@ -23,6 +25,12 @@
 namespace daylo::notepad {
 
 using core::kPrinterNotResponding;
+
+inline constexpr std::string_view kStepRefused =
+    "This note has changes that are not stored. Press OK to store them, or Cancel to drop them, first.";
+inline constexpr std::string_view kReadOnlyRefused =
+    "This note is an item of another calendar program that DAYLO cannot write back (a timed, repeating or "
+    "multi-day event, or a to-do). Change it in that program; here it stays as it is.";
 
 class Notepad {
  public:
@@ -43,9 +51,20 @@ class Notepad {
 
   // OpenNotepad for the day in grid cell `cell` of the month on display (day =
   // cell - FirstWeekday + 1; an index past 35 is the later day of a shared cell):
-  // its own note, then the yearly notes of its month and day (the last one wins),
-  // the long date as caption, Form2 shown with the focus in the note text.
+  // the first of the day's notes (its own notes, then the yearly ones of its month
+  // and day, as notesOfDay orders them), the long date as caption with "note 1 of
+  // 3" beside it when there are notes, Form2 shown with the focus in the note text.
   void openNotepad(int cell);
+
+  // The day's notes one at a time (F7, F8, F9): the one before, the one after
+  // (past the last: a new note), a new note. Refused with a message while the
+  // note shown has changes that OK has not stored.
+  void previousNote();
+  void nextNote();
+  void newNote();
+  // Which of the day's notes is shown: 0-based, noteCount() for a new note.
+  std::size_t shownNote() const { return at_; }
+  std::size_t noteCount() const { return dayNotes_.size(); }
 
   void cancel();     // hidden, the text dropped
   void clear();      // the text kept for Undo, then emptied
@@ -82,6 +101,16 @@ class Notepad {
   void setOptions(core::NoteView e);  // the options of the note's flag
   void onKey(int keyCode);     // F1 and Esc on the note text and the buttons
   void closeAndRedraw(bool redraw);
+  // The note at position at_ into the text, the options and the caption.
+  void showNote();
+  void stepTo(std::size_t at);
+  bool editedSinceShown() const;
+  // The day whose key the note shown is stored under.
+  core::Serial storeDay() const;
+  // The entry of the note shown, none for a new note.
+  std::optional<int> shownEntry() const;
+  // Whether the note shown is another program's that DAYLO does not write back.
+  bool shownReadOnly() const;
 
   tk::App& app_;
   core::CalendarState& state_;
@@ -108,6 +137,9 @@ class Notepad {
   int day_ = 0;              // the notepad day
   std::string undoText_;     // UndoText
   std::string openedWith_;   // the note text as the last OpenNotepad left it
+  char openedFlag_ = core::kOnceShown;  // and the flag of its options
+  std::vector<int> dayNotes_;  // the day's notes (entries), in the order they are shown
+  std::size_t at_ = 0;         // the one shown; dayNotes_.size() for a new note
 };
 
 }  // namespace daylo::notepad

@@ -14,10 +14,10 @@ namespace daylo::program {
 
 using core::writeAll;
 
-int runCalendarCommand(const CommandLine& cl, const core::NotesLocation& notes) {
+int runCalendarCommand(const CommandLine& cl, const core::NotesLocation& notes, core::NotesMirror* mirror) {
   ical::RunOutcome r;
   if (cl.action == CommandLine::Action::ExportIcs) {
-    r = ical::exportNotes(notes.path, cl.icsFile, std::time(nullptr));
+    r = ical::exportNotes(notes.path, cl.icsFile, std::time(nullptr), mirror);
   } else {
     core::Result<std::string> source = ical::readSource(cl.icsFile);
     if (!source) {

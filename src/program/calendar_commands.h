@@ -4,13 +4,15 @@
 
 #include <string>
 
+#include "core/notes_mirror.h"
 #include "core/startup.h"
 #include "program/command_line.h"
 
 namespace daylo::program {
 
 // Runs --export-ics or --import-ics on the notes at `notes`, printing what it says;
-// the exit status.
-int runCalendarCommand(const CommandLine& cl, const core::NotesLocation& notes);
+// the exit status. The export takes in what `mirror` (a vdir's preview) holds
+// that the notes have not yet.
+int runCalendarCommand(const CommandLine& cl, const core::NotesLocation& notes, core::NotesMirror* mirror = nullptr);
 
 }  // namespace daylo::program

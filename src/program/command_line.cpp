@@ -158,6 +158,7 @@ CommandLine parseCommandLine(int argc, char* const argv[], const char* vdirFromE
         version = true;
         break;
       case kVdir:
+        if (vdir) return badUse("option '--vdir' is given twice; name one directory");
         vdir = optarg;
         if (vdir->empty()) return badUse("option '--vdir' needs a directory name");
         break;
@@ -287,10 +288,12 @@ std::string usageText() {
   if (!line.empty()) countries += std::string(16, ' ') + line + "\n";
   return "Usage: daylo [--keyboard] [--notes FILE] [--vdir DIR] [--holidays WHICH]\n"
          "             [--week-starts monday|sunday]\n"
-         "       daylo [--notes FILE] [--holidays WHICH] [--week-starts DAY] --month [YYYY-MM]\n"
-         "       daylo [--notes FILE] [--holidays WHICH] [--week-starts DAY] --agenda [DAYS]\n"
-         "       daylo --search WORDS [--notes FILE]\n"
-         "       daylo --export-ics FILE|- [--notes FILE]\n"
+         "       daylo [--notes FILE] [--vdir DIR] [--holidays WHICH] [--week-starts DAY]\n"
+         "             --month [YYYY-MM]\n"
+         "       daylo [--notes FILE] [--vdir DIR] [--holidays WHICH] [--week-starts DAY]\n"
+         "             --agenda [DAYS]\n"
+         "       daylo --search WORDS [--notes FILE] [--vdir DIR]\n"
+         "       daylo --export-ics FILE|- [--notes FILE] [--vdir DIR]\n"
          "       daylo --import-ics FILE|- [--notes FILE]\n"
          "       daylo --help | --version\n"
          "DAYLO, a desk calendar for the terminal.\n"
@@ -300,7 +303,9 @@ std::string usageText() {
          "  --notes FILE  keep the notes in FILE instead of this copy's CAL.DAT\n"
          "  --vdir DIR    keep the notes mirrored in the directory DIR, one iCalendar\n"
          "                event per .ics file, for vdirsyncer to sync with a CalDAV\n"
-         "                server (default: $DAYLO_VDIR when set)\n"
+         "                server (default: $DAYLO_VDIR when set); with --month,\n"
+         "                --agenda, --search and --export-ics, the notes as the next start\n"
+         "                would take them in from DIR, neither written\n"
          "  --holidays WHICH\n"
          "                the holidays shown: none, us, a country's code (below), with\n"
          "                a region (de-by, gb-sct, ca-qc), or an iCalendar file or vdir\n"

@@ -144,6 +144,7 @@ Report fromNotes(const Platform& platform, bool named, MakeText text) {
   core::NoteStore notes;
   notes.load(path);
   r.problem = unreadLine(notes, path);
+  if (r.problem.empty() && platform.notesMirror) platform.notesMirror->takeIn(notes);
   if (r.problem.empty()) r.text = text(notes);
   return r;
 }

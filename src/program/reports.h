@@ -39,7 +39,8 @@ std::string searchText(const core::NoteStore& notes, std::string_view words);
 // output, or, when the notes cannot be used (what start-up refuses, a --notes
 // (`named`) that names no file for notes among it) or cannot be read, no text and
 // the line for standard error that says why, so that a script never shows a month
-// or days without their notes.
+// or days without their notes. The platform's notes mirror (a vdir's preview)
+// brings in what the next start would take in from it; nothing is written.
 struct Report {
   std::string text;
   std::string problem;

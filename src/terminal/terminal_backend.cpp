@@ -244,6 +244,17 @@ void TerminalBackend::chooseModes(const TerminalOptions& options) {
     saveModes_ = "\x1b[?" + modes + "s";
     off += "\x1b[?" + modes + "r";
   }
+  // GNU screen hands a device control string (Esc P ... Esc \) to the terminal around
+  // it untouched, and tmux does not (by default): through screen the xterm family
+  // around it is asked for Esc before an Alt key, its own value saved first and
+  // restored at the end, as above. A terminal without the mode ignores all three.
+  const bool screen = sty != nullptr && *sty != '\0' && (tmux == nullptr || *tmux == '\0') &&
+                      d.name().starts_with("screen");
+  if (screen && d.flag("km")) {
+    saveModes_ += "\x1bP\x1b[?1036s\x1b\\";
+    on += "\x1bP\x1b[?1036h\x1b\\";
+    off += "\x1bP\x1b[?1036l\x1b[?1036r\x1b\\";
+  }
 
   LocaleCharset charset = localeCharset();
   if (!charset.utf8) decoder_.setCharset(charset.high);

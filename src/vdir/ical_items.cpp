@@ -41,8 +41,9 @@ ItemReading IcalItems::read(std::string_view bytes) const {
   }
   if (r.readOnly.empty()) return unread(skipped);
   r.ok = true;
-  // A timed event stays the other client's too: its time of day is no part of a
-  // note but the first words of its text.
+  // Only an all-day event of one date, or of one date every year, is a note DAYLO
+  // writes back. A timed event stays read-only: its time of day is no part of a
+  // note, and a note's edit would move or drop it.
   if (items.size() == 1 && ical::isEvent(items[0]) && !ical::startsAtATime(items[0]) && r.readOnly.size() == 1) {
     r.note = std::move(r.readOnly[0]);
     r.readOnly.clear();

@@ -1,6 +1,9 @@
 #include "vdir/mirror.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <deque>
 #include <map>
@@ -25,55 +28,6 @@ NoteParts partsOf(std::string_view record) {
 }
 
 std::string recordOf(const NoteParts& n) { return n.key + n.flag + n.text; }
-
-// Month and day of a serial as one number, for the yearly notes of a day.
-int monthDayOf(core::Serial s) {
-  std::chrono::year_month_day d{core::toSysDays(s)};
-  return static_cast<int>(static_cast<unsigned>(d.month())) * 32 + static_cast<int>(static_cast<unsigned>(d.day()));
-}
-
-// Where `part` stands in `text` as whole paragraphs (at the start or after a blank
-// line, at the end or before one), clear of the ranges already taken.
-std::optional<std::size_t> findParagraph(std::string_view text, std::string_view part,
-                                         const std::vector<std::pair<std::size_t, std::size_t>>& taken = {}) {
-  if (part.empty()) return std::nullopt;
-  for (std::size_t p = text.find(part); p != std::string_view::npos; p = text.find(part, p + 1)) {
-    std::size_t end = p + part.size();
-    bool starts = p == 0 || (p >= kParagraphBreak.size() && text.substr(p - kParagraphBreak.size(), kParagraphBreak.size()) == kParagraphBreak);
-    bool ends = end == text.size() || text.substr(end, kParagraphBreak.size()) == kParagraphBreak;
-    bool clear = std::none_of(taken.begin(), taken.end(), [&](auto r) { return p < r.second && r.first < end; });
-    if (starts && ends && clear) return p;
-  }
-  return std::nullopt;
-}
-
-// The text without the given ranges; what is left between them joined by blank lines.
-std::string withoutRanges(std::string_view text, std::vector<std::pair<std::size_t, std::size_t>> ranges) {
-  std::sort(ranges.begin(), ranges.end());
-  std::string out;
-  std::size_t at = 0;
-  auto gap = [&](std::string_view g) {
-    while (g.starts_with(kParagraphBreak)) g.remove_prefix(kParagraphBreak.size());
-    while (g.ends_with(kParagraphBreak)) g.remove_suffix(kParagraphBreak.size());
-    if (g.empty()) return;
-    if (!out.empty()) out += kParagraphBreak;
-    out += g;
-  };
-  for (auto [from, to] : ranges) {
-    gap(text.substr(at, from - at));
-    at = to;
-  }
-  gap(text.substr(at));
-  return out;
-}
-
-// The text without the paragraphs that `part` is, both compared as the screen
-// shows them (what an import compares).
-std::string withoutParagraph(std::string_view text, std::string_view part) {
-  std::string shown = ical::displayText(text), wanted = ical::displayText(part);
-  std::optional<std::size_t> at = findParagraph(shown, wanted);
-  return at ? withoutRanges(shown, {{*at, *at + wanted.size()}}) : std::string();
-}
 
 std::string withClash(std::string_view ours, std::string_view theirs) {
   std::string t(ours);
@@ -122,12 +76,25 @@ std::string Mirror::claim() {
     later_ = true;
     return {};
   }
+  // Not DAYLO's own vdir as it left it: it may be a directory of calendars.
+  if (std::string p = collectionsIn(dir_); !p.empty()) return p;
   try {
     found_ = std::async(std::launch::async, look, dir_);
   } catch (const std::system_error&) {
     found_ = std::async(std::launch::deferred, look, dir_);  // no thread to be had
   }
   return {};
+}
+
+std::string Mirror::preview() {
+  preview_ = true;
+  return collectionsIn(dir_);
+}
+
+std::string Mirror::previewProblem() const {
+  if (problems_.empty()) return {};
+  return "daylo: the vdir " + core::printable(dir_) +
+         " could not be read, so what it holds that the notes have not taken in yet is not shown\n";
 }
 
 Mirror::Found Mirror::look(const std::string& dir) {
@@ -163,21 +130,49 @@ Mirror::Pairing Mirror::pair(const core::NoteStore& notes) const {
     p.groupOfNote[static_cast<std::size_t>(i)] = g;
     p.noteOfGroup[static_cast<std::size_t>(g)] = i;
   }
-  std::unordered_map<std::string_view, std::deque<int>> byKey;
-  for (std::size_t g = 0; g < state_.notes.size(); ++g)
-    if (p.noteOfGroup[g] < 0) byKey[state_.notes[g].key].push_back(static_cast<int>(g));
-  if (byKey.empty()) return p;
-  for (int i = 0; i < notes.count(); ++i) {
-    std::string_view r = notes.note(i).record;
-    if (!written(r) || p.groupOfNote[static_cast<std::size_t>(i)] >= 0) continue;
-    auto it = byKey.find(r.substr(0, core::kKeyLength));
-    if (it == byKey.end() || it->second.empty()) continue;
-    int g = it->second.front();
-    it->second.pop_front();
-    p.groupOfNote[static_cast<std::size_t>(i)] = g;
-    p.noteOfGroup[static_cast<std::size_t>(g)] = i;
-  }
+  // Then a note changed since by the note of its day (of its kind and display
+  // flag first) that lost its own: never a read-only item's date, which is only
+  // ever its exact record.
+  auto byPrefix = [&](std::size_t length) {
+    std::unordered_map<std::string_view, std::deque<int>> byKey;
+    for (std::size_t g = 0; g < state_.notes.size(); ++g) {
+      const MirroredNote& n = state_.notes[g];
+      if (p.noteOfGroup[g] >= 0 || n.items.empty() || n.items[0].readOnly) continue;
+      byKey[std::string_view(records[g]).substr(0, length)].push_back(static_cast<int>(g));
+    }
+    if (byKey.empty()) return;
+    for (int i = 0; i < notes.count(); ++i) {
+      std::string_view r = notes.note(i).record;
+      if (!written(r) || p.groupOfNote[static_cast<std::size_t>(i)] >= 0) continue;
+      auto it = byKey.find(r.substr(0, length));
+      if (it == byKey.end() || it->second.empty()) continue;
+      int g = it->second.front();
+      it->second.pop_front();
+      p.groupOfNote[static_cast<std::size_t>(i)] = g;
+      p.noteOfGroup[static_cast<std::size_t>(g)] = i;
+    }
+  };
+  byPrefix(kTextAt);
+  byPrefix(core::kKeyLength);
   return p;
+}
+
+bool Mirror::readOnly(const core::NoteStore& notes, int entry) const {
+  if (entry < 0 || entry >= notes.count()) return false;
+  const MirrorState* state = &state_;
+  if (later_) {
+    // Not taken in yet (the first save does): the state as the file holds it.
+    if (!peeked_) {
+      peeked_ = true;
+      if (core::Result<ItemBytes> b = readItem(dir_, std::string(kStateFileName), std::uint64_t{1} << 30))
+        if (std::optional<MirrorState> st = parseState(b->bytes)) peek_ = std::move(*st);
+    }
+    state = &peek_;
+  }
+  std::string_view rec = notes.note(entry).record;
+  for (const MirroredNote& g : state->notes)
+    if (!g.items.empty() && g.items[0].readOnly && g.record() == rec) return true;
+  return false;
 }
 
 // ---- start-up ----
@@ -208,7 +203,43 @@ void Mirror::takeIn(core::NoteStore& notes) {
     return;
   }
   if (later_) return;  // taken in at the first save
+  if (preview_) {
+    struct stat st {};
+    if (::stat(dir_.c_str(), &st) != 0 && errno == ENOENT) return;  // made at the first start
+  }
   absorb(notes, found_.valid() ? found_.get() : look(dir_));
+}
+
+void Mirror::splitJoined(core::NoteStore& notes) {
+  // A state written when several items of a day made one note: each item becomes
+  // a note of its own again. The note that held them all (as it was mirrored) is
+  // replaced by the first item's; one changed since keeps its text, and the other
+  // items come in beside it, so that nothing is lost.
+  if (std::none_of(state_.notes.begin(), state_.notes.end(), [](const MirroredNote& g) { return g.items.size() > 1; }))
+    return;
+  std::unordered_map<std::string, std::deque<int>> byRecord;
+  for (int i = 0; i < notes.count(); ++i) byRecord[std::string(notes.note(i).record)].push_back(i);
+  std::vector<MirroredNote> next;
+  for (MirroredNote& g : state_.notes) {
+    std::erase_if(g.items, [](const MirroredItem& it) { return it.pending; });
+    if (g.items.size() <= 1) {
+      if (!g.items.empty()) next.push_back(std::move(g));
+      continue;
+    }
+    std::optional<int> held;
+    if (auto it = byRecord.find(g.record()); it != byRecord.end() && !it->second.empty()) {
+      held = it->second.front();
+      it->second.pop_front();
+    }
+    for (std::size_t k = 0; k < g.items.size(); ++k) {
+      MirroredItem& item = g.items[k];
+      std::string rec = item.key + item.flag + item.text;
+      if (k == 0 && held) notes.setRecord(*held, rec);
+      else if (k > 0) notes.appendRecord(rec);
+      next.push_back({item.key, item.flag, {std::move(item)}});
+    }
+  }
+  state_.notes = std::move(next);
 }
 
 void Mirror::absorb(core::NoteStore& notes, Found found) {
@@ -221,9 +252,10 @@ void Mirror::absorb(core::NoteStore& notes, Found found) {
     state_ = std::move(*found.state);
     stateBytes_ = std::move(found.stateBytes);
   }
-  removeLeftoverTemporaries(dir_, found.scan->leftovers);
+  if (!preview_) removeLeftoverTemporaries(dir_, found.scan->leftovers);
   sealable_ = found.dir.ok() && found.scan->leftovers.empty();
   if (found.dir) scanned_ = *found.dir;
+  splitJoined(notes);
   const std::vector<DirEntry>& scan = found.scan->items;
   std::unordered_map<std::string_view, std::size_t> byName;
   byName.reserve(scan.size());
@@ -255,68 +287,62 @@ void Mirror::absorb(core::NoteStore& notes, Found found) {
     int i = p.noteOfGroup[g];
     dirty[g] = i < 0 || notes.note(i).record != groups[g].record();
   }
-  auto liveItems = [](const MirroredNote& g) {
-    return std::count_if(g.items.begin(), g.items.end(), [](const MirroredItem& it) { return !it.name.empty(); });
-  };
 
-  // The item's note comes in under the rules of an import: into the day's note of
-  // the same kind (a note of that date only: the first of the date; a yearly one:
-  // the last yearly note of that month and day), nothing when it already holds the
-  // text; else as a new note.
-  std::unordered_map<core::Serial, std::size_t> onceOfDay;
-  std::unordered_map<int, std::size_t> yearlyOfDay;
+  // An item the state does not know becomes a note of its own, or, when a note of
+  // the table that has no item yet is the same (its day, its kind and display flag
+  // and its exact text), that note's item: what a first mirror, one without its
+  // state file, or one after a run killed before it wrote the state finds. Each
+  // note is taken once; nothing is ever joined.
+  std::unordered_map<std::string, std::vector<std::size_t>> unpaired;  // by key and flag
   bool indexed = false;
-  auto index = [&](std::size_t i, std::string_view rec) {
-    std::optional<ical::Note> n = ical::noteOfRecord(rec);
-    if (!n) return;
-    if (n->yearly()) yearlyOfDay[monthDayOf(n->day)] = i;
-    else onceOfDay.try_emplace(n->day, i);
+  std::unordered_map<std::size_t, std::string> canonical;
+  auto sameText = [&](std::size_t i, const std::string& rec, const std::string& text) {
+    std::string_view mine = std::string_view(rec).substr(kTextAt);
+    if (mine == text) return true;
+    // As the note comes back from an item written for it (the screen's characters
+    // for bytes that are no UTF-8, CR LF line breaks).
+    auto it = canonical.find(i);
+    if (it == canonical.end()) {
+      NoteParts n = partsOf(rec);
+      ItemReading back = format_.read(format_.create(n, "daylo-match"));
+      it = canonical.emplace(i, back.ok ? back.note.text : std::string(mine)).first;
+    }
+    return it->second == text;
   };
   auto attach = [&](MirroredItem item) {
     if (!indexed) {
-      for (int i = 0; i < notes.count(); ++i) index(static_cast<std::size_t>(i), notes.note(i).record);
+      for (std::size_t i = 0; i < count; ++i) {
+        std::string_view r = notes.note(static_cast<int>(i)).record;
+        if (written(r) && groupOfNote[i] < 0) unpaired[std::string(r.substr(0, kTextAt))].push_back(i);
+      }
       indexed = true;
     }
-    const core::Serial day = core::keySerial(item.key);
-    const bool yearly = item.flag == core::kYearlyShown || item.flag == core::kYearlyHidden;
-    std::size_t target = SIZE_MAX;
-    if (yearly) {
-      if (auto it = yearlyOfDay.find(monthDayOf(day)); it != yearlyOfDay.end()) target = it->second;
-    } else if (auto it = onceOfDay.find(day); it != onceOfDay.end()) {
-      target = it->second;
+    if (auto it = unpaired.find(item.key + item.flag); it != unpaired.end()) {
+      std::vector<std::size_t>& candidates = it->second;
+      for (std::size_t c = 0; c < candidates.size(); ++c) {
+        std::size_t i = candidates[c];
+        if (removed.count(i) || groupOfNote[i] >= 0) continue;
+        if (!sameText(i, current(i), item.text)) continue;
+        candidates.erase(candidates.begin() + static_cast<std::ptrdiff_t>(c));
+        MirroredNote g{item.key, item.flag, {}};
+        // The state remembers the note's own record, so that it is not written again.
+        std::string rec = current(i);
+        g.key = rec.substr(0, core::kKeyLength);
+        g.flag = rec[core::kKeyLength];
+        item.key = g.key;
+        item.flag = g.flag;
+        item.text = rec.substr(kTextAt);
+        g.items.push_back(std::move(item));
+        groupOfNote[i] = static_cast<int>(groups.size());
+        groups.push_back(std::move(g));
+        dirty.push_back(false);
+        return;
+      }
     }
-    if (target != SIZE_MAX && removed.count(target)) target = SIZE_MAX;
-    if (target == SIZE_MAX) {
-      added.push_back(item.key + item.flag + item.text);
-      target = count + added.size() - 1;
-      index(target, added.back());
-      groupOfNote.push_back(static_cast<int>(groups.size()));
-      groups.push_back({item.key, item.flag, {std::move(item)}});
-      dirty.push_back(false);
-      return;
-    }
-    std::string rec = current(target);
-    const std::string before = rec.substr(kTextAt);
-    const bool held = ical::holdsText(before, item.text);
-    if (!held) {
-      rec += kParagraphBreak;
-      rec += item.text;
-      setCurrent(target, rec);
-    }
-    int& g = groupOfNote[target];
-    if (g < 0) {
-      // The day's note had no item: what it held besides this text gets one of its own.
-      MirroredItem own;
-      own.pending = true;
-      own.key = rec.substr(0, core::kKeyLength);
-      own.flag = rec[core::kKeyLength];
-      own.text = held ? withoutParagraph(before, item.text) : before;
-      g = static_cast<int>(groups.size());
-      groups.push_back({own.key, own.flag, {}});
-      if (!own.text.empty()) groups.back().items.push_back(std::move(own));
-      dirty.push_back(false);
-    }
-    groups[static_cast<std::size_t>(g)].items.push_back(std::move(item));
+    added.push_back(item.key + item.flag + item.text);
+    groupOfNote.push_back(static_cast<int>(groups.size()));
+    groups.push_back({item.key, item.flag, {std::move(item)}});
+    dirty.push_back(false);
   };
 
   // Items of the state against the directory.
@@ -362,6 +388,7 @@ void Mirror::absorb(core::NoteStore& notes, Found found) {
       auto it = goneByInode.find(scan[s].stamp.inode);
       if (it == goneByInode.end()) continue;
       Ref r = gone[it->second];
+      if (r.g == SIZE_MAX) continue;
       MirroredItem& item = groups[r.g].items[r.k];
       if (item.stamp != scan[s].stamp || item.name.empty()) continue;
       item.name = scan[s].name;
@@ -423,8 +450,8 @@ void Mirror::absorb(core::NoteStore& notes, Found found) {
     return MirroredItem{scan[r.s].name, r.reading.uid, r.stamp, r.reading.note.key, r.reading.note.flag,
                         r.reading.note.text};
   };
-  // Changed items: their new text replaces the old one in the note; a note changed
-  // here as well keeps both.
+  // Changed items: the note takes the item's day, flag and text; a note changed
+  // here as well keeps both texts.
   for (const Read& r : reads) {
     if (r.ref.g == SIZE_MAX) {
       toAttach.push_back(itemFrom(r));
@@ -440,51 +467,28 @@ void Mirror::absorb(core::NoteStore& notes, Found found) {
       continue;
     }
     auto e = static_cast<std::size_t>(i);
-    std::string rec = current(e);
-    std::string text = rec.substr(kTextAt);
     if (!dirty[r.ref.g]) {
-      bool only = liveItems(group) == 1;
-      std::optional<std::size_t> at = findParagraph(text, item.text);
-      if (now.key != group.key) {
-        // Moved to another day: out of this note, into that day's.
-        if (only) removed.insert(e);
-        else if (at) setCurrent(e, rec.substr(0, kTextAt) + withoutRanges(text, {{*at, *at + item.text.size()}}));
-        item.name.clear();
-        toAttach.push_back(itemFrom(r));
-        continue;
-      }
-      if (only) {
-        group.flag = now.flag;
-        setCurrent(e, recordOf(now));
-      } else if (at) {
-        text.replace(*at, item.text.size(), now.text);
-        setCurrent(e, rec.substr(0, kTextAt) + text);
-      }
-      item = itemFrom(r);
-      continue;
+      group.key = now.key;
+      group.flag = now.flag;
+      setCurrent(e, recordOf(now));
+    } else {
+      std::string rec = current(e);
+      std::string text = rec.substr(kTextAt);
+      if (!ical::holdsText(text, now.text)) setCurrent(e, rec.substr(0, kTextAt) + withClash(text, now.text));
     }
-    if (!ical::holdsText(text, now.text)) setCurrent(e, rec.substr(0, kTextAt) + withClash(text, now.text));
     item = itemFrom(r);
   }
-  // Removed items take their text out of the note, unless the note changed here.
+  // A removed item takes its note away, unless the note changed here.
   for (const Ref& r : gone) {
-    MirroredNote& group = groups[r.g];
-    MirroredItem& item = group.items[r.k];
     int i = p.noteOfGroup[r.g];
-    if (i >= 0) {
-      auto e = static_cast<std::size_t>(i);
-      std::string rec = current(e);
-      std::string_view text = std::string_view(rec).substr(kTextAt);
-      if (liveItems(group) == 1) {
-        if (!dirty[r.g]) removed.insert(e);
-      } else if (std::optional<std::size_t> at = findParagraph(text, item.text)) {
-        std::string rest = withoutRanges(text, {{*at, *at + item.text.size()}});
-        if (rest.empty() && !dirty[r.g]) removed.insert(e);
-        else setCurrent(e, rec.substr(0, kTextAt) + rest);
-      }
-    }
-    item.name.clear();
+    if (i >= 0 && !dirty[r.g]) removed.insert(static_cast<std::size_t>(i));
+    groups[r.g].items[r.k].name.clear();
   }
+  // New items in the order of their days, then of their names: every machine
+  // that takes in the same items gives the notes of a day the same order.
+  std::stable_sort(toAttach.begin(), toAttach.end(), [](const MirroredItem& a, const MirroredItem& b) {
+    return core::keySerial(a.key) < core::keySerial(b.key);
+  });
   for (MirroredItem& item : toAttach) attach(std::move(item));
 
   // Never more than a start loads: items that would make the notes file larger
@@ -522,17 +526,19 @@ void Mirror::absorb(core::NoteStore& notes, Found found) {
     placed[static_cast<std::size_t>(g)] = true;
     keep(groups[static_cast<std::size_t>(g)]);
   }
-  // Notes deleted here: their items go at the next save.
+  // Notes deleted here: their items go at the next save (a read-only item's dates
+  // stay in the state, so that they never come back).
   for (std::size_t g = 0; g < groups.size(); ++g)
     if (!placed[g] && (g >= p.noteOfGroup.size() || p.noteOfGroup[g] < 0)) keep(groups[g]);
   next.unreadable = std::move(unreadable);
   state_ = std::move(next);
 }
 
+
 // ---- saving ----
 
 void Mirror::beforeSave(core::NoteStore& notes) {
-  if (off_) return;
+  if (off_ || preview_) return;
   if (later_) {
     later_ = false;
     absorb(notes, look(dir_));
@@ -572,7 +578,7 @@ void Mirror::beforeSave(core::NoteStore& notes) {
 }
 
 void Mirror::afterSave(const core::NoteStore& notes, bool saved) {
-  if (off_ || later_) return;
+  if (off_ || later_ || preview_) return;
   // A directory that went away, is no directory any more, or may no longer be
   // searched or written: nothing is written to it at this save, the state stays.
   stopped_ = false;
@@ -600,6 +606,10 @@ void Mirror::afterSave(const core::NoteStore& notes, bool saved) {
   for (const UnreadableItem& u : state_.unreadable) taken_.insert(u.name);
   MirrorState next;
   std::vector<bool> placed(state_.notes.size());
+  // The new items are written together after the others (a first mirror makes
+  // one for every note): where each goes in `next`, and its bytes.
+  std::vector<std::size_t> created;
+  std::vector<std::string> createdBytes;
   for (int i = 0; i < notes.count(); ++i) {
     std::string_view rec = notes.note(i).record;
     if (!written(rec)) continue;
@@ -612,15 +622,47 @@ void Mirror::afterSave(const core::NoteStore& notes, bool saved) {
       group = {std::string(rec.substr(0, core::kKeyLength)), rec[core::kKeyLength], {}};
     }
     bool pending = std::any_of(group.items.begin(), group.items.end(), [](const MirroredItem& it) { return it.pending; });
-    if (!stopped_ && (pending || rec != group.record())) writeNote(partsOf(rec), group);
+    if (!stopped_ && (pending || rec != group.record())) {
+      NoteParts note = partsOf(rec);
+      if (std::optional<std::string> bytes = newItem(note, group)) {
+        created.push_back(next.notes.size());
+        createdBytes.push_back(std::move(*bytes));
+      } else {
+        writeNote(note, group);
+      }
+    }
     if (!group.items.empty()) next.notes.push_back(std::move(group));
+  }
+  if (!created.empty()) {
+    std::vector<std::pair<std::string, std::string_view>> files;
+    files.reserve(created.size());
+    for (std::size_t k = 0; k < created.size(); ++k) files.emplace_back(next.notes[created[k]].items[0].name, createdBytes[k]);
+    // A few go one by one, as any item is written; many together.
+    constexpr std::size_t kFewItems = 16;
+    std::vector<core::Result<FileStamp>> w;
+    if (files.size() < kFewItems) {
+      for (const auto& [name, bytes] : files) w.push_back(vdir::writeItem(dir_, name, bytes, nullptr, true));
+    } else {
+      w = writeNewItems(dir_, files);
+    }
+    for (std::size_t k = 0; k < created.size(); ++k) {
+      MirroredItem& item = next.notes[created[k]].items[0];
+      if (!w[k]) {
+        failed(item.name, "written", w[k].error());
+        next.notes[created[k]].items.clear();  // made at the next save
+        continue;
+      }
+      item.pending = false;
+      item.stamp = *w[k];
+    }
+    std::erase_if(next.notes, [](const MirroredNote& g) { return g.items.empty(); });
   }
   // Deleted notes: their items go, unless changed elsewhere meanwhile (then the
   // next start takes them in again).
   for (std::size_t g = 0; g < state_.notes.size(); ++g) {
     if (placed[g]) continue;
     MirroredNote& group = state_.notes[g];
-    if (!stopped_) std::erase_if(group.items, [&](const MirroredItem& it) { return removeIfUnchanged(it); });
+    if (!stopped_) std::erase_if(group.items, [&](const MirroredItem& it) { return !it.readOnly && removeIfUnchanged(it); });
     if (!group.items.empty()) next.notes.push_back(std::move(group));
   }
   next.unreadable = std::move(state_.unreadable);
@@ -649,62 +691,32 @@ void Mirror::afterSave(const core::NoteStore& notes, bool saved) {
   if (core::Result<FileStamp> after = stampOf(dir_, ".")) scanned_ = *after;
 }
 
-void Mirror::writeNote(const NoteParts& note, MirroredNote& group) {
-  const bool flagChanged = note.flag != group.flag;
+std::optional<std::string> Mirror::newItem(const NoteParts& note, MirroredNote& group) {
+  std::vector<MirroredItem>& items = group.items;
+  if (!items.empty() && (items[0].readOnly || !(items[0].name.empty() || items[0].pending))) return std::nullopt;
   group.key = note.key;
   group.flag = note.flag;
+  if (stopped_) return std::nullopt;
+  if (items.empty()) items.emplace_back();
+  MirroredItem& item = items[0];
+  std::optional<std::string> name = freeName(note, item.uid);
+  if (!name) return std::nullopt;  // writeNote says why
+  item.name = std::move(*name);
+  item.key = note.key;
+  item.flag = note.flag;
+  item.text = note.text;
+  return format_.create(note, item.uid);
+}
+
+void Mirror::writeNote(const NoteParts& note, MirroredNote& group) {
   std::vector<MirroredItem>& items = group.items;
-  // One item holds the whole note.
-  if (items.size() == 1 && !items[0].pending && !items[0].readOnly) {
-    writeItem(items[0], note);
-    return;
-  }
-  if (items.empty()) {
-    items.emplace_back();
-    if (!createItem(items[0], note)) items.clear();
-    return;
-  }
-  // Several items (texts of one day joined): each keeps its own part of the text;
-  // what is new or changed goes to the first item whose part is gone, else to a
-  // new one.
-  // The texts are compared as the screen shows them, as an import compares them.
-  const std::string shown = ical::displayText(note.text);
-  std::vector<std::pair<std::size_t, std::size_t>> taken;
-  std::vector<std::size_t> lost;
-  std::vector<bool> drop(items.size());
-  for (std::size_t k = 0; k < items.size(); ++k) {
-    MirroredItem& item = items[k];
-    const std::string seen = ical::displayText(item.text);
-    std::optional<std::size_t> at = findParagraph(shown, seen, taken);
-    if (!at) {
-      lost.push_back(k);
-      continue;
-    }
-    taken.push_back({*at, *at + seen.size()});
-    NoteParts part{note.key, note.flag, item.text};
-    if (item.pending) drop[k] = !createItem(item, part);
-    else if (flagChanged && !item.readOnly) writeItem(item, part);
-  }
-  // A date of a read-only item whose text went is let go (its file stays).
-  std::string rest = withoutRanges(shown, taken);
-  bool placed = rest.empty();
-  for (std::size_t k : lost) {
-    MirroredItem& item = items[k];
-    if (!placed && !item.readOnly) {
-      NoteParts part{note.key, note.flag, rest};
-      if (item.pending) drop[k] = !createItem(item, part);
-      else writeItem(item, part);
-      placed = true;
-    } else {
-      drop[k] = removeIfUnchanged(item);
-    }
-  }
-  if (!placed) {
-    MirroredItem item;
-    if (createItem(item, {note.key, note.flag, rest})) items.push_back(std::move(item));
-  }
-  for (std::size_t k = drop.size(); k-- > 0;)
-    if (drop[k]) items.erase(items.begin() + static_cast<std::ptrdiff_t>(k));
+  if (!items.empty() && items[0].readOnly) return;  // the other program's item stays as it is
+  group.key = note.key;
+  group.flag = note.flag;
+  if (items.empty()) items.emplace_back();
+  MirroredItem& item = items[0];
+  bool ok = item.name.empty() || item.pending ? createItem(item, note) : writeItem(item, note);
+  if (!ok && (item.name.empty() || item.pending)) items.clear();
 }
 
 bool Mirror::writeItem(MirroredItem& item, const NoteParts& note) {

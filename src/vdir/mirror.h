@@ -1,10 +1,13 @@
 // The notes mirrored in a vdir: one iCalendar item per file, which vdirsyncer
 // syncs with a CalDAV server and other clients (khal) read and write too.
 //
-// At start-up what changed in the directory since the last mirror comes into the
-// note table: a new item as a note (several items of one day in that day's note,
-// a blank line between their texts), a changed one replacing its text, a removed
-// one taking its text away. At every save the notes added, changed or deleted
+// Each note is one item and each item one note: never joined, never split. At
+// start-up what changed in the directory since the last mirror comes into the
+// note table: a new item as a new note, a changed one replacing its note, a
+// removed one taking its note away. Whether an item is one DAYLO knows is told by
+// its name and UID in the state file, never by its text; only an item the state
+// does not know is matched by its day, kind, display flag and exact text to a
+// note that has no item yet (a first mirror, a state file lost), each note once. At every save the notes added, changed or deleted
 // since are written to their items, and no other file is touched. What DAYLO
 // knows of the directory is kept in a state file of its own there (mirror_state.h):
 // each item's name, size, mtime and inode, so an unchanged file is never read.
@@ -12,7 +15,9 @@
 // A note changed in DAYLO whose item was changed elsewhere too gets both texts,
 // DAYLO's first, then a line saying that the other follows, then the other; the
 // item is written back with both. An item that gives no note is left as it is and
-// named after the program ends.
+// named after the program ends. An item that is no note DAYLO can write back (a
+// timed, multi-day or repeating event, a to-do) gives read-only notes: never
+// written nor removed, and kept in the state when their notes go.
 #pragma once
 
 #include <future>
@@ -39,14 +44,25 @@ class Mirror final : public core::NotesMirror {
 
   // Before the terminal is taken: the directory made (mode 0700, with its parents)
   // when missing and locked against a second copy. The line for standard error when
-  // the program must not run, else "". The state file and the directory are then
+  // the program must not run (a directory of calendars among the reasons, see
+  // collectionsIn), else "". The state file and the directory are then
   // read in the background, while the terminal is set up and the notes load, and
   // takeIn waits for them.
   std::string claim();
 
+  // For the reports (--month, --agenda, --export-ics) instead of claim: the
+  // directory is neither made nor locked, and takeIn brings in what the next start
+  // would, writing nothing (the saves do nothing). The line for standard error
+  // when the directory holds calendars of their own, else "".
+  std::string preview();
+  // After a preview's takeIn: the line for standard error when the directory could
+  // not be read, so that its changes are not in the notes; else "".
+  std::string previewProblem() const;
+
   void takeIn(core::NoteStore& notes) override;
   void beforeSave(core::NoteStore& notes) override;
   void afterSave(const core::NoteStore& notes, bool saved) override;
+  bool readOnly(const core::NoteStore& notes, int entry) const override;
 
   // For standard error after the program ended: each item left unread, and each
   // file that could not be written or removed.
@@ -66,6 +82,9 @@ class Mirror final : public core::NotesMirror {
   // What changed in the directory since the state was written comes into the table.
   void absorb(core::NoteStore& notes, Found found);
   static Found look(const std::string& dir);
+  // Each item of a note that a state of older days made of several items becomes
+  // a note of its own.
+  void splitJoined(core::NoteStore& notes);
 
   struct Pairing {
     std::vector<int> groupOfNote;  // by entry: the index in state_.notes, or -1
@@ -77,6 +96,10 @@ class Mirror final : public core::NotesMirror {
                  const std::unordered_map<std::string_view, std::size_t>& byName) const;
   // The note's new record reached its items: each written, added or removed.
   void writeNote(const NoteParts& note, MirroredNote& group);
+  // For a note whose item is still to be made: its item named and the bytes to
+  // write (writeNewItems writes them all at once); none for a note whose item is
+  // there (writeNote writes it).
+  std::optional<std::string> newItem(const NoteParts& note, MirroredNote& group);
   bool writeItem(MirroredItem& item, const NoteParts& note);
   // A new file for the item, under a free name.
   bool createItem(MirroredItem& item, const NoteParts& note);
@@ -99,6 +122,7 @@ class Mirror final : public core::NotesMirror {
   MirrorState state_;       // what the table in memory agrees with
   std::string stateBytes_;  // the state file as read or last written
   bool off_ = false;        // the notes could not be read: the vdir is left alone
+  bool preview_ = false;    // read for a report: nothing is ever written
   // Nothing was added, removed or renamed in the directory since the state was
   // written: the start does not read it, the first save does (and takes in a file
   // changed in place, which only its own stamp tells).
@@ -110,6 +134,8 @@ class Mirror final : public core::NotesMirror {
   bool stopped_ = false;    // the directory failed during this save: nothing more written
   std::vector<std::string> problems_;
   std::set<std::string> taken_;  // names and UIDs in use, during afterSave
+  mutable bool peeked_ = false;  // the state file read for readOnly before the first save
+  mutable MirrorState peek_;
 };
 
 }  // namespace daylo::vdir

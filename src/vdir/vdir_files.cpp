@@ -177,6 +177,17 @@ core::Result<FileStamp> writeItem(const std::string& dir, const std::string& nam
   return FileStamp{written.size, written.modified, written.inode};
 }
 
+std::vector<core::Result<FileStamp>> writeNewItems(const std::string& dir,
+                                                   const std::vector<std::pair<std::string, std::string_view>>& items) {
+  std::vector<core::Result<FileStamp>> out;
+  out.reserve(items.size());
+  for (core::Result<core::FileStamp>& w : core::writeNewFiles(dir, items)) {
+    if (w) out.emplace_back(FileStamp{w->size, w->modified, w->inode});
+    else out.emplace_back(w.error());
+  }
+  return out;
+}
+
 bool lastRenamedWas(const std::string& dir, const std::string& name) {
   struct stat d {}, f {};
   if (::stat(dir.c_str(), &d) != 0 || ::lstat((dir + "/" + name).c_str(), &f) != 0 || !S_ISREG(f.st_mode)) return false;
@@ -196,6 +207,40 @@ core::Status removeItem(const std::string& dir, const std::string& name) {
 
 void removeLeftoverTemporaries(const std::string& dir, const std::vector<std::string>& leftovers) {
   for (const std::string& base : leftovers) (void)core::removeLeftoverTemporaries(dir + "/" + base);
+}
+
+std::string collectionsIn(const std::string& dir) {
+  DIR* d = ::opendir(dir.c_str());
+  if (d == nullptr) return {};
+  const int fd = ::dirfd(d);
+  std::vector<std::string> subdirs;
+  bool items = false;
+  // The usual vdir ends at its first name: an item. Only other names are looked at.
+  while (const dirent* e = ::readdir(d)) {
+    std::string_view name = e->d_name;
+    if (name.empty() || name[0] == '.') continue;
+    if (isItemName(name)) {
+      items = true;
+      break;
+    }
+    struct stat st {};
+    if (e->d_type == DT_DIR || (e->d_type == DT_UNKNOWN && ::fstatat(fd, e->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode)))
+      subdirs.emplace_back(name);
+  }
+  ::closedir(d);
+  if (items || subdirs.empty()) return {};
+  std::sort(subdirs.begin(), subdirs.end());
+  auto holdsItems = [&dir](const std::string& sub) {
+    core::Result<DirScan> scan = scanItems(dir + "/" + sub);
+    return scan && !scan->items.empty();
+  };
+  auto named = std::find_if(subdirs.begin(), subdirs.end(), holdsItems);
+  const std::string& one = named != subdirs.end() ? *named : subdirs.front();
+  std::string list;
+  for (std::size_t i = 0; i < subdirs.size() && i < 3; ++i) list += (i ? ", " : "") + core::printable(subdirs[i]);
+  if (subdirs.size() > 3) list += ", ...";
+  return "daylo: the vdir " + core::printable(dir) + " holds no items but calendars, each a directory of its own (" +
+         list + "): name the one for the notes, as in --vdir " + core::printable(dir + "/" + one) + "\n";
 }
 
 std::string prepareDirectory(const std::string& dir) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/errors.h"
@@ -71,6 +72,12 @@ core::Result<ItemBytes> readItem(const std::string& dir, const std::string& name
 core::Result<FileStamp> writeItem(const std::string& dir, const std::string& name, std::string_view bytes,
                                   core::NotesLock* lock = nullptr, bool fresh = false);
 
+// New items of the directory at once (each name and its bytes): as writeItem
+// writes each, but made durable together (core::writeNewFiles), never over a file
+// that is there meanwhile. The stamp of each file written, or why not, in order.
+std::vector<core::Result<FileStamp>> writeNewItems(const std::string& dir,
+                                                   const std::vector<std::pair<std::string, std::string_view>>& items);
+
 // True when the last change to the directory's names was the rename that put
 // dir/name in its place (the directory's mtime is that file's ctime): nothing was
 // added, removed or renamed in the directory since that file was written.
@@ -89,5 +96,11 @@ void removeLeftoverTemporaries(const std::string& dir, const std::vector<std::st
 // (mode 0700) when missing; the line for standard error when it is not a
 // directory or may not be written, else "".
 std::string prepareDirectory(const std::string& dir);
+
+// Whether `dir` is a directory of calendars rather than one calendar (khal's and
+// vdirsyncer's usual layout with `collections` set): it holds no item and one
+// directory or more. The line for standard error that names one of them to use
+// with --vdir (one that holds items when there is such), else "".
+std::string collectionsIn(const std::string& dir);
 
 }  // namespace daylo::vdir

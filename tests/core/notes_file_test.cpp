@@ -19,6 +19,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "core/notes.h"
@@ -59,6 +60,45 @@ std::string expectedAfterQuitThenSignal() {
   s.store(35250, '*', "", "");
   s.store(40000, '@', "Added before the signal", "");
   return s.serialize();
+}
+
+// ---- several new files at once ----
+
+// Each file whole under its name with the stamp it has; a file put there meanwhile
+// is left as it is and that one fails; one that cannot be made fails alone; no
+// temporary file stays.
+TEST_F(NotesTest, NewFilesWrittenTogether) {
+  // A few files, each synced; and many, synced together.
+  for (int more : {0, 40}) {
+    const fs::path d = dir_ / ("items" + std::to_string(more));
+    fs::create_directory(d);
+    writeFile(d / "there.ics", "Another program's");
+    const std::string big(70000, 'x');
+    std::vector<std::string> names;
+    for (int n = 0; n < more; ++n) names.push_back("n" + std::to_string(n) + ".ics");
+    std::vector<std::pair<std::string, std::string_view>> files = {
+        {"a.ics", "First"}, {"there.ics", "Not over it"}, {"b.ics", big}, {"no/such.ics", "Nowhere"}, {"c.ics", ""}};
+    for (const std::string& n : names) files.emplace_back(n, n);
+    std::vector<Result<FileStamp>> w = writeNewFiles(d.string(), files);
+    ASSERT_EQ(w.size(), files.size());
+    std::set<std::string> want = {"there.ics"};
+    for (std::size_t i = 0; i < files.size(); ++i) {
+      if (i == 1 || i == 3) continue;
+      want.insert(files[i].first);
+      ASSERT_TRUE(w[i]) << files[i].first;
+      const fs::path p = d / files[i].first;
+      EXPECT_EQ(readFile(p), files[i].second);
+      FileStamp now = stampOf(p.string());
+      EXPECT_EQ(std::tie(w[i]->inode, w[i]->size, w[i]->modified), std::tie(now.inode, now.size, now.modified))
+          << files[i].first;
+    }
+    EXPECT_FALSE(w[1]);
+    EXPECT_EQ(readFile(d / "there.ics"), "Another program's");
+    EXPECT_FALSE(w[3]);
+    std::set<std::string> there;
+    for (const auto& e : fs::directory_iterator(d)) there.insert(e.path().filename().string());
+    EXPECT_EQ(there, want) << "no temporary file stays";
+  }
 }
 
 // ---- where a rename cannot be done, or must not be ----

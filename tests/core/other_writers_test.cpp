@@ -145,6 +145,68 @@ TEST_F(NotesTest, AnotherWritersRecordsAreKeptAndThisRunsGoOnTop) {
   }
 }
 
+// A day of several notes: each note is merged alone, so a change to one of them
+// never takes another's place, and neither side loses a note of the day. The
+// notes of the day go where their file had its first one, in the day's order.
+TEST_F(NotesTest, ADayOfSeveralNotesIsMergedNoteByNote) {
+  const std::string kLunch = "35250*Lunch", kTea = "35250*Tea", kBen = "35250@Ben";
+  const std::string kBase = file({kLunch, kFireworks, kTea, kBen});
+  struct Case {
+    const char* what;
+    std::vector<std::string> theirs;  // their file
+    std::function<void(NoteStore&, const std::string&)> weStore;
+    std::vector<std::string> saved;
+  } cases[] = {
+      {"we changed the second, they added one",
+       {kLunch, kFireworks, kTea, kBen, "35250*Theirs"},
+       [](NoteStore& s, const std::string& p) { s.storeEntry(2, 35250, '*', "Tea at five", p); },
+       {kLunch, "35250*Tea at five", kBen, "35250*Theirs", kFireworks}},
+      {"we deleted the first, they changed the third",
+       {kLunch, kFireworks, kTea, "35250@Ben and Ann"},
+       [](NoteStore& s, const std::string& p) { s.storeEntry(0, 35250, '*', "", p); },
+       {kTea, "35250@Ben and Ann", kFireworks}},
+      {"they deleted one we kept, we added one",
+       {kLunch, kFireworks, kBen},
+       [](NoteStore& s, const std::string& p) { s.storeEntry(std::nullopt, 35250, '*', "Ours", p); },
+       {kLunch, kBen, "35250*Ours", kFireworks}},
+      {"both changed the same note: both kept, ours first",
+       {kLunch, kFireworks, "35250*Tea at six", kBen},
+       [](NoteStore& s, const std::string& p) { s.storeEntry(2, 35250, '*', "Tea at five", p); },
+       {kLunch, "35250*Tea at five", kBen, "35250*Tea at six", kFireworks}},
+      {"both made the same change: once",
+       {kLunch, kFireworks, "35250*Tea at five", kBen},
+       [](NoteStore& s, const std::string& p) { s.storeEntry(2, 35250, '*', "Tea at five", p); },
+       {kLunch, "35250*Tea at five", kBen, kFireworks}},
+      {"a yearly note of another year: only its own key",
+       {kLunch, "35251@Fireworks at nine", kTea, kBen, "35251*Theirs"},
+       [](NoteStore& s, const std::string& p) { s.storeEntry(3, 35250, '@', "Ben, 40", p); },
+       {kLunch, kTea, "35250@Ben, 40", "35251@Fireworks at nine", "35251*Theirs"}},
+  };
+  for (const Case& c : cases) {
+    writeFile(cal_, kBase);
+    NoteStore s;
+    s.load(cal_);
+    c.weStore(s, cal_);
+    renameIn(cal_, file(c.theirs));
+    ASSERT_TRUE(s.saveChanges(cal_)) << c.what;
+    EXPECT_EQ(readFile(cal_), file(c.saved)) << c.what;
+  }
+}
+
+// Notes taken in from elsewhere (a vdir's items at the start) are this run's as
+// much as those it stored: another writer's file meanwhile takes none of them away.
+TEST_F(NotesTest, NotesTakenInFromElsewhereSurviveAnotherWriter) {
+  writeFile(cal_, file({kDentist, kFireworks, kPicnic}));
+  NoteStore s;
+  s.load(cal_);
+  s.appendRecord("35250*From the vdir");
+  s.setRecord(2, "35252*Picnic, changed there");
+  s.eraseEntry(1);
+  appendTo(cal_, "35260*Theirs" + kEE);
+  ASSERT_TRUE(s.saveChanges(cal_));
+  EXPECT_EQ(readFile(cal_), file({kDentist, "35250*From the vdir", "35252*Picnic, changed there", "35260*Theirs"}));
+}
+
 // The merge happens at every save: quitting, a signal, the emergency save of a
 // failed store, and after a save as after a load.
 TEST_F(NotesTest, EverySaveTakesInAnotherWritersRecords) {

@@ -78,6 +78,8 @@ const std::vector<Note> kNotes = {
     {day(1980, 6, 12), '@', "Anna's birthday"},
     {day(2000, 1, 1), ' ', "hidden once"},
     {day(1999, 12, 31), '^', "hidden yearly\r\n\r\nafter a blank line"},
+    {day(2001, 3, 3), '*', "Same\r\nSame\r\nthird"},   // its second line repeats its first
+    {day(2001, 3, 4), '*', "\r\nafter an empty first line"},
     {day(2024, 2, 29), '@', "Leap day"},
     {core::kFirstSerial, '*', "first day of the range"},
     {core::kLastSerial, '*', "last day of the range"},
@@ -106,7 +108,10 @@ TEST(NoteEvent, EveryLineIsFoldedAt75OctetsAndEndsInCrLf) {
     }
   }
   EXPECT_NE(text.find("SUMMARY:Dentist 3pm\\, bring card\\; pay \\\\ cash\r\n"), std::string::npos);
-  EXPECT_NE(text.find("DESCRIPTION:Dentist 3pm\\, bring card\\; pay \\\\ cash\\nsecond line\r\n"), std::string::npos);
+  // DESCRIPTION holds the lines after the first only, and only when there are any.
+  EXPECT_NE(text.find("SUMMARY:Dentist 3pm\\, bring card\\; pay \\\\ cash\r\nDESCRIPTION:second line\r\n"), std::string::npos);
+  EXPECT_NE(text.find("SUMMARY:Anna's birthday\r\nTRANSP"), std::string::npos);
+  EXPECT_NE(text.find("DESCRIPTION:Same\\nSame\\nthird\r\n"), std::string::npos);
   EXPECT_NE(text.find("DTSTART;VALUE=DATE:17530101\r\nDTEND;VALUE=DATE:17530102\r\n"), std::string::npos);
   EXPECT_NE(text.find("DTSTART;VALUE=DATE:20781231\r\nDTEND;VALUE=DATE:20790101\r\n"), std::string::npos);
 }
@@ -198,8 +203,15 @@ TEST(NoteEvent, ForeignItemsBecomeTheNotesAUserExpects) {
        {{day(2024, 1, 31), '*', "M"}, {day(2024, 3, 31), '*', "M"}}},
       {"three days", vevent("DTSTART;VALUE=DATE:20240228\r\nDTEND;VALUE=DATE:20240302\r\nSUMMARY:Trip\r\n"),
        {{day(2024, 2, 28), '*', "Trip"}, {day(2024, 2, 29), '*', "Trip"}, {day(2024, 3, 1), '*', "Trip"}}},
-      {"DESCRIPTION beginning with SUMMARY", vevent("DTSTART;VALUE=DATE:20240105\r\nSUMMARY:Hi\r\nDESCRIPTION:Hi there\r\n"),
-       {{jan5, '*', "Hi there"}}},
+      {"SUMMARY, then DESCRIPTION on the next line", vevent("DTSTART;VALUE=DATE:20240105\r\nSUMMARY:Hi\r\nDESCRIPTION:Hi there\r\n"),
+       {{jan5, '*', "Hi\r\nHi there"}}},
+      {"a title changed elsewhere", vevent("DTSTART;VALUE=DATE:20240105\r\nSUMMARY:Dentist 4pm\r\nDESCRIPTION:bring card\r\n"),
+       {{jan5, '*', "Dentist 4pm\r\nbring card"}}},
+      {"the older form, DESCRIPTION repeating SUMMARY",
+       vevent("DTSTART;VALUE=DATE:20240105\r\nSUMMARY:Dentist 3pm\r\nDESCRIPTION:Dentist 3pm\\nbring card\r\n"),
+       {{jan5, '*', "Dentist 3pm\r\nbring card"}}},
+      {"the older form of one line", vevent("DTSTART;VALUE=DATE:20240105\r\nSUMMARY:Dentist\r\nDESCRIPTION:Dentist\r\n"),
+       {{jan5, '*', "Dentist"}}},
       {"DESCRIPTION alone, LF breaks", vevent("DTSTART;VALUE=DATE:20240105\r\nDESCRIPTION:one\\ntwo\\N\r\n"),
        {{jan5, '*', "one\r\ntwo\r\n"}}},
       {"a 0xEE lead byte replaced", vevent("DTSTART;VALUE=DATE:20240105\r\nSUMMARY:a\xEE\x80\x80z\r\n"),

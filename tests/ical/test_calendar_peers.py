@@ -120,8 +120,12 @@ class Export(unittest.TestCase):
                     self.assertNotIn("RRULE", ev)
                 hidden = flag in (b" ", b"^")
                 self.assertEqual(str(ev.get("X-DAYLO-DISPLAY", "TRUE")).upper(), "FALSE" if hidden else "TRUE")
-                self.assertEqual(str(ev["DESCRIPTION"]), shown)
-                self.assertEqual(str(ev["SUMMARY"]), shown.split("\n")[0])
+                first, _, rest = shown.partition("\n")
+                self.assertEqual(str(ev["SUMMARY"]), first)
+                if rest:
+                    self.assertEqual(str(ev["DESCRIPTION"]), rest)
+                else:
+                    self.assertNotIn("DESCRIPTION", ev)
                 self.assertEqual(str(ev["TRANSP"]), "TRANSPARENT")
                 self.assertIn("DTSTAMP", ev)
         self.assertEqual(len(uids), len(NOTES))

@@ -455,7 +455,7 @@ TEST(MonthGrid, NotesFromTheTable) {
         {11, labelled(10, 11, {}, 8)},
         {12, labelled(11, 11, {}, 8)},
         {14, labelled(13, 11, {"xxxxxxxxx"}, 8)},  // Saturday: nine columns show
-        {16, labelled(15, 11, {}, 8)},
+        {16, labelled(15, 11, {"first", "shown", "note"}, 8)},  // every shown note of the day counts
         {17, labelled(16, 11, {"last", "wins"}, 8)},
         {19, labelled(18, 11, {"two", "lines", "here"}, 8)},
         {21, labelled(20, 11, {"", "lead", "blank"}, 8)}}},

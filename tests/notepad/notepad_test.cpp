@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "core/notes_fixture.h"
+#include "core/notes_mirror.h"
 #include "notepad_fixture.h"
 
 namespace daylo::test {
@@ -68,38 +69,159 @@ TEST(NotepadOpen, AnExactNoteAndItsFlagSetTheOptions) {
   }
 }
 
-TEST(NotepadOpen, AYearlyNoteInAnotherYearAndWhatOkDoesThere) {
+// A yearly note opened in another year is that note: OK changes it and it keeps
+// the year it was made; Clear and OK delete it.
+TEST(NotepadOpen, AYearlyNoteInAnotherYearIsThatNote) {
   NotepadFixture f(calDat({record(1996, 7, 4, '@', "Picnic")}));
   f.showMonth(2001, 7);
   f.open(4);
   EXPECT_EQ(f.text(), "Picnic");
   EXPECT_EQ(f.options(), "NY");
   EXPECT_EQ(f.caption(), "Wednesday July 4, 2001");
-  f.np().ok();  // not the day's own note: a second yearly note for 2001
-  EXPECT_EQ(f.records(), (std::vector<std::string>{record(1996, 7, 4, '@', "Picnic"),
-                                                   record(2001, 7, 4, '@', "Picnic")}));
+  f.np().noteText().setSelStart(6);
+  f.typeText("!");
+  f.np().ok();
+  EXPECT_EQ(f.records(), (std::vector<std::string>{record(1996, 7, 4, '@', "Picnic!")}));
   EXPECT_EQ(f.month.redraws(), 1);
+  // Made a note of that date only, it is the open day's.
+  f.open(4);
+  f.np().option(5).setValue(true);
+  f.np().ok();
+  EXPECT_EQ(f.records(), (std::vector<std::string>{record(2001, 7, 4, '*', "Picnic!")}));
 
   NotepadFixture g(calDat({record(1996, 7, 4, '@', "Picnic")}));
   g.showMonth(2001, 7);
   g.open(4);
   g.np().clear();
-  g.np().ok();  // an empty text there deletes nothing
-  EXPECT_EQ(g.records(), std::vector<std::string>{record(1996, 7, 4, '@', "Picnic")});
+  g.np().ok();
+  EXPECT_EQ(g.records(), std::vector<std::string>{});
   EXPECT_FALSE(g.shown());
-  EXPECT_EQ(g.month.redraws(), 0);
+  EXPECT_EQ(g.month.redraws(), 1);
 }
 
-TEST(NotepadOpen, TheLastYearlyNoteWinsOverTheDaysOwn) {
-  const std::string notes = calDat({record(1996, 7, 4, ' ', "own note"), record(1990, 7, 4, '^', "first yearly"),
+// The day's own notes come first, then the yearly ones of its month and day, each
+// in the order they were made; stepping shows each with its flag.
+TEST(NotepadOpen, TheDaysOwnNotesComeFirstThenTheYearlyOnes) {
+  const std::string notes = calDat({record(1990, 7, 4, '^', "first yearly"), record(1996, 7, 4, ' ', "own note"),
                                     record(1980, 7, 4, '@', "last yearly"), record(1996, 7, 5, '@', "next day")});
   NotepadFixture f(notes);
   f.open(4);
+  std::vector<std::string> seen;
+  for (int i = 0; i < 4; ++i) {
+    seen.push_back(f.caption() + ": " + f.text() + " " + f.options());
+    f.h.key(tk::keys::F8);
+  }
+  EXPECT_EQ(seen, (std::vector<std::string>{"Thursday July 4, 1996 - note 1 of 3: own note YN",
+                                            "Thursday July 4, 1996 - note 2 of 3: first yearly NN",
+                                            "Thursday July 4, 1996 - note 3 of 3: last yearly NY",
+                                            "Thursday July 4, 1996 - new note:  YY"}));  // as a new note starts
+  f.h.key(tk::keys::F7);
   EXPECT_EQ(f.text(), "last yearly");
-  EXPECT_EQ(f.options(), "NY");
-  f.np().ok();  // stored as the day's own note, in its place
-  EXPECT_EQ(f.records()[0], record(1996, 7, 4, '@', "last yearly"));
-  EXPECT_EQ(f.records().size(), 4u);
+  f.np().ok();  // unchanged: nothing else changes
+  EXPECT_EQ(f.records(), (std::vector<std::string>{record(1990, 7, 4, '^', "first yearly"), record(1996, 7, 4, ' ', "own note"),
+                                                   record(1980, 7, 4, '@', "last yearly"), record(1996, 7, 5, '@', "next day")}));
+}
+
+// A day with 0, 1, 2 or 3 notes of both kinds: each note stepped to and edited,
+// or cleared, and a new one added; the records after each, byte for byte. Only
+// the note shown changes, in its place; a new one goes after the last.
+TEST(NotepadSteps, OkAndClearChangeOnlyTheNoteShown) {
+  const std::string other = record(1996, 7, 5, '*', "next day");
+  const std::vector<std::vector<std::string>> days = {
+      {other},
+      {record(1996, 7, 4, '*', "Lunch"), other},
+      {record(1996, 7, 4, '*', "Lunch"), other, record(1990, 7, 4, '@', "Anna")},
+      {record(1985, 7, 4, '^', "Ben"), record(1996, 7, 4, ' ', "Lunch"), other, record(1996, 7, 4, '*', "Tea")},
+  };
+  for (const std::vector<std::string>& day : days) {
+    // The order the notepad shows them in: the date's own, then the yearly ones.
+    std::vector<std::size_t> order;
+    for (int yearly = 0; yearly < 2; ++yearly)
+      for (std::size_t i = 0; i < day.size(); ++i)
+        if (day[i] != other && ((day[i][5] == '@' || day[i][5] == '^') == (yearly == 1))) order.push_back(i);
+    for (std::size_t k = 0; k <= order.size(); ++k) {
+      for (const std::string action : {"edit", "clear"}) {
+        NotepadFixture f(calDat(day));
+        f.open(4);
+        for (std::size_t n = 0; n < k; ++n) f.h.key(tk::keys::F8);
+        EXPECT_EQ(f.np().shownNote(), k);
+        std::vector<std::string> want = day;
+        if (k == order.size()) {  // the new note
+          if (action == "clear") continue;
+          f.typeText("Party");
+          f.np().option(5).setValue(true);
+          f.np().option(7).setValue(true);
+          want.push_back(record(1996, 7, 4, '*', "Party"));
+        } else if (action == "edit") {
+          EXPECT_EQ(f.text(), day[order[k]].substr(6)) << k;
+          f.np().noteText().setSelStart(f.text().size());
+          f.typeText("!");
+          want[order[k]] += "!";
+        } else {
+          f.np().clear();
+          want.erase(want.begin() + static_cast<std::ptrdiff_t>(order[k]));
+        }
+        f.np().ok();
+        EXPECT_EQ(f.records(), want) << day.size() << " notes, " << action << " at " << k;
+        EXPECT_EQ(readFile(f.state.notesPath), calDat(want)) << "saved at OK";
+      }
+    }
+  }
+}
+
+// Stepping away from a note with changes not stored is refused with a message,
+// and the text stays.
+TEST(NotepadSteps, UnstoredChangesAreNotSteppedAway) {
+  NotepadFixture f(calDat({record(1996, 7, 4, '*', "Lunch"), record(1996, 7, 4, '*', "Tea")}));
+  f.open(4);
+  f.typeText("x");
+  f.h.backend.pushKey(tk::keys::F8);
+  f.h.key(tk::keys::Enter);  // the message box's OK
+  EXPECT_EQ(f.np().shownNote(), 0u);
+  EXPECT_NE(f.text().find("x"), std::string::npos);
+  EXPECT_EQ(f.h.backend.messages(), std::vector<std::string>{std::string(notepad::kStepRefused)});
+}
+
+// A mirror that holds one record of another program that it never writes back.
+struct ReadOnlyMirror final : core::NotesMirror {
+  explicit ReadOnlyMirror(std::string r) : record(std::move(r)) {}
+  void takeIn(core::NoteStore&) override {}
+  void beforeSave(core::NoteStore&) override {}
+  void afterSave(const core::NoteStore&, bool) override {}
+  bool readOnly(const core::NoteStore& notes, int entry) const override { return notes.note(entry).record == record; }
+  std::string record;
+};
+
+// Such a note says so on the caption; OK and Clear on it are refused with a
+// message and change nothing; unchanged, OK closes; the day's other note is
+// written as ever.
+TEST(NotepadSteps, AnotherProgramsReadOnlyNoteIsNeverChanged) {
+  const std::string standup = record(1996, 7, 4, '*', "9:30 Standup"), lunch = record(1996, 7, 4, '*', "Lunch");
+  NotepadFixture f(calDat({standup, lunch}));
+  ReadOnlyMirror mirror(standup);
+  f.state.notes.mirrorTo(&mirror);
+  f.open(4);
+  EXPECT_EQ(f.caption(), "Thursday July 4, 1996 - note 1 of 2, read-only");
+  for (bool clear : {false, true}) {
+    if (clear) f.np().clear();
+    else f.typeText("!");
+    f.h.backend.pushKey(tk::keys::Enter);  // the message box's OK
+    f.np().ok();
+    EXPECT_TRUE(f.shown());
+    EXPECT_EQ(f.records(), (std::vector<std::string>{standup, lunch}));
+  }
+  EXPECT_EQ(f.h.backend.messages(), (std::vector<std::string>(2, std::string(notepad::kReadOnlyRefused))));
+  f.np().cancel();
+  f.open(4);
+  f.np().ok();  // unchanged
+  EXPECT_FALSE(f.shown());
+  f.open(4);
+  f.h.key(tk::keys::F8);
+  EXPECT_EQ(f.caption(), "Thursday July 4, 1996 - note 2 of 2");
+  f.np().noteText().setSelStart(f.text().size());
+  f.typeText("!");
+  f.np().ok();
+  EXPECT_EQ(f.records(), (std::vector<std::string>{standup, lunch + "!"}));
 }
 
 // Another day while open: the text stays, the options are those of a new note.

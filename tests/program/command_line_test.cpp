@@ -120,7 +120,7 @@ TEST(CommandLine, Search) {
       EXPECT_EQ(got.words, c.words) << name;
     }
   }
-  EXPECT_NE(usageText().find("daylo --search WORDS [--notes FILE]\n"), std::string::npos);
+  EXPECT_NE(usageText().find("daylo --search WORDS [--notes FILE] [--vdir DIR]\n"), std::string::npos);
 }
 
 // --vdir DIR, else DAYLO_VDIR: made absolute from the directory the program was
@@ -141,6 +141,8 @@ TEST(CommandLine, TheVdirFromTheOptionOrTheEnvironment) {
       {{"--vdir", "/"}, nullptr, "/", ""},
       {{"--vdir"}, nullptr, "", "option '--vdir' needs a directory name"},
       {{"--vdir="}, "/srv/cal", "", "option '--vdir' needs a directory name"},
+      {{"--vdir", "a", "--vdir", "b"}, nullptr, "", "option '--vdir' is given twice; name one directory"},
+      {{"--vdir=a", "--agenda", "--vdir=a"}, nullptr, "", "option '--vdir' is given twice; name one directory"},
   };
   for (const Case& c : cases) {
     std::string name;

@@ -184,6 +184,43 @@ class NotepadTest(ScreenAssertions, unittest.TestCase):
                 finally:
                     home.remove()
 
+    def test_a_day_of_several_notes_stepped_through_and_one_added(self):
+        # 15 March 2001 (today, cell 19) holds a note of its own and a yearly one
+        # made in 1990: F8 steps to the next, past the last to a new note; F7 back.
+        ours, yearly = key(2001, 3, 15) + b"*Lunch", key(1990, 3, 15) + b"@Anna"
+        home = DayloDir(yearly + EE + ours + EE)
+        try:
+            with start(home, "2001-03-15 12:00:00", mouse=False) as t:
+                t.wait_for_text("March  2001")
+                x, y = cell_origin(19)
+                t.wait_for(lambda ls: ls[y + 1][x:x + 5] == "Lunch" and ls[y + 2][x:x + 4] == "Anna",
+                           what="the date's own note first, then the yearly one")
+                t.send_keys("Enter")
+                t.wait_for(caption_shown("Thursday March 15, 2001 - note 1 of 2"), what="the first note")
+                self.assertEqual(t.row(3)[14:20], "Lunch ")
+                t.send_keys("F8")
+                t.wait_for(caption_shown("Thursday March 15, 2001 - note 2 of 2"), what="the second note")
+                self.assertEqual(t.row(3)[14:19], "Anna ")
+                t.send_keys("F8")
+                t.wait_for(caption_shown("Thursday March 15, 2001 - new note"), what="a new note")
+                self.assertEqual(t.row(3)[14:30].strip(), "")
+                t.send_bytes(b"Tea")
+                t.wait_for(lambda ls: ls[3][14:17] == "Tea", what="the text typed")
+                t.send_keys("F7")                    # changes not stored: refused
+                t.wait_for(lambda ls: any("are not stored" in l for l in ls), what="the refusal")
+                t.send_keys("Enter")
+                t.wait_for(lambda ls: not any("are not stored" in l for l in ls), what="the message gone")
+                self.assertEqual(t.row(3)[14:17], "Tea")
+                t.send_keys("M-o")                   # a new note: for this date only, shown
+                # The date's own notes first, in the order they were made, then the yearly one.
+                t.wait_for(lambda ls: [ls[y + r][x:x + 5].rstrip() for r in (1, 2, 3)] == ["Lunch", "Tea", "Anna"],
+                           what="the new note after the date's own")
+                t.send_keys("Escape")
+                self.assertEqual(t.exit_status(), 0)
+            self.assertEqual(home.read_caldat(), yearly + EE + ours + EE + key(2001, 3, 15) + b"*Tea" + EE)
+        finally:
+            home.remove()
+
     def test_f1_in_the_notepad_shows_its_help_and_esc_returns(self):
         want = notepad_help()
         with start(self.home, "2001-03-15 12:00:00", mouse=False) as t:

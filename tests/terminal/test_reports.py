@@ -264,5 +264,83 @@ class AgendaTest(unittest.TestCase):
             home.remove()
 
 
+# An item that another client put in the vdir after the last start: the next start
+# takes it in, and so do the reports, without writing anything.
+PHONE_ITEM = (b"BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Phone//EN\r\nBEGIN:VEVENT\r\nUID:phone-1\r\n"
+              b"DTSTAMP:20261001T080000Z\r\nDTSTART;VALUE=DATE:20261225\r\nDTEND;VALUE=DATE:20261226\r\n"
+              b"SUMMARY:Call Ann\r\nDESCRIPTION:at noon\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n")
+
+
+class VdirReportTest(unittest.TestCase):
+    def setUp(self):
+        self.home = DayloDir(rec("2026-12-25", b"*", b"Family lunch"))
+        self.vdir = os.path.join(self.home.path, "calendar")
+        os.mkdir(self.vdir)
+        with open(os.path.join(self.vdir, "phone-1.ics"), "wb") as f:
+            f.write(PHONE_ITEM)
+
+    def tearDown(self):
+        self.home.remove()
+
+    def files(self):
+        """Every file of the program's directory and of the vdir, with its bytes and stamp."""
+        out = {}
+        for d in (self.home.path, self.vdir):
+            for name in os.listdir(d):
+                path = os.path.join(d, name)
+                if os.path.isfile(path):
+                    st = os.stat(path)
+                    with open(path, "rb") as f:
+                        out[path] = (f.read(), st.st_mtime_ns, st.st_ino)
+        return out
+
+    def test_the_reports_show_what_the_next_start_takes_in_and_write_nothing(self):
+        before = self.files()
+        when = "2026-12-24 07:00:00"
+        r = run_plain(self.home, ["--vdir", self.vdir, "--agenda", "2"], when, {"NO_FAKE_STAT": "1"})
+        self.assertEqual((r.returncode, r.stderr), (0, b""))
+        self.assertEqual(r.stdout.decode(), "2026-12-25 Fri  Christmas\n"
+                                            "2026-12-25 Fri  Family lunch\n"
+                                            "2026-12-25 Fri  Call Ann\n"
+                                            "                at noon\n")
+        # DAYLO_VDIR as well; without either, the notes alone.
+        r = run_plain(self.home, ["--agenda", "2"], when, {"NO_FAKE_STAT": "1", "DAYLO_VDIR": self.vdir})
+        self.assertIn(b"Call Ann", r.stdout)
+        r = run_plain(self.home, ["--agenda", "2"], when, {"NO_FAKE_STAT": "1"})
+        self.assertNotIn(b"Call Ann", r.stdout)
+        r = run_plain(self.home, ["--vdir", self.vdir, "--month", "2026-12"], when, {"NO_FAKE_STAT": "1"})
+        self.assertEqual(r.returncode, 0)
+        self.assertIn("Call", r.stdout.decode())  # the third word in the cell
+        r = run_plain(self.home, ["--vdir", self.vdir, "--search", "ann"], when, {"NO_FAKE_STAT": "1"})
+        self.assertEqual((r.returncode, r.stderr), (0, b""))
+        self.assertIn(b"Call Ann", r.stdout)
+        r = run_plain(self.home, ["--vdir", self.vdir, "--export-ics", "-"], when, {"NO_FAKE_STAT": "1"})
+        self.assertEqual(r.returncode, 0)
+        self.assertIn(b"SUMMARY:Call Ann\r\nDESCRIPTION:at noon\r\n", r.stdout)
+        self.assertIn(b"SUMMARY:Family lunch\r\n", r.stdout)
+        self.assertEqual(self.files(), before, "neither the notes nor the vdir written")
+        self.assertFalse(os.path.exists(os.path.join(self.vdir, ".daylo-state")))
+
+    def test_a_directory_of_calendars_and_one_that_cannot_be_read(self):
+        calendars = os.path.join(self.home.path, "calendars")
+        for name in ("notes", "work"):
+            os.makedirs(os.path.join(calendars, name))
+        os.rename(os.path.join(self.vdir, "phone-1.ics"), os.path.join(calendars, "work", "phone-1.ics"))
+        for args in (["--agenda"], ["--month"], ["--search", "x"], ["--export-ics", "-"], []):
+            with self.subTest(args=args):
+                r = run_plain(self.home, ["--vdir", calendars] + args, "2026-12-24 07:00:00")
+                self.assertEqual(r.returncode, 2 if "--search" in args else 1)
+                self.assertEqual(r.stdout, b"")
+                self.assertEqual(r.stderr.decode(),
+                                 f"daylo: the vdir {calendars} holds no items but calendars, each a directory of "
+                                 f"its own (notes, work): name the one for the notes, as in --vdir {calendars}/work\n")
+        # A vdir that is no directory: the report, and a line that says what it lacks.
+        r = run_plain(self.home, ["--vdir", self.home.caldat, "--agenda", "2"], "2026-12-24 07:00:00")
+        self.assertEqual(r.returncode, 1)
+        self.assertIn(b"Family lunch", r.stdout)
+        self.assertEqual(r.stderr.decode(), f"daylo: the vdir {self.home.caldat} could not be read, so what it holds "
+                                            "that the notes have not taken in yet is not shown\n")
+
+
 if __name__ == "__main__":
     main()

@@ -245,7 +245,8 @@ class TerminalTypesTest(unittest.TestCase):
 
     def test_inside_a_multiplexer_meta_letters_are_text_and_the_user_is_told_once(self):
         # tmux and GNU screen pass an outer xterm's 8-bit meta characters on as Latin-1
-        # letters: Alt+O, Alt+C arrive as "ï", "ã". They are typed into the note, never
+        # letters (screen where the terminal around it does not take the request for
+        # Esc): Alt+O, Alt+C arrive as "ï", "ã". They are typed into the note, never
         # OK or Cancel, and at the end one line on standard error says how to make Alt
         # send Esc. Where Alt came as Esc and the key, nothing is said.
         meta = b"\xc3\xaf\xc3\xa3"
@@ -253,8 +254,14 @@ class TerminalTypesTest(unittest.TestCase):
             ({"TERM": "screen", "STY": "4242.pts-1.host"}, meta, True),
             ({"TERM": "tmux-256color", "TMUX": "/tmp/tmux-0/default,42,0"}, meta, True),
             ({"TERM": "screen", "STY": "4242.pts-1.host"}, b"\x1bc", False),
+            ({"TERM": "screen", "TMUX": "/tmp/tmux-0/default,42,0"}, meta, True),  # tmux's own default TERM
             ({"TERM": "xterm-256color"}, meta, False),  # no multiplexer: "ïã" is what was typed
         ]
+        # Only GNU screen hands a device control string on to the terminal around it:
+        # through it the outer xterm's Alt is asked for Esc, its value saved before
+        # and restored at the end.
+        through_screen = (b"\x1bP\x1b[?1036s\x1b\\", b"\x1bP\x1b[?1036h\x1b\\",
+                          b"\x1bP\x1b[?1036l\x1b[?1036r\x1b\\")
         for extra, keys, told in cases:
             with self.subTest(env=extra, keys=keys):
                 term = extra["TERM"]
@@ -274,6 +281,10 @@ class TerminalTypesTest(unittest.TestCase):
                     p.send(b"\x1b")
                     self.assertEqual(p.wait(), 0)
                     err = p.proc.stderr.read().decode()
+                    sent = [p.output.find(s) for s in through_screen]
+                self.assertEqual(sent[0] >= 0, "STY" in extra)
+                self.assertTrue(all(at >= 0 for at in sent) if "STY" in extra else all(at < 0 for at in sent), sent)
+                self.assertEqual(sorted(sent), sent)
                 self.assertEqual("metaSendsEscape" in err, told, err)
                 self.assertLessEqual(err.count("metaSendsEscape"), 1)
                 self.assertEqual(self.home.read_caldat(), FIXTURE)

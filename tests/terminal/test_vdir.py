@@ -6,7 +6,10 @@ edit on B reaches A; a note deleted on A is gone on B; an item put on the server
 another client (with a VALARM and CATEGORIES) shows in A, is edited there and comes
 back with its UID, VALARM and CATEGORIES; an item changed in A's vdir while A runs
 and edited in A keeps both texts; a run that changes nothing leaves every file of
-the vdir with its mtime and inode."""
+the vdir with its mtime and inode. Then three machines, the third a vdir written as
+khal writes it: three rounds of syncs and starts with nothing typed leave every note
+once on each machine and on the server, with its flags, each item of the other
+client whole, and --agenda shows what a sync brought."""
 
 import base64
 import os
@@ -282,7 +285,8 @@ class VdirTest(ScreenAssertions, unittest.TestCase):
         self.assertIn(both, self.a.home.read_caldat())
         with open(os.path.join(self.a.vdir, "phone-1.ics"), newline="") as f:
             unfolded = f.read().replace("\r\n ", "")
-        self.assertIn("DESCRIPTION:Dinner at 9:30\\n" + CLASH_LINE + "\\nDinner at 10\r\n", unfolded)
+        # The first line is the title; the lines after it the description.
+        self.assertIn("SUMMARY:Dinner at 9:30\r\nDESCRIPTION:" + CLASH_LINE + "\\nDinner at 10\r\n", unfolded)
         self.assertIn("BEGIN:VALARM\r\n", unfolded)
 
         # A run that changes nothing leaves every file as it was: mtime and inode.
@@ -294,6 +298,145 @@ class VdirTest(ScreenAssertions, unittest.TestCase):
             self.quit(t)
         self.assertEqual(self.a.stamps(), before)
         self.assertEqual(self.a.home.read_caldat(), caldat)
+
+
+def records(caldat):
+    """The records of a CAL.DAT, in order."""
+    return [r for r in caldat.split(b"\xee") if r]
+
+
+def unfolded_items(vdir):
+    """Each item of a vdir (name: text with its folded lines joined, each line ended
+    by CR LF: the server may hand them back with LF alone)."""
+    out = {}
+    for name in sorted(os.listdir(vdir)):
+        if name.endswith(".ics") and not name.startswith("."):
+            with open(os.path.join(vdir, name), newline="") as f:
+                text = f.read().replace("\r\n", "\n").replace("\n ", "")
+            out[name] = text.replace("\n", "\r\n")
+    return out
+
+
+def other_item(uid, start, summary, extra=""):
+    """An item as another client (khal) writes it: an all-day event unless `start`
+    has a time."""
+    dtstart = f"DTSTART:{start}" if "T" in start else f"DTSTART;VALUE=DATE:{start}"
+    return ("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//PIMUTILS.ORG//NONSGML khal / icalendar //EN\r\n"
+            f"BEGIN:VEVENT\r\nUID:{uid}\r\nDTSTAMP:20261001T080000Z\r\n{dtstart}\r\n"
+            f"SUMMARY:{summary}\r\n{extra}END:VEVENT\r\nEND:VCALENDAR\r\n")
+
+
+class ThreeMachinesTest(ScreenAssertions, unittest.TestCase):
+    """Two machines running DAYLO and a third client writing its vdir as khal does,
+    all paired through one Radicale calendar: starts with nothing typed and syncs,
+    three rounds of them, leave every note once on each machine and on the server."""
+
+    def setUp(self):
+        self.root = tempfile.mkdtemp(prefix="daylo-vdir3-")
+        self.server = Radicale(self.root)
+        self.a = Machine("A", self.server)
+        self.b = Machine("B", self.server)
+        self.c = Machine("C", self.server)  # its program is never run: khal's vdir
+
+    def tearDown(self):
+        self.server.stop()
+        for m in (self.a, self.b, self.c):
+            m.home.remove()
+        shutil.rmtree(self.root, ignore_errors=True)
+
+    def start_and_quit(self, m):
+        with m.run() as t:
+            t.wait_for_text("October  2026")
+            t.send_keys("Escape")
+            self.assertEqual(t.exit_status(), 0)
+
+    def put(self, m, name, text):
+        with open(os.path.join(m.vdir, name), "w", newline="") as f:
+            f.write(text)
+
+    def test_three_rounds_of_syncs_and_starts_keep_every_note_once(self):
+        key = test_notepad.key
+        lunch = key(2026, 10, 14) + b"*Lunch\r\n\r\nBring cake"
+        anna = key(2027, 3, 15) + b"@Anna"     # every year from 2027, shown
+        ben = key(2028, 3, 15) + b"^Ben"       # every year from 2028, only marked
+        dentist = key(2026, 10, 16) + b"*Dentist 3pm"
+        with open(self.a.home.caldat, "wb") as f:
+            f.write(b"".join(r + b"\xee" for r in (lunch, anna, ben, dentist)))
+        # The third client's items: one whose text is a paragraph of A's note (with an
+        # alarm and a place), a timed one DAYLO cannot write back, two on one day.
+        alarm = "LOCATION:Office\r\nBEGIN:VALARM\r\nACTION:DISPLAY\r\nDESCRIPTION:x\r\nTRIGGER:-PT5M\r\nEND:VALARM\r\n"
+        self.put(self.c, "cake.ics", other_item("cake", "20261014", "Bring cake", alarm))
+        self.put(self.c, "standup.ics", other_item("standup", "20261015T093000", "Standup"))
+        self.put(self.c, "gym.ics", other_item("gym", "20261020", "Gym"))
+        self.put(self.c, "call.ics", other_item("call", "20261020", "Call Mum"))
+        self.c.sync()
+
+        # A's first run on a vdir that already holds the other client's items.
+        self.a.sync()
+        self.start_and_quit(self.a)
+        self.a.sync()
+        # B: CAL.DAT copied from A while vdirsyncer brings the same notes as items.
+        shutil.copy(self.a.home.caldat, self.b.home.caldat)
+        self.b.sync()
+        self.start_and_quit(self.b)
+        self.b.sync()
+        # On the third client: a title changed, and two more items for one day.
+        self.c.sync()
+        [(name, item)] = [(n, i) for n, i in unfolded_items(self.c.vdir).items() if "SUMMARY:Dentist 3pm" in i]
+        self.put(self.c, name, item.replace("SUMMARY:Dentist 3pm", "SUMMARY:Dentist 4pm"))
+        self.put(self.c, "yoga.ics", other_item("yoga", "20261021", "Yoga"))
+        self.put(self.c, "piano.ics", other_item("piano", "20261021", "Piano"))
+        self.c.sync()
+
+        for _ in range(3):
+            for m in (self.a, self.b):
+                m.sync()
+                self.start_and_quit(m)
+                m.sync()
+            self.c.sync()
+
+        want = sorted([lunch, anna, ben, key(2026, 10, 16) + b"*Dentist 4pm", key(2026, 10, 14) + b"*Bring cake",
+                       key(2026, 10, 20) + b"*Gym", key(2026, 10, 20) + b"*Call Mum",
+                       key(2026, 10, 21) + b"*Yoga", key(2026, 10, 21) + b"*Piano"])
+        days = {}
+        for m in (self.a, self.b):
+            got = records(m.home.read_caldat())
+            standups = [r for r in got if b"Standup" in r]
+            self.assertEqual(len(standups), 1, (m.name, got))
+            self.assertEqual(sorted(r for r in got if b"Standup" not in r), want, m.name)
+            days[m.name] = [r for r in got if r.startswith(key(2026, 10, 21))]
+        # Both machines give the day the same order.
+        self.assertEqual(days["A"], days["B"])
+
+        # The server (through the third client's vdir): each note one item, the other
+        # client's items whole.
+        items = unfolded_items(self.c.vdir)
+        summaries = sorted(line[len("SUMMARY:"):] for i in items.values() for line in i.split("\r\n")
+                           if line.startswith("SUMMARY:"))
+        self.assertEqual(summaries, sorted(["Lunch", "Anna", "Ben", "Dentist 4pm", "Bring cake", "Standup", "Gym",
+                                            "Call Mum", "Yoga", "Piano"]))
+        self.assertEqual(items["cake.ics"], other_item("cake", "20261014", "Bring cake", alarm))
+        self.assertEqual(items["standup.ics"], other_item("standup", "20261015T093000", "Standup"))
+        dentist_item = next(i for i in items.values() if "SUMMARY:Dentist 4pm" in i)
+        self.assertNotIn("DESCRIPTION", dentist_item, "no stale title after the new one")
+        anna_item = next(i for i in items.values() if "SUMMARY:Anna" in i)
+        ben_item = next(i for i in items.values() if "SUMMARY:Ben" in i)
+        self.assertIn("DTSTART;VALUE=DATE:20270315\r\n", anna_item)
+        self.assertNotIn("X-DAYLO-DISPLAY:FALSE", anna_item)
+        self.assertIn("DTSTART;VALUE=DATE:20280315\r\n", ben_item)
+        self.assertIn("X-DAYLO-DISPLAY:FALSE", ben_item)
+
+        # The reports after a sync: what the server brought, CAL.DAT and the vdir untouched.
+        self.put(self.c, "late.ics", other_item("late", "20261014", "Late news"))
+        self.c.sync()
+        self.a.sync()
+        caldat, stamps = self.a.home.read_caldat(), self.a.stamps()
+        env = dict(tmuxlib.faketime_env(TODAY), NO_FAKE_STAT="1", LANG="C.UTF-8", LC_ALL="C.UTF-8")
+        r = subprocess.run([self.a.home.program, "--vdir", self.a.vdir, "--agenda", "1"], capture_output=True,
+                           env=env, stdin=subprocess.DEVNULL, timeout=20)
+        self.assertEqual((r.returncode, r.stderr), (0, b""))
+        self.assertIn(b"2026-10-14 Wed  Late news\n", r.stdout)
+        self.assertEqual((self.a.home.read_caldat(), self.a.stamps()), (caldat, stamps))
 
 
 if __name__ == "__main__":

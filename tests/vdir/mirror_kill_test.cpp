@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <random>
 #include <set>
 #include <thread>
@@ -30,6 +31,22 @@ class MirrorKillTest : public MirrorTest {
     auto r = start();
     for (int i = 0; i < kNotes; ++i) store(*r, dayOf(i), '*', textOf(i, version));
     quit(*r);
+  }
+  // `run` in a child process, killed (SIGKILL) after a random time up to `most`;
+  // true when it was killed before its end.
+  static bool killedWithin(const std::function<void()>& run, std::chrono::microseconds most, std::mt19937& rng) {
+    pid_t pid = ::fork();
+    if (pid < 0) return false;
+    if (pid == 0) {
+      run();
+      ::_exit(0);
+    }
+    std::this_thread::sleep_for(
+        std::chrono::microseconds(std::uniform_int_distribution<long>(0, static_cast<long>(most.count()))(rng)));
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFSIGNALED(status);
   }
   // The texts of the items, by file name; a file that is not a whole item fails.
   std::map<std::string, std::string> itemTexts() {
@@ -57,18 +74,7 @@ TEST_F(MirrorKillTest, EveryItemIsOldOrNewAndTheNextStartMendsTheRest) {
   std::set<std::string> old;
   for (int i = 0; i < kNotes; ++i) old.insert(textOf(i, 1));
   for (int round = 2; round < 30 && !HasFailure(); ++round) {
-    pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      changeAll(round);
-      ::_exit(0);
-    }
-    std::this_thread::sleep_for(std::chrono::microseconds(
-        std::uniform_int_distribution<long>(0, static_cast<long>(whole.count()))(rng)));
-    ::kill(pid, SIGKILL);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    if (WIFSIGNALED(status)) ++cut;
+    if (killedWithin([&] { changeAll(round); }, whole, rng)) ++cut;
     // Each item holds its note's old text or its new one, whole. (A run killed before
     // it wrote anything leaves the old text for the next round too.)
     for (const auto& [name, text] : itemTexts()) {
@@ -90,6 +96,72 @@ TEST_F(MirrorKillTest, EveryItemIsOldOrNewAndTheNextStartMendsTheRest) {
     for (const auto& [name, st] : stamps()) EXPECT_FALSE(name.ends_with(".tmp")) << "round " << round << ": " << name;
   }
   std::printf("%d of 28 runs killed before their end (a whole quit took %lld us)\n", cut,
+              static_cast<long long>(whole.count()));
+  EXPECT_GT(cut, 0);
+}
+
+
+// A first mirror (no state file) of many notes, beside items that are already
+// there: the same notes (the notes file copied to a machine that synced the
+// vdir), and another client's notes. Killed at any moment, and then run once
+// more, the notes and the items are one to one, no text twice.
+TEST_F(MirrorKillTest, AFirstMirrorKilledAnywhereIsFinishedWithoutDoubles) {
+  constexpr int kMany = 2000, kThere = 300, kOthers = 100;
+  const char flags[] = {'*', ' ', '@', '^'};
+  std::vector<std::string> mine;
+  std::string cal;
+  for (int i = 0; i < kMany; ++i) {
+    // Days with one note and days with two or three, of every kind; some texts
+    // the same on one day.
+    core::Serial day = serial(2026, 1, 1) + i / 3;
+    std::string text = i % 7 == 0 ? "Same text" : "Note " + std::to_string(i) + (i % 5 == 0 ? "\r\nsecond line" : "");
+    mine.push_back(core::dayKey(day) + flags[i % 4] + text);
+    cal += mine.back() + '\xEE';
+  }
+  auto fill = [&] {
+    reset();
+    writeFile(cal_, cal);
+    fs::create_directories(dir_);
+    for (int i = 0; i < kThere; ++i) {
+      NoteParts n{mine[i].substr(0, 5), mine[i][5], mine[i].substr(6)};
+      put("there-" + std::to_string(i) + ".ics", format_.create(n, "there-" + std::to_string(i)));
+    }
+    for (int i = 0; i < kOthers; ++i)
+      put("other-" + std::to_string(i) + ".ics",
+          event("other-" + std::to_string(i), "202603" + std::string(i % 28 < 9 ? "0" : "") + std::to_string(i % 28 + 1),
+                "Other " + std::to_string(i)));
+  };
+  std::multiset<std::string> want(mine.begin(), mine.end());
+  for (int i = 0; i < kOthers; ++i) want.insert(rec(2026, 3, i % 28 + 1, '*', "Other " + std::to_string(i)));
+  auto check = [&](const std::string& when) {
+    core::NoteStore notes;
+    notes.load(cal_);
+    std::vector<std::string> got = records(notes);
+    EXPECT_EQ(std::multiset<std::string>(got.begin(), got.end()), want) << when;
+    std::multiset<std::string> items;
+    for (const auto& [name, st] : stamps()) {
+      if (name[0] == '.') continue;
+      EXPECT_FALSE(name.ends_with(".tmp")) << when << ": " << name;
+      ItemReading r = reading(name);
+      EXPECT_TRUE(r.ok) << when << ": " << name;
+      items.insert(r.note.key + r.note.flag + r.note.text);
+    }
+    EXPECT_EQ(items, want) << when;
+  };
+  fill();
+  auto t0 = std::chrono::steady_clock::now();
+  EXPECT_EQ(startAndQuit(), "");
+  auto whole = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0);
+  check("a whole first run");
+  std::mt19937 rng(31);
+  int cut = 0;
+  for (int round = 0; round < 20 && !HasFailure(); ++round) {
+    fill();
+    if (killedWithin([&] { startAndQuit(); }, whole, rng)) ++cut;
+    EXPECT_EQ(startAndQuit(), "") << "round " << round;
+    check("round " + std::to_string(round));
+  }
+  std::printf("%d of 20 first runs killed before their end (a whole one took %lld us)\n", cut,
               static_cast<long long>(whole.count()));
   EXPECT_GT(cut, 0);
 }

@@ -47,13 +47,15 @@ TEST_F(MirrorTest, AFirstMirrorWritesEveryNoteAndTakesInWhatIsThereWithoutDouble
   put("other-3.ics", kDinnerItem);                                      // a day without one
   auto before = stamps();
   auto r = start();
-  EXPECT_EQ(records(r->notes), (std::vector<std::string>{rec(2026, 7, 4, '*', "Dentist 3pm\r\n\r\nLunch with Bob"),
-                                                         kBirthday, rec(2026, 8, 10, '*', "Holiday"), kDinner}));
+  // One note for each item, never joined with the day's other note; the item that
+  // is the same note as one of the table is that note's.
+  EXPECT_EQ(records(r->notes), (std::vector<std::string>{kDentist, kBirthday, rec(2026, 8, 10, '*', "Holiday"),
+                                                         rec(2026, 7, 4, '*', "Lunch with Bob"), kDinner}));
   quit(*r);
   r.reset();
   auto after = stamps();
-  // Each of DAYLO's notes got an item, the part of a joined day that was DAYLO's
-  // alone too; the other client's items stayed as they were.
+  // Each of DAYLO's notes without an item got one; the other client's items stayed
+  // as they were.
   EXPECT_EQ(touched(before, after),
             (std::set<std::string>{own(serial(2026, 7, 4), '*', "Dentist 3pm"), own(serial(1990, 5, 1), '^', "Mum's birthday"), ".daylo-state"}));
   EXPECT_EQ(reading(own(serial(2026, 7, 4), '*', "Dentist 3pm")).note, (NoteParts{core::dayKey(serial(2026, 7, 4)), '*', "Dentist 3pm"}));
@@ -98,7 +100,7 @@ TEST_F(MirroredTest, TheStartTakesInWhatChangedInTheDirectory) {
        {kDentist, kBirthday, kDinner, rec(2026, 10, 3, '*', "Concert")}, {".daylo-state"}, ""},
       {"a new item on a day with a note",
        [this] { put("x.ics", event("x", "20260704", "Bring the card")); },
-       {rec(2026, 7, 4, '*', "Dentist 3pm\r\n\r\nBring the card"), kBirthday, kDinner}, {".daylo-state"}, ""},
+       {kDentist, kBirthday, kDinner, rec(2026, 7, 4, '*', "Bring the card")}, {".daylo-state"}, ""},
       {"a changed item",
        [this] { put("other-1.ics", event("other-1", "20260901", "Dinner at 8", kAlarmAndCategories)); },
        {kDentist, kBirthday, rec(2026, 9, 1, '*', "Dinner at 8")}, {".daylo-state"}, ""},
@@ -144,7 +146,7 @@ TEST_F(MirroredTest, TheStartTakesInWhatChangedInTheDirectory) {
                             "DTSTART;VALUE=DATE:20261005\r\nRRULE:FREQ=WEEKLY;COUNT=3\r\n"
                             "SUMMARY:Standup\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
        },
-       {kDentist, kBirthday, kDinner, rec(2026, 10, 13, '*', "Standup moved"), rec(2026, 10, 5, '*', "Standup"),
+       {kDentist, kBirthday, kDinner, rec(2026, 10, 5, '*', "Standup"), rec(2026, 10, 13, '*', "Standup moved"),
         rec(2026, 10, 19, '*', "Standup")},
        {".daylo-state"}, ""},
       {"nothing", [] {}, {kDentist, kBirthday, kDinner}, {}, ""},
@@ -342,8 +344,8 @@ TEST_F(MirroredTest, ARecurringEventIsShownButNeverWritten) {
   r = start();
   EXPECT_EQ(records(r->notes), (std::vector<std::string>{
                                    kDentist, kBirthday, kDinner,
-                                   rec(2026, 10, 12, '*', "Standup moved to 10\r\n\r\nStandup at 9"),
-                                   rec(2026, 10, 5, '*', "Standup at 9")}));
+                                   rec(2026, 10, 12, '*', "Standup moved to 10"),
+                                   rec(2026, 10, 5, '*', "Standup at 9"), rec(2026, 10, 12, '*', "Standup at 9")}));
 }
 
 // An item of another client edited in DAYLO keeps its UID, its file name and all
@@ -483,6 +485,125 @@ TEST_F(MirroredTest, NotesThatCannotBeReadLeaveTheVdirAlone) {
   fs::permissions(cal_, fs::perms(0644));
   EXPECT_EQ(said, "daylo: the notes could not be read, so the vdir " + dir_ + " was left as it is\n");
   EXPECT_EQ(touched(before, stamps()), std::set<std::string>{});
+}
+
+// Notes and items one to one: what the start of a run with nothing typed does to
+// items whose texts are the same as notes', to several items of one day, to
+// every-year items of one month and day, and to items DAYLO cannot write back.
+TEST_F(MirroredTest, EachItemIsOneNoteAndNoItemGoesForItsText) {
+  mirrorBase();
+  auto names = [this] {
+    std::set<std::string> out;
+    for (const auto& [name, st] : stamps())
+      if (name[0] != '.') out.insert(name);
+    return out;
+  };
+  // Another client's items with the text of a note of the day, of a part of it,
+  // and a second every-year note of a month and day over another year's.
+  put("same.ics", event("same", "20260704", "Dentist 3pm", kAlarmAndCategories));
+  put("part.ics", event("part", "20260901", "Dinner"));
+  put("yearly.ics", event("yearly", "19910501", "Mum's party", "RRULE:FREQ=YEARLY\r\n"));
+  const std::set<std::string> all = names();
+  for (int run = 0; run < 3; ++run) {
+    auto r = start();
+    EXPECT_EQ(records(r->notes),
+              (std::vector<std::string>{kDentist, kBirthday, kDinner, rec(1991, 5, 1, '@', "Mum's party"),
+                                        rec(2026, 7, 4, '*', "Dentist 3pm"), rec(2026, 9, 1, '*', "Dinner")}))
+        << run;
+    quit(*r);
+    EXPECT_EQ(names(), all) << run;
+    EXPECT_NE(item("same.ics").find("BEGIN:VALARM"), std::string::npos);
+  }
+  // Each every-year item keeps its year and flag when the other's note is edited.
+  const std::string party = item("yearly.ics");
+  {
+    auto r = start();
+    r->notes.setRecord(1, rec(1990, 5, 1, '@', "Mum's birthday!"));
+    quit(*r);
+  }
+  EXPECT_EQ(item("yearly.ics"), party);
+  EXPECT_EQ(reading(own(serial(1990, 5, 1), '^', "Mum's birthday")).note,
+            (NoteParts{core::dayKey(serial(1990, 5, 1)), '@', "Mum's birthday!"}));
+  // One of two notes of a day deleted: its own item goes, the other stays.
+  {
+    auto r = start();
+    r->notes.eraseEntry(4);
+    quit(*r);
+  }
+  EXPECT_FALSE(fs::exists(fs::path(dir_) / "same.ics"));
+  EXPECT_TRUE(fs::exists(fs::path(dir_) / own(serial(2026, 7, 4), '*', "Dentist 3pm")));
+}
+
+// An item DAYLO cannot write back (timed, repeating, a to-do) whose notes are
+// changed or deleted in the table: its file is never touched, and what went
+// never comes back, however many runs follow.
+TEST_F(MirroredTest, AReadOnlyItemsDeletedNoteNeverComesBack) {
+  mirrorBase();
+  put("timed.ics", "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:timed\r\n"
+                   "DTSTART:20261002T093000\r\nSUMMARY:Standup\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
+  put("task.ics", "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VTODO\r\nUID:t\r\nSUMMARY:Task\r\n"
+                  "DUE;VALUE=DATE:20261001\r\nEND:VTODO\r\nEND:VCALENDAR\r\n");
+  EXPECT_EQ(startAndQuit(), "");
+  const auto before = stamps();
+  {
+    auto r = start();
+    ASSERT_EQ(records(r->notes).size(), 5u);
+    EXPECT_TRUE(r->mirror->readOnly(r->notes, 3));
+    EXPECT_TRUE(r->mirror->readOnly(r->notes, 4));
+    EXPECT_FALSE(r->mirror->readOnly(r->notes, 0));
+    r->notes.eraseEntry(4);
+    r->notes.eraseEntry(3);
+    quit(*r);
+  }
+  for (int run = 0; run < 3; ++run) {
+    auto r = start();
+    EXPECT_EQ(records(r->notes), (std::vector<std::string>{kDentist, kBirthday, kDinner})) << run;
+    quit(*r);
+  }
+  auto after = stamps();
+  EXPECT_EQ(after["timed.ics"], before.at("timed.ics"));
+  EXPECT_EQ(after["task.ics"], before.at("task.ics"));
+}
+
+// A title changed by another client (which leaves DESCRIPTION alone): the new
+// title and the rest of the note, nothing stale.
+TEST_F(MirroredTest, ATitleChangedElsewhereGivesTheNewTitleAndTheRest) {
+  mirrorBase();
+  const std::string name = own(serial(2026, 7, 4), '*', "Dentist 3pm");
+  {
+    auto r = start();
+    r->notes.setRecord(0, rec(2026, 7, 4, '*', "Dentist 3pm\r\nbring the card"));
+    quit(*r);
+  }
+  std::string bytes = item(name);
+  ASSERT_NE(bytes.find("SUMMARY:Dentist 3pm\r\n"), std::string::npos) << bytes;
+  ASSERT_NE(bytes.find("DESCRIPTION:bring the card\r\n"), std::string::npos) << bytes;
+  bytes.replace(bytes.find("SUMMARY:Dentist 3pm"), 19, "SUMMARY:Dentist 4pm");
+  put(name, bytes);
+  auto r = start();
+  EXPECT_EQ(records(r->notes)[0], rec(2026, 7, 4, '*', "Dentist 4pm\r\nbring the card"));
+}
+
+// A state written when the items of one day made one note: each item becomes a
+// note of its own again, and no file is written but the state.
+TEST_F(MirrorTest, AJoinedNoteOfAnOlderStateIsSplitIntoItsItems) {
+  writeFile(cal_, "");
+  put("a.ics", event("a", "20260704", "Dentist"));
+  put("b.ics", event("b", "20260704", "Lunch"));
+  EXPECT_EQ(startAndQuit(), "");
+  // The state and the notes file as a run that joined them left them.
+  std::optional<MirrorState> st = parseState(readFile(fs::path(dir_) / ".daylo-state"));
+  ASSERT_TRUE(st);
+  ASSERT_EQ(st->notes.size(), 2u);
+  st->notes[0].items.push_back(st->notes[1].items[0]);
+  st->notes.pop_back();
+  writeFile(fs::path(dir_) / ".daylo-state", serializeState(*st));
+  writeFile(cal_, rec(2026, 7, 4, '*', "Dentist\r\n\r\nLunch") + '\xEE');
+  auto before = stamps();
+  auto r = start();
+  EXPECT_EQ(records(r->notes), (std::vector<std::string>{rec(2026, 7, 4, '*', "Dentist"), rec(2026, 7, 4, '*', "Lunch")}));
+  quit(*r);
+  EXPECT_EQ(touched(before, stamps()), std::set<std::string>{".daylo-state"});
 }
 
 }  // namespace
