@@ -28,7 +28,7 @@ int main(int argc, char** argv) {
   mirror.takeIn(notes);
   core::Status saved = notes.saveMirrored(cal);
   std::fputs(mirror.report().c_str(), stderr);
-  if (!saved) {
+  if (!saved.ok()) {
     std::fprintf(stderr, "mirror_notes: %s: %s\n", cal.c_str(), std::string(saved.error().text()).c_str());
     return 1;
   }

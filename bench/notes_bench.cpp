@@ -103,7 +103,7 @@ void BM_SaveChanged(benchmark::State& st, const char* preset) {
     st.PauseTiming();
     changeOneNote(store, round++, path);
     st.ResumeTiming();
-    if (core::Status saved = store.save(path); !saved) {
+    if (core::Status saved = store.save(path); !saved.ok()) {
       st.SkipWithError(std::string(saved.error().text()).c_str());
       break;
     }
@@ -128,7 +128,7 @@ void BM_WriteFile(benchmark::State& st, const char* preset) {
   std::string path = presetFile(preset, "write");
   const std::string& bytes = presetBytes(preset);
   for (auto _ : st) {
-    if (core::Status written = core::writeWholeFile(path, bytes); !written) {
+    if (core::Status written = core::writeWholeFile(path, bytes); !written.ok()) {
       st.SkipWithError(std::string(written.error().text()).c_str());
       break;
     }

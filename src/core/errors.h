@@ -61,13 +61,13 @@ class Result {
   std::variant<T, Error> v_;
 };
 
-// Result of an operation with no value.
+// Result of an operation with no value. It has no truth of its own: a test of it
+// asks ok(), so that it reads the way it means.
 class Status {
  public:
   Status() = default;
   Status(Error e) : err_(e) {}  // NOLINT
   bool ok() const { return err_.number == 0; }
-  explicit operator bool() const { return ok(); }
   Error error() const { return err_; }
 
  private:

@@ -778,7 +778,7 @@ Status NoteStore::readWhole(const std::string& path, Bytes& bytes, FileStamp& st
       else bytes.resize(static_cast<std::size_t>(st.st_size));
       std::size_t got = 0;
       char more[4096];  // what lies past the size fstat gave
-      while (unread) {
+      while (unread.ok()) {
         bool inside = got < bytes.size();
         ssize_t n = inside ? ::read(fd, bytes.data() + got, bytes.size() - got) : ::read(fd, more, sizeof more);
         if (n < 0 && errno == EINTR) continue;
@@ -808,7 +808,7 @@ void NoteStore::load(const std::string& path) {
   FileStamp stamp;
   bool found = false;
   unread_ = readWhole(path, bytes, stamp, found);
-  if (!unread_) return;
+  if (!unread_.ok()) return;
   if (found) take(std::move(bytes));
   setBase(path, stamp, std::nullopt);
 }
@@ -913,7 +913,7 @@ Result<std::string> keepBeside(const std::string& path, std::string_view what, s
   for (int n = 1; n <= 100; ++n) {
     std::string name = n == 1 ? stem : stem + "-" + std::to_string(n);
     s = writeWholeFile(name, bytes, nullptr, nullptr, NewFile::PrivateNew);
-    if (s) return name;
+    if (s.ok()) return name;
     if (s.error().number != kFileExists) break;
   }
   return s.error();
@@ -948,9 +948,9 @@ std::string NoteStore::saveFailureLine(const std::string& path) const {
 Status NoteStore::saveOnce(const std::string& path) {
   // A file that is there but could not be read is never replaced by what little
   // the table holds: its notes would be gone.
-  if (!unread_) return unread_;
+  if (!unread_.ok()) return unread_;
   if (makeDirectory_)
-    if (Status made = makeNotesDirectory(path); !made) return made;
+    if (Status made = makeNotesDirectory(path); !made.ok()) return made;
   try {
     // A notes file that became a symbolic link since it was read: whatever it
     // points to now is not the notes, and is not written through.
@@ -961,7 +961,7 @@ Status NoteStore::saveOnce(const std::string& path) {
     // save leaves the table and what it is measured against as they were).
     std::optional<Bytes> merged;
     Theirs theirs = Theirs::Same;
-    if (Status st = mergeOtherWriters(path, merged, theirs); !st) return st;
+    if (Status st = mergeOtherWriters(path, merged, theirs); !st.ok()) return st;
     if (theirs == Theirs::Grown)
       return keepOwnBeside(path, Error{kOutOfMemory},
                            "was made larger than the 256 MiB a start loads by another program");
@@ -981,7 +981,7 @@ Status NoteStore::saveOnce(const std::string& path) {
       FileStamp stamp;
       bool found = false;
       saveNotice_ = printable(path) + " held no notes when DAYLO saved (another program emptied or replaced it)";
-      if (readWhole(path, other, stamp, found) && found && !other.empty()) {
+      if (readWhole(path, other, stamp, found).ok() && found && !other.empty()) {
         Result<std::string> kept = keepBeside(path, "other", {other.data(), other.size()});
         if (!kept) return kept.error();
         saveNotice_ += "; what it held is kept in " + printable(*kept);
@@ -990,7 +990,7 @@ Status NoteStore::saveOnce(const std::string& path) {
     }
     FileStamp written;
     Status w = writeWholeFile(path, bytes, lock_.held() ? &lock_ : nullptr, &written, NewFile::Private);
-    if (!w) {
+    if (!w.ok()) {
       saveNotice_.clear();
       return w;
     }
@@ -1041,7 +1041,7 @@ Status NoteStore::mergeOtherWriters(const std::string& path, std::optional<Bytes
   Bytes other;
   FileStamp stamp;
   bool found = false;
-  if (Status read = readWhole(path, other, stamp, found); !read) {
+  if (Status read = readWhole(path, other, stamp, found); !read.ok()) {
     if (read.error().number == kOutOfMemory && other.size() > kMaxNotesFileSize) theirs = Theirs::Grown;
     return theirs == Theirs::Grown ? Status{} : read;
   }
@@ -1324,7 +1324,7 @@ StoreOutcome NoteStore::storeEntry(std::optional<int> found, Serial s, char flag
     std::string key = dayKey(s);
     std::size_t size = key.size() + 1 + text.size();
     if (check_) st = check_(size);
-    if (st) {
+    if (st.ok()) {
       std::string record = key + flag + withoutRecordEnd(text);
       if (!fitsAStart(found, record)) {
         out.action = StoreAction::TooLarge;
@@ -1354,7 +1354,7 @@ StoreOutcome NoteStore::storeEntry(std::optional<int> found, Serial s, char flag
   } catch (const std::length_error&) {
     st = Error{kOutOfMemory};
   }
-  if (st) {
+  if (st.ok()) {
     if (!unkept.empty()) out.messages.push_back(unkeptCharactersMessage(unkept));
     return out;
   }
@@ -1362,7 +1362,7 @@ StoreOutcome NoteStore::storeEntry(std::optional<int> found, Serial s, char flag
   // The note could not be stored: keep what is already there on disk.
   out.messages.push_back(std::string(st.error().text()) + kSaveWarning);
   Status saved = saveMirrored(path);
-  if (saved) {
+  if (saved.ok()) {
     out.action = StoreAction::Failed;
   } else {
     out.action = StoreAction::FailedUnsaved;
@@ -1387,14 +1387,14 @@ bool StoreOutcome::clearText() const {
 
 std::optional<std::string> quitSave(NoteStore& store, const std::string& path) {
   Status s = store.saveMirrored(path);
-  if (s) return store.saveNotice().empty() ? std::nullopt : std::optional<std::string>(store.saveNotice());
+  if (s.ok()) return store.saveNotice().empty() ? std::nullopt : std::optional<std::string>(store.saveNotice());
   if (!store.saveProblem().empty()) return store.saveProblem();
   return std::string(s.error().text());
 }
 
 std::optional<std::string> signalSave(NoteStore& store, const std::string& path) {
   Status s = store.saveMirrored(path);
-  if (s) return store.saveNotice().empty() ? std::nullopt : std::optional<std::string>("daylo: " + store.saveNotice() + "\n");
+  if (s.ok()) return store.saveNotice().empty() ? std::nullopt : std::optional<std::string>("daylo: " + store.saveNotice() + "\n");
   return store.saveFailureLine(path);
 }
 

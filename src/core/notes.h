@@ -147,8 +147,9 @@ class NoteStore {
   // it before this).
   void load(const std::string& path);
   // Why the file that the last load found could not be read (too large, a read
-  // error); ok when it was read or there was none.
-  Status readStatus() const { return unread_; }
+  // error; then nothing may be written over it); ok when it was read or there was
+  // none.
+  Status loadStatus() const { return unread_; }
   // SaveNotes of all entries: records of more than 6 characters, each followed by
   // 0xEE, written with writeWholeFile. On failure the error is returned. After a
   // load that found the file but could not read it, the save fails with that
@@ -182,10 +183,6 @@ class NoteStore {
   Status saveChanges(const std::string& path);
   // True when the table no longer serialises to what was loaded or last saved.
   bool changed() const { return changed_; }
-  // Why the file that the last load found could not be read (then nothing may be
-  // written over it); ok when it was read or was not there.
-  Status loadError() const { return unread_; }
-
   // The copy of the notes that every save of saveMirrored keeps in step (none by
   // default); the store does not own it.
   void mirrorTo(NotesMirror* mirror) { mirror_ = mirror; }

@@ -148,7 +148,7 @@ Status replaceWith(int fd, const std::string& temp, const std::string& target,
     ::fchmod(fd, old->st_mode & 07777);
     if (::geteuid() == 0) (void)!::fchown(fd, old->st_uid, old->st_gid);
   }
-  if (Status s = writeAt(fd, bytes, 0); !s) return s;
+  if (Status s = writeAt(fd, bytes, 0); !s.ok()) return s;
   if (::fsync(fd) != 0) return lastError();
   int keep = -1;  // the new file's lock, once it is the notes
   if (lock && lock->held()) {
@@ -188,7 +188,7 @@ Status overwrite(int fd, off_t oldSize, std::string_view bytes) {
     if (::ftruncate(fd, size) != 0) return lastError();
     if (::fsync(fd) != 0) return lastError();
   }
-  if (Status s = writeAt(fd, bytes, 0); !s) return s;
+  if (Status s = writeAt(fd, bytes, 0); !s.ok()) return s;
   if (::fsync(fd) != 0) return lastError();
   return {};
 }
@@ -201,8 +201,8 @@ Status writeInPlace(const std::string& target, std::string_view bytes, FileStamp
   if (::fstat(fd, &st) != 0) s = lastError();
   else if (!S_ISREG(st.st_mode)) s = errorFromErrno(EISDIR);
   else s = overwrite(fd, st.st_size, bytes);
-  if (s) stampOpenFile(fd, written);
-  if (::close(fd) != 0 && s) s = lastError();
+  if (s.ok()) stampOpenFile(fd, written);
+  if (::close(fd) != 0 && s.ok()) s = lastError();
   return s;
 }
 
@@ -496,8 +496,8 @@ Status writeWholeFile(const std::string& path, std::string_view bytes, NotesLock
     int fd = createTemporary(path, temp, mode);
     if (fd < 0) return lastError(true);
     Status s = replaceWith(fd, temp, path, nullptr, bytes, lock, written, true);
-    if (::close(fd) != 0 && s) s = lastError();
-    if (!s) ::unlink(temp.c_str());
+    if (::close(fd) != 0 && s.ok()) s = lastError();
+    if (!s.ok()) ::unlink(temp.c_str());
     return s;
   }
   Result<std::string> target = finalTarget(path);
@@ -520,8 +520,8 @@ Status writeWholeFile(const std::string& path, std::string_view bytes, NotesLock
     return lastError(true);
   }
   Status s = replaceWith(fd, temp, *target, exists ? &old : nullptr, bytes, lock, written);
-  if (::close(fd) != 0 && s) s = lastError();
-  if (!s) ::unlink(temp.c_str());
+  if (::close(fd) != 0 && s.ok()) s = lastError();
+  if (!s.ok()) ::unlink(temp.c_str());
   return s;
 }
 
@@ -540,9 +540,9 @@ std::vector<Result<FileStamp>> writeNewFiles(const std::string& dir,
       continue;
     }
     Status s = writeAt(fd, files[i].second, 0);
-    if (s) stampOpenFile(fd, &stamps[i]);
-    if (::close(fd) != 0 && s) s = lastError();
-    if (!s) {
+    if (s.ok()) stampOpenFile(fd, &stamps[i]);
+    if (::close(fd) != 0 && s.ok()) s = lastError();
+    if (!s.ok()) {
       ::unlink(temps[i].c_str());
       out[i] = s.error();
       continue;
@@ -629,7 +629,7 @@ Status removeLeftoverTemporaries(const std::string& path) {
     if (!isTemporaryOf(e->d_name, base)) continue;
     struct stat st {};
     if (::fstatat(dirFd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
-    if (::unlinkat(dirFd, e->d_name, 0) != 0 && s) s = lastError();
+    if (::unlinkat(dirFd, e->d_name, 0) != 0 && s.ok()) s = lastError();
   }
   ::closedir(dir);
   return s;
@@ -693,7 +693,7 @@ NotesClaim claimNotes(const std::string& path, bool named, bool dataPlace) {
   if (Result<std::string> target = finalTarget(path); target) {
     struct stat st {};
     if (::stat(target->c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR)) {
-      if (Status made = whyNotMade(*target, dataPlace); !made) {
+      if (Status made = whyNotMade(*target, dataPlace); !made.ok()) {
         claim.problem = "daylo: the notes file " + shown + " cannot be made: " + std::string(made.error().text()) + "\n";
         return claim;
       }

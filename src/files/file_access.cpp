@@ -98,7 +98,7 @@ void FileAccess::wireEvents() {
   // A drive that cannot be read: the system's text, and the drive list back on the
   // drive of the directory still shown.
   driveList_.onChange = [this] {
-    if (core::Status s = dirList_.setPath(driveList_.drive()); !s) {
+    if (core::Status s = dirList_.setPath(driveList_.drive()); !s.ok()) {
       driveList_.refresh(dirList_.path());
       app_.messageBox(s.error().text());
     }
@@ -148,9 +148,9 @@ void FileAccess::load() {
   for (std::string_view line : kHelpLines) form_.print(line);
   std::string start = fs_.workingDirectory();
   driveList_.refresh(start);
-  if (core::Status s = dirList_.setPath(start); !s) {
+  if (core::Status s = dirList_.setPath(start); !s.ok()) {
     app_.messageBox(s.error().text());
-    if (!dirList_.setPath(driveList_.drive())) dirList_.setPath("/");
+    if (!dirList_.setPath(driveList_.drive()).ok()) dirList_.setPath("/");
   }
   if (fileList_.path().empty()) directoryChanged();
   previewSelectedFile();
@@ -160,7 +160,7 @@ void FileAccess::load() {
 // emptied, so that it never shows a file of another directory. A proposed save name
 // the user has not edited follows too.
 void FileAccess::directoryChanged() {
-  if (core::Status s = fileList_.setPath(dirList_.path()); !s) {
+  if (core::Status s = fileList_.setPath(dirList_.path()); !s.ok()) {
     app_.messageBox(s.error().text());
     return;
   }
@@ -220,7 +220,7 @@ void FileAccess::addFileToNotepad(Trigger how) {
     core::Status closed = f.close();
     if (!read) failed = read.error();
     else if (read->find(kEndOfFile) != std::string::npos) failed = core::Error{core::kInputPastEnd};
-    else if (!closed) failed = closed.error();
+    else if (!closed.ok()) failed = closed.error();
     else bytes = std::move(read).value();
   }
   if (failed.number != 0) {
@@ -274,7 +274,7 @@ void FileAccess::saveNotepadToFile() {
   // A name typed without a directory goes into the one the lists show.
   const std::string& typed = saveName_.text();
   std::string name = typed.starts_with('/') ? typed : joinPath(fileList_.path(), typed);
-  if (core::Status written = fs_.writeFile(name, notepadText_->text() + "\r\n"); !written) {
+  if (core::Status written = fs_.writeFile(name, notepadText_->text() + "\r\n"); !written.ok()) {
     app_.messageBox(written.error().text());
     return;
   }

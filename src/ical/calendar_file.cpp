@@ -164,7 +164,7 @@ RunOutcome exportNotes(const std::string& notesPath, const std::string& target, 
   RunOutcome r;
   core::NoteStore store;
   store.load(notesPath);
-  if (core::Status s = store.loadError(); !s) {
+  if (core::Status s = store.loadStatus(); !s.ok()) {
     r.status = 1;
     r.err = line(core::printable(notesPath) + ": " + std::string(s.error().text()));
     return r;
@@ -189,8 +189,8 @@ RunOutcome exportNotes(const std::string& notesPath, const std::string& target, 
     int fd = ::open(target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
     if (fd < 0 || S_ISFIFO(targetStat.st_mode) || ::isatty(fd) != 0) {
       core::Status s = fd < 0 ? core::Status(core::errorFromErrno(errno)) : core::writeAll(fd, text);
-      if (fd >= 0 && ::close(fd) != 0 && s) s = core::errorFromErrno(errno);
-      if (!s) {
+      if (fd >= 0 && ::close(fd) != 0 && s.ok()) s = core::errorFromErrno(errno);
+      if (!s.ok()) {
         r.status = 1;
         r.err += line(core::printable(target) + ": " + std::string(s.error().text()));
       }
@@ -198,7 +198,7 @@ RunOutcome exportNotes(const std::string& notesPath, const std::string& target, 
     }
     if (fd >= 0) ::close(fd);
   }
-  if (core::Status s = core::writeWholeFile(target, text); !s) {
+  if (core::Status s = core::writeWholeFile(target, text); !s.ok()) {
     r.status = 1;
     r.err += line(core::printable(target) + ": " + std::string(s.error().text()));
   }
@@ -232,7 +232,7 @@ core::Result<std::string> readSource(const std::string& source) {
     bytes.append(buf, static_cast<std::size_t>(n));
   }
   if (fd != STDIN_FILENO) ::close(fd);
-  if (!failed) return failed.error();
+  if (!failed.ok()) return failed.error();
   return bytes;
 }
 
@@ -272,7 +272,7 @@ RunOutcome importNotes(const std::string& notesPath, const std::string& sourceNa
 
   core::NoteStore store;
   store.load(notesPath);
-  if (core::Status s = store.loadError(); !s)
+  if (core::Status s = store.loadStatus(); !s.ok())
     return fail(core::printable(notesPath) + ": " + std::string(s.error().text()));
   std::vector<std::string> records;
   records.reserve(static_cast<std::size_t>(store.count()) + items.size());
@@ -329,8 +329,8 @@ RunOutcome importNotes(const std::string& notesPath, const std::string& sourceNa
   }
   if (changed) {
     core::Status s = directoryMayBeMade ? core::makeNotesDirectory(notesPath) : core::Status{};
-    if (s) s = core::writeWholeFile(notesPath, merger.fileBytes(), &claim.lock, nullptr, core::NewFile::Private);
-    if (!s)
+    if (s.ok()) s = core::writeWholeFile(notesPath, merger.fileBytes(), &claim.lock, nullptr, core::NewFile::Private);
+    if (!s.ok())
       return fail(core::printable(notesPath) + ": " + std::string(s.error().text()) + "; nothing was imported");
   }
   r.out = std::to_string(added) + " added, " + std::to_string(present) + " already present, " +

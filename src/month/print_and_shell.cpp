@@ -22,7 +22,7 @@ void MonthView::printMonthView() {
   core::Printer* printer = devices_.printer;
   if (!printer) return;
   core::Status printed = withoutButtons([&] { return tk::printForm(*printer, form_); });
-  if (!printed && printed.error().number == core::kDeviceFault) {
+  if (!printed.ok() && printed.error().number == core::kDeviceFault) {
     std::string message(core::kPrinterNotResponding);
     if (printer->noPrintingSystem()) message += "\n" + std::string(core::kNothingReachesAPrinter);
     app_.messageBox(message);
@@ -46,7 +46,7 @@ void MonthView::shellToSystem() {
   printTitle();
   printWeekdayHeader();
   form_.show();
-  if (!ran) app_.messageBox(ran.error().text());
+  if (!ran.ok()) app_.messageBox(ran.error().text());
 }
 
 }  // namespace daylo::month

@@ -249,7 +249,7 @@ void Notepad::closeAndRedraw(bool redraw) {
 void Notepad::printNote() {
   if (!printer_) return;
   core::Status first = printer_->print(form_.caption());
-  if (!first && first.error().number == core::kDeviceFault) {
+  if (!first.ok() && first.error().number == core::kDeviceFault) {
     app_.messageBox(kPrinterNotResponding);
     return;
   }

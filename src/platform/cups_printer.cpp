@@ -162,18 +162,18 @@ core::Status CupsPrinter::newPage() { return output("\f"); }
 core::Status CupsPrinter::endDoc() {
   core::Status result = failure_;
   failure_ = {};
-  if (result && job_) {
+  if (result.ok() && job_) {
     cups::IppStatus status = api_->finishDocument(job_->http, job_->dest->name);
     if (failed(status)) result = job_->errorAfterStart(status);
-    closeJob(!result);
+    closeJob(!result.ok());
   }
   return result;
 }
 
 core::Status CupsPrinter::output(std::string_view bytes) {
-  if (!failure_) return failure_;
+  if (!failure_.ok()) return failure_;
   if (!job_) {
-    if (core::Status s = startJob(); !s) return s;
+    if (core::Status s = startJob(); !s.ok()) return s;
   }
   if (api_->writeRequestData(job_->http, bytes.data(), bytes.size()) != cups::HttpStatus::Continue)
     return failJob(job_->errorAfterStart());

@@ -29,7 +29,7 @@ int runCalendarCommand(const CommandLine& cl, const core::NotesLocation& notes, 
     }
   }
   (void)writeAll(STDERR_FILENO, r.err);
-  if (core::Status s = writeAll(STDOUT_FILENO, r.out); !s) {
+  if (core::Status s = writeAll(STDOUT_FILENO, r.out); !s.ok()) {
     (void)writeAll(STDERR_FILENO, "daylo: standard output: " + std::string(s.error().text()) + "\n");
     return kExitFailure;
   }

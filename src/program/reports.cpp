@@ -47,8 +47,8 @@ void appendShown(std::string& out, std::string_view bytes) {
 // Why the notes that `notes` loaded from `path` could not be read, as a line for
 // standard error; empty when they were.
 std::string unreadLine(const core::NoteStore& notes, const std::string& path) {
-  core::Status read = notes.readStatus();
-  if (read) return {};
+  core::Status read = notes.loadStatus();
+  if (read.ok()) return {};
   return "daylo: the notes in " + core::printable(path) + " cannot be read: " + std::string(read.error().text()) + "\n";
 }
 

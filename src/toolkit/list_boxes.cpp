@@ -286,7 +286,7 @@ core::Status FileListBox::refresh() {
   if (path_.empty()) return {};
   std::string keep = fileName();
   core::Status s = setPath(path_);
-  if (s && !keep.empty()) {
+  if (s.ok() && !keep.empty()) {
     if (int i = indexOf(keep); i >= 0) placeIndex(i);
   }
   return s;
@@ -334,7 +334,7 @@ core::Status DirListBox::setPath(const std::string& path) {
 void DirListBox::openHighlighted() {
   if (listIndex() < 0) return;
   core::Status s = setPath(list(listIndex()));
-  if (s) return;
+  if (s.ok()) return;
   if (onError) onError(s.error());
   else if (App* a = app()) a->messageBox(s.error().text());
 }

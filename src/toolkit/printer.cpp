@@ -28,7 +28,7 @@ std::vector<std::string> formImage(const Form& form) {
 
 core::Status printForm(core::Printer& printer, const Form& form) {
   for (const std::string& line : formImage(form))
-    if (core::Status s = printer.print(line); !s) return s;
+    if (core::Status s = printer.print(line); !s.ok()) return s;
   return {};
 }
 

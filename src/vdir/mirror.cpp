@@ -196,7 +196,7 @@ bool Mirror::unchanged(const std::vector<DirEntry>& scan,
 }
 
 void Mirror::takeIn(core::NoteStore& notes) {
-  if (!notes.loadError()) {
+  if (!notes.loadStatus().ok()) {
     off_ = true;
     problems_.push_back("daylo: the notes could not be read, so the vdir " + core::printable(dir_) +
                         " was left as it is\n");
@@ -582,7 +582,7 @@ void Mirror::afterSave(const core::NoteStore& notes, bool saved) {
   // A directory that went away, is no directory any more, or may no longer be
   // searched or written: nothing is written to it at this save, the state stays.
   stopped_ = false;
-  if (core::Status usable = directoryUsable(dir_); !usable) {
+  if (core::Status usable = directoryUsable(dir_); !usable.ok()) {
     directoryFailed(usable.error());
     pairing_ = {};
     return;
@@ -759,7 +759,7 @@ bool Mirror::removeIfUnchanged(const MirroredItem& item) {
   core::Result<FileStamp> st = stampOf(dir_, item.name);
   if (!st) return true;            // already gone
   if (*st != item.stamp) return true;  // changed elsewhere: left for the next start
-  if (core::Status s = removeItem(dir_, item.name); !s) {
+  if (core::Status s = removeItem(dir_, item.name); !s.ok()) {
     failed(item.name, "removed", s.error());
     return false;
   }
@@ -790,7 +790,7 @@ std::optional<std::string> Mirror::freeName(const NoteParts& note, std::string& 
 
 void Mirror::failed(const std::string& name, const char* what, core::Error e) {
   // The directory itself failing stops this save's writing there at once.
-  if (core::Status usable = directoryUsable(dir_); !usable) {
+  if (core::Status usable = directoryUsable(dir_); !usable.ok()) {
     stopped_ = true;
     directoryFailed(usable.error());
     return;

@@ -145,7 +145,7 @@ core::Result<ItemBytes> readItem(const std::string& dir, const std::string& name
   if (::fstat(fd, &st) != 0) status = lastError();
   else if (!S_ISREG(st.st_mode)) status = core::Error{core::kNotRegularFile};
   else if (static_cast<std::uint64_t>(st.st_size) > limit) status = core::Error{core::kOutOfMemory};
-  if (status) {
+  if (status.ok()) {
     item.stamp = stampFrom(st);
     item.bytes.reserve(static_cast<std::size_t>(st.st_size));
     char buf[16384];
@@ -165,7 +165,7 @@ core::Result<ItemBytes> readItem(const std::string& dir, const std::string& name
     }
   }
   ::close(fd);
-  if (!status) return status.error();
+  if (!status.ok()) return status.error();
   return item;
 }
 
@@ -173,7 +173,7 @@ core::Result<FileStamp> writeItem(const std::string& dir, const std::string& nam
                                   core::NotesLock* lock, bool fresh) {
   core::FileStamp written;
   const core::NewFile made = fresh ? core::NewFile::PrivateNew : core::NewFile::Private;
-  if (core::Status s = core::writeWholeFile(dir + "/" + name, bytes, lock, &written, made); !s) return s.error();
+  if (core::Status s = core::writeWholeFile(dir + "/" + name, bytes, lock, &written, made); !s.ok()) return s.error();
   return FileStamp{written.size, written.modified, written.inode};
 }
 

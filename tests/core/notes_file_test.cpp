@@ -268,7 +268,7 @@ TEST_F(NotesTest, TheLockLastsThroughLoadsAndMovesWithASave) {
   // A save by rename puts a new file in the place, locked before it got there.
   ino_t oldInode = statOf(cal_).st_ino;
   s.store(40000, '*', "Added", cal_);
-  ASSERT_TRUE(s.save(cal_));
+  ASSERT_TRUE(s.save(cal_).ok());
   ASSERT_NE(statOf(cal_).st_ino, oldInode);
   EXPECT_TRUE(lockedElsewhere(cal_));
   EXPECT_FALSE(NotesLock::take(cal_));
@@ -295,7 +295,7 @@ TEST_F(NotesTest, WithoutAFileItsNameIsLockedUntilASaveMakesOne) {
   EXPECT_FALSE(NotesLock::take((dir_ / "other.dat").string()));
 
   s.store(35250, '*', "First note", cal_);
-  ASSERT_TRUE(s.save(cal_));
+  ASSERT_TRUE(s.save(cal_).ok());
   EXPECT_TRUE(lockedElsewhere(cal_));
   EXPECT_FALSE(NotesLock::take(cal_));
   s.holdLock(NotesLock{});
@@ -414,7 +414,7 @@ TEST_F(NotesTest, NoWritingThroughAnotherUsersLinkInASharedDirectory) {
     fs::create_symlink(c.target, c.link);
     chownTo(c.link, c.owner);
     Status st = writeWholeFile(c.written.string(), "Planted\r\n");
-    EXPECT_EQ(st ? "written" : std::string(st.error().text()), c.refused ? "Permission denied" : "written")
+    EXPECT_EQ(st.ok() ? "written" : std::string(st.error().text()), c.refused ? "Permission denied" : "written")
         << c.link;
     EXPECT_TRUE(fs::is_symlink(c.link)) << c.link;
     fs::remove(c.link);
@@ -426,7 +426,7 @@ TEST_F(NotesTest, NoWritingThroughAnotherUsersLinkInASharedDirectory) {
   ASSERT_EQ(::chown(shared.c_str(), kPlanter, kPlanter), 0);
   fs::create_symlink(victim, shared / "NOTES.TXT");
   chownTo(shared / "NOTES.TXT", kPlanter);
-  EXPECT_TRUE(writeWholeFile((shared / "NOTES.TXT").string(), "By the owner's link"));
+  EXPECT_TRUE(writeWholeFile((shared / "NOTES.TXT").string(), "By the owner's link").ok());
   EXPECT_EQ(readFile(victim), "By the owner's link");
 }
 
@@ -474,7 +474,7 @@ TEST_F(NotesTest, ADataPlaceWhereNotesCannotBeKeptIsRefusedAtTheStart) {
   EXPECT_EQ(inChild(
                 [&] {
                   Status s = makeNotesDirectory((dir_ / "shared" / "daylo" / "CAL.DAT").string());
-                  return s ? std::string("made") : std::string(s.error().text());
+                  return s.ok() ? std::string("made") : std::string(s.error().text());
                 },
                 true),
             "Permission denied");
@@ -499,7 +499,7 @@ TEST_F(NotesTest, ADataDirectoryIsMadeAtTheFirstSave) {
   s.holdLock(std::move(claim.lock));
   s.makeDirectoryAtSave(true);
   s.store(35250, '*', "First note", notes);
-  ASSERT_TRUE(s.save(notes));
+  ASSERT_TRUE(s.save(notes).ok());
   EXPECT_EQ(readFile(notes), "35250*First note\xEE");
   for (const fs::path& d : {data.parent_path().parent_path(), data.parent_path(), data})
     EXPECT_EQ(statOf(d.string()).st_mode & 07777, 0700u) << d;
@@ -508,10 +508,10 @@ TEST_F(NotesTest, ADataDirectoryIsMadeAtTheFirstSave) {
 
   // A directory that is there keeps its mode; a file in a directory's place fails.
   fs::permissions(data, fs::perms(0750));
-  ASSERT_TRUE(makeNotesDirectory(notes));
+  ASSERT_TRUE(makeNotesDirectory(notes).ok());
   EXPECT_EQ(statOf(data.string()).st_mode & 07777, 0750u);
   writeFile(dir_ / "plain", "x");
-  EXPECT_FALSE(makeNotesDirectory((dir_ / "plain" / "daylo" / "CAL.DAT").string()));
+  EXPECT_FALSE(makeNotesDirectory((dir_ / "plain" / "daylo" / "CAL.DAT").string()).ok());
 }
 
 // While there is no file yet, two copies on it are still refused whichever way each

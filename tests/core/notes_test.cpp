@@ -171,7 +171,7 @@ TEST_F(NotesTest, LoadEdgeCases) {
     NoteStore s = loaded(c.file);
     EXPECT_EQ(records(s), c.records) << c.name;
     EXPECT_EQ(s.count(), static_cast<int>(c.records.size())) << c.name;
-    ASSERT_TRUE(s.save(cal_)) << c.name;
+    ASSERT_TRUE(s.save(cal_).ok()) << c.name;
     EXPECT_EQ(readFile(cal_), c.savedAgain) << c.name;
   }
 }
@@ -204,7 +204,7 @@ TEST_F(NotesTest, LargeFileWithManyRecordsSurvivesLoadAndSave) {
   ASSERT_GT(file.size(), 30000u);
   NoteStore s = loaded(file);
   EXPECT_EQ(s.count(), 1000);
-  ASSERT_TRUE(s.save(cal_));
+  ASSERT_TRUE(s.save(cal_).ok());
   EXPECT_EQ(readFile(cal_), file);
   EXPECT_EQ(s.find(20999), 999);
 }
@@ -392,7 +392,7 @@ TEST_F(NotesTest, EveryFlagAndMultiLineTextsRoundTripByteForByte) {
     EXPECT_TRUE(o.redrawGrid() && o.closeNotepad() && o.clearText());
     expected += dayKey(c.day) + c.flag + c.text + kEE;
   }
-  ASSERT_TRUE(s.save(cal_));
+  ASSERT_TRUE(s.save(cal_).ok());
   EXPECT_EQ(readFile(cal_), expected);
 
   NoteStore again;
@@ -471,7 +471,7 @@ TEST_F(NotesTest, ANoteOnEveryDayOfTheRangeIsFoundAfterSaveAndLoad) {
         << d;
   ASSERT_EQ(s.count(), kLastSerial - kFirstSerial + 1);
   ASSERT_EQ(s.count(), 119069);
-  ASSERT_TRUE(s.save(cal_));
+  ASSERT_TRUE(s.save(cal_).ok());
 
   NoteStore again;
   again.load(cal_);
@@ -494,7 +494,7 @@ TEST_F(NotesTest, ByteEEInAStoredTextNeverSplitsTheNote) {
   StoreOutcome o = s.store(k4July1996, '*', "one\xEEtwo \xEE\x80\x81 three", cal_);
   EXPECT_EQ(o.action, StoreAction::Appended);
   EXPECT_TRUE(o.textReplaced);
-  ASSERT_TRUE(s.save(cal_));
+  ASSERT_TRUE(s.save(cal_).ok());
   std::string file = readFile(cal_);
   EXPECT_EQ(std::count(file.begin(), file.end(), '\xEE'), 1);
 
@@ -609,7 +609,7 @@ TEST_F(NotesTest, SaveOnAFullDiskLeavesTheOldFile) {
   std::string got = inChild(
       [&] {
         Status st = s.save(cal_);
-        return st ? "saved" : std::to_string(st.error().number) + " " + std::string(st.error().text());
+        return st.ok() ? "saved" : std::to_string(st.error().number) + " " + std::string(st.error().text());
       },
       /*asNobody=*/false, /*fileSizeLimit=*/1024);
   EXPECT_EQ(got, "61 Disk full");
@@ -629,8 +629,8 @@ TEST_F(NotesTest, ASymlinkedFileStaysALink) {
   s.load(path);
   ASSERT_EQ(s.count(), 1);
   s.store(k4July1996, '@', "New", path);
-  ASSERT_TRUE(s.save(path));
-  ASSERT_TRUE(s.save((dir_ / "dangling").string()));
+  ASSERT_TRUE(s.save(path).ok());
+  ASSERT_TRUE(s.save((dir_ / "dangling").string()).ok());
 
   EXPECT_TRUE(fs::is_symlink(path));
   EXPECT_EQ(fs::read_symlink(path), "../data/notes.dat");
@@ -645,13 +645,13 @@ TEST_F(NotesTest, PermissionBitsAreKept) {
   NoteStore s = loaded("35250*x" + kEE);
   for (auto mode : {fs::perms(0604), fs::perms(0600), fs::perms(0664)}) {
     fs::permissions(cal_, mode);
-    ASSERT_TRUE(s.save(cal_));
+    ASSERT_TRUE(s.save(cal_).ok());
     EXPECT_EQ(fs::status(cal_).permissions(), mode) << static_cast<int>(mode);
   }
   // A new file is the user's alone, whatever the umask: no other user reads the notes.
   mode_t mask = ::umask(0);
   fs::remove(cal_);
-  ASSERT_TRUE(s.save(cal_));
+  ASSERT_TRUE(s.save(cal_).ok());
   ::umask(mask);
   EXPECT_EQ(fs::status(cal_).permissions(), fs::perms(0600));
 }
@@ -673,7 +673,7 @@ TEST_F(NotesTest, OnlyAFileIsReplaced) {
     fs::create_symlink(other, cal_);
     for (const std::string& path : {other.string(), cal_}) {
       Status st = s.save(path);
-      EXPECT_FALSE(st) << c.name << " " << path;
+      EXPECT_FALSE(st.ok()) << c.name << " " << path;
       EXPECT_EQ(st.error().text(), "Path/File access error") << c.name;
     }
     EXPECT_EQ(fs::symlink_status(other).type(), c.type) << c.name;
@@ -713,7 +713,7 @@ TEST_F(NotesTest, AFileThatCouldNotBeReadIsNeverReplaced) {
   NoteStore fresh;
   fresh.load(calDatPath(dir_.string()));
   fresh.store(k4July1996, '*', "New", calDatPath(dir_.string()));
-  EXPECT_TRUE(fresh.save(calDatPath(dir_.string())));
+  EXPECT_TRUE(fresh.save(calDatPath(dir_.string())).ok());
 }
 
 TEST_F(NotesTest, TheSignalSaveLineShowsNoControlBytes) {

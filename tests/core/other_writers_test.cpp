@@ -133,12 +133,12 @@ TEST_F(NotesTest, AnotherWritersRecordsAreKeptAndThisRunsGoOnTop) {
     s.load(cal_);
     c.weStore(s, cal_);
     c.theyWrite(cal_);
-    ASSERT_TRUE(s.saveChanges(cal_)) << c.what;
+    ASSERT_TRUE(s.saveChanges(cal_).ok()) << c.what;
     EXPECT_EQ(readFile(cal_), file(c.saved)) << c.what;
     EXPECT_EQ(records(s), c.saved) << c.what << ": the table is what was saved";
     // Saved again after one more change: nothing taken in twice.
     s.store(35270, '*', "Later", cal_);
-    ASSERT_TRUE(s.saveChanges(cal_)) << c.what;
+    ASSERT_TRUE(s.saveChanges(cal_).ok()) << c.what;
     std::vector<std::string> later = c.saved;
     later.push_back("35270*Later");
     EXPECT_EQ(readFile(cal_), file(later)) << c.what;
@@ -188,7 +188,7 @@ TEST_F(NotesTest, ADayOfSeveralNotesIsMergedNoteByNote) {
     s.load(cal_);
     c.weStore(s, cal_);
     renameIn(cal_, file(c.theirs));
-    ASSERT_TRUE(s.saveChanges(cal_)) << c.what;
+    ASSERT_TRUE(s.saveChanges(cal_).ok()) << c.what;
     EXPECT_EQ(readFile(cal_), file(c.saved)) << c.what;
   }
 }
@@ -203,7 +203,7 @@ TEST_F(NotesTest, NotesTakenInFromElsewhereSurviveAnotherWriter) {
   s.setRecord(2, "35252*Picnic, changed there");
   s.eraseEntry(1);
   appendTo(cal_, "35260*Theirs" + kEE);
-  ASSERT_TRUE(s.saveChanges(cal_));
+  ASSERT_TRUE(s.saveChanges(cal_).ok());
   EXPECT_EQ(readFile(cal_), file({kDentist, "35250*From the vdir", "35252*Picnic, changed there", "35260*Theirs"}));
 }
 
@@ -238,7 +238,7 @@ TEST_F(NotesTest, AFileGoneIsWrittenWholeAndOneThatCannotBeReadIsLeft) {
   s.load(cal_);
   s.store(35261, '*', "Ours", cal_);
   ::unlink(cal_.c_str());
-  ASSERT_TRUE(s.saveChanges(cal_));
+  ASSERT_TRUE(s.saveChanges(cal_).ok());
   EXPECT_EQ(readFile(cal_), file({kDentist, kFireworks, "35261*Ours"}));
 
   s.store(35262, '*', "More", cal_);

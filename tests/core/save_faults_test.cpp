@@ -48,7 +48,7 @@ void killDuringSaves(const std::string& path, const std::string& a, const std::s
     ASSERT_GE(pid, 0);
     if (pid == 0) {
       for (long i = 1;; ++i)
-        if (!writeWholeFile(path, i % 2 ? b : a)) ::_exit(1);
+        if (!writeWholeFile(path, i % 2 ? b : a).ok()) ::_exit(1);
     }
     std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 4000)(rng)));
     ::kill(pid, SIGKILL);
@@ -66,7 +66,7 @@ TEST_F(NotesTest, AKillAtAnyMomentOfASaveByRenameLeavesTheOldFileOrTheNew) {
     ASSERT_TRUE(left == a || left == b) << "round " << round << ": a file of " << left.size() << " bytes";
     (left == a ? old : neu)++;
   });
-  ASSERT_TRUE(removeLeftoverTemporaries(cal_));
+  ASSERT_TRUE(removeLeftoverTemporaries(cal_).ok());
   EXPECT_EQ(filesIn(dir_), std::set<std::string>{"CAL.DAT"});
   // Both ends were seen, or the kills did not land inside the saves.
   EXPECT_GT(old, 0);

@@ -233,7 +233,7 @@ class RandomInput {
       const auto items = itemsNow();
       core::NoteStore notes;
       notes.load(calDatPath());
-      ASSERT_TRUE(notes.loadError()) << where() << "CAL.DAT does not load";
+      ASSERT_TRUE(notes.loadStatus().ok()) << where() << "CAL.DAT does not load";
       const std::string table = notes.serialize();
       vdir::Mirror fresh(vdirPath(), items_);
       ASSERT_EQ(fresh.claim(), "") << where();
@@ -321,7 +321,7 @@ class RandomInput {
     }
     core::NoteStore again;
     again.load(calDatPath());
-    ASSERT_TRUE(again.save(calDatPath())) << where();
+    ASSERT_TRUE(again.save(calDatPath()).ok()) << where();
     if (after == table) {
       ++saves_;
       ASSERT_EQ(readFile(calDatPath()), after) << where() << "load and save changed the file";

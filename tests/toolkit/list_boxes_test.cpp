@@ -208,7 +208,7 @@ TEST(FileListBox, ListsTheFilesThatMatchSortedWithoutDotNames) {
   TreeFixture f;
   int changes = 0;
   f.file1.onChange = [&] { ++changes; };
-  ASSERT_TRUE(f.file1.setPath("/docs"));
+  ASSERT_TRUE(f.file1.setPath("/docs").ok());
   EXPECT_EQ(changes, 1);
   // "*.*" is every file, names without a dot and the FIFO too; no directory (nor
   // the link to one), no name with a leading dot.
@@ -220,9 +220,9 @@ TEST(FileListBox, ListsTheFilesThatMatchSortedWithoutDotNames) {
   f.file1.setPattern("*.*");
   f.file1.setListIndex(2);
   // The same path again is no change; another one is, and nothing is highlighted.
-  ASSERT_TRUE(f.file1.setPath("/docs/"));
+  ASSERT_TRUE(f.file1.setPath("/docs/").ok());
   EXPECT_EQ(changes, 1);
-  ASSERT_TRUE(f.file1.setPath("sub"));
+  ASSERT_TRUE(f.file1.setPath("sub").ok());
   EXPECT_EQ(f.file1.path(), "/docs/sub");
   EXPECT_EQ(changes, 2);
   EXPECT_EQ(items(f.file1), std::vector<std::string>{"inner.txt"});
@@ -253,7 +253,7 @@ TEST(DirListBox, AncestorsTheDirectoryAndItsSubdirectories) {
   TreeFixture f;
   int changes = 0;
   f.dir1.onChange = [&] { ++changes; };
-  ASSERT_TRUE(f.dir1.setPath("/docs"));
+  ASSERT_TRUE(f.dir1.setPath("/docs").ok());
   EXPECT_EQ(changes, 1);
   EXPECT_EQ(items(f.dir1), (std::vector<std::string>{"/", "/docs", "/", "/docs/Alpha", "/docs/link",
                                                       "/docs/sub"}));
@@ -263,7 +263,7 @@ TEST(DirListBox, AncestorsTheDirectoryAndItsSubdirectories) {
   EXPECT_EQ(f.h.text(2, 5, 17), "│  ..           │");
   EXPECT_EQ(f.h.text(2, 6, 17), "│  Alpha        │");
   // The root has no "..".
-  ASSERT_TRUE(f.dir1.setPath("/"));
+  ASSERT_TRUE(f.dir1.setPath("/").ok());
   EXPECT_EQ(items(f.dir1), (std::vector<std::string>{"/", "/docs"}));
   EXPECT_EQ(f.dir1.listIndex(), 0);
 }
@@ -272,7 +272,7 @@ TEST(DirListBox, EnterAndDoubleClickOpenTheHighlightedDirectory) {
   TreeFixture f;
   std::vector<std::string> seen;
   f.dir1.onChange = [&] { seen.push_back(f.dir1.path()); };
-  ASSERT_TRUE(f.dir1.setPath("/docs"));
+  ASSERT_TRUE(f.dir1.setPath("/docs").ok());
   f.dir1.setFocus();
   // A letter moves the highlight; only Enter opens.
   test::keyWithText(f.h, 'S', "s");
@@ -295,7 +295,7 @@ TEST(DirListBox, ADirectoryThatCannotBeOpenedLeavesTheListOnTheLastGoodPath) {
   TreeFixture f;
   std::vector<std::string> errors;
   f.dir1.onError = [&](const core::Error& e) { errors.emplace_back(e.text()); };
-  ASSERT_TRUE(f.dir1.setPath("/docs"));
+  ASSERT_TRUE(f.dir1.setPath("/docs").ok());
   f.dir1.setFocus();
   fs::remove_all(f.tree.host("/docs/sub"));  // gone since it was listed
   f.dir1.setListIndex(5);
@@ -315,7 +315,7 @@ TEST(DirListBox, AnUnreadableDirectoryGivesTheSystemsText) {
       [] {
         TreeFixture f;
         f.tree.dir("/docs/locked", fs::perms::none);
-        if (!f.dir1.setPath("/docs")) return std::string("no /docs");
+        if (!f.dir1.setPath("/docs").ok()) return std::string("no /docs");
         core::Status s = f.dir1.setPath("/docs/locked");
         return std::string(s.error().text()) + "|" + f.dir1.path();
       },
@@ -513,7 +513,7 @@ TEST(FileSystem, OnlyRegularFilesAreOpened) {
   EXPECT_EQ(DiskFileSystem().writeFile("/dev/null", "x").error().text(), "Not a regular file");
   EXPECT_EQ(DiskFileSystem().openForReading("/dev/zero").error().text(), "Not a regular file");
   // Writing replaces the whole content.
-  EXPECT_TRUE(rooted.writeFile("/f", "ab"));
+  EXPECT_TRUE(rooted.writeFile("/f", "ab").ok());
   EXPECT_EQ(t.read("/f"), "ab");
   // Listing says which entries are directories.
   auto entries = rooted.list("/");

@@ -44,7 +44,7 @@ TEST(PrintForm, TheImageIsTheFormAsShownWithItsVisibleControlsOnly) {
   EXPECT_EQ(tk::formImage(f), want);
 
   tk::HeadlessPrinter printer;
-  ASSERT_TRUE(tk::printForm(printer, f));
+  ASSERT_TRUE(tk::printForm(printer, f).ok());
   std::string joined;
   for (const auto& l : want) joined += l + "\r\n";
   EXPECT_EQ(printer.output, joined);

@@ -396,7 +396,7 @@ TEST_F(MirroredTest, AClashKeepsBothTexts) {
     core::NoteStore plain;
     plain.load(cal_);
     plain.store(serial(2026, 9, 1), '*', "Dinner with Ann", cal_);
-    ASSERT_TRUE(plain.save(cal_));
+    ASSERT_TRUE(plain.save(cal_).ok());
   }
   put("other-1.ics", event("other-1", "20260901", "Dinner at 8", kAlarmAndCategories));
   {
