@@ -1,5 +1,7 @@
 #include "notepad/notepad.h"
 
+#include <algorithm>
+
 #include "toolkit/design.h"
 
 namespace daylo::notepad {
@@ -111,7 +113,7 @@ void Notepad::setOptions(core::NoteView e) {
   onlyThisYearYes_.setValue(!e.yearly());
 }
 
-void Notepad::openNotepad(int cell) {
+void Notepad::openNotepad(int cell, std::optional<int> entry) {
   int day = cell - state_.firstWeekday + 1;
   auto date = core::dateFromParts(state_.curYear, state_.curMonth, day);
   if (!date) return;  // no day there
@@ -119,7 +121,8 @@ void Notepad::openNotepad(int cell) {
   day_ = day;
   date_ = *date;
   dayNotes_ = state_.notes.notesOfDay(date_);
-  at_ = 0;
+  auto chosen = entry ? std::ranges::find(dayNotes_, *entry) : dayNotes_.end();
+  at_ = chosen == dayNotes_.end() ? 0 : static_cast<std::size_t>(chosen - dayNotes_.begin());
   // A day without notes starts as a new note does, whatever the last one had.
   showNote();
   form_.show();

@@ -54,7 +54,9 @@ class Notepad {
   // the first of the day's notes (its own notes, then the yearly ones of its month
   // and day, as notesOfDay orders them), the long date as caption with "note 1 of
   // 3" beside it when there are notes, Form2 shown with the focus in the note text.
-  void openNotepad(int cell);
+  // With `entry`, that one of the day's notes is shown instead of the first (the
+  // first when it is not one of them).
+  void openNotepad(int cell, std::optional<int> entry = std::nullopt);
 
   // The day's notes one at a time (F7, F8, F9): the one before, the one after
   // (past the last: a new note), a new note. Refused with a message while the

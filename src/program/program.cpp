@@ -72,8 +72,8 @@ search::SearchWindow& Program::searchWindow() {
 }
 
 void Program::openFoundNote(const core::FoundNote& note) {
-  // The notepad opens on the day; the day's notes are what it shows.
-  if (int index = month_.showDay(note.day)) notepad().openNotepad(index);
+  // The notepad opens on the day, on the note found among the day's notes.
+  if (int index = month_.showDay(note.day)) notepad().openNotepad(index, note.entry);
 }
 
 void Program::openFileAccess(tk::TextBox& notepadText) { fileAccess().open(notepadText); }

@@ -152,5 +152,84 @@ TEST(ProgramSearch, NothingFoundKeepsThePromptAndTheWordsComeBackSelected) {
   EXPECT_EQ(f.caption(), "Sunday July 4, 1999");
 }
 
+// Days of several notes: 4 July 2001 holds a once-only note and the every-year
+// note made that day (the notepad shows the day's own notes first), 9 May 2001 three
+// notes. The table order differs from the notepad's on purpose.
+const std::string kSharedDays = calDat({
+    record(2001, 7, 4, '@', "Harbour fireworks every year"),
+    record(2001, 7, 4, '*', "Boat trip with Anna"),
+    record(2001, 5, 9, '*', "Plumber at eight"),
+    record(2001, 5, 9, ' ', "Pay the plumber"),
+    record(2001, 5, 9, '*', "Anna's birthday cake"),
+});
+
+// Ctrl+F, the words, Enter to the list and Enter on its first line.
+void openFirstFound(ProgramNotepad& f, std::string_view words) {
+  f.h.backend.pushBytes(kCtrlF);
+  f.h.backend.pushBytes(words);  // typed keys come in reads of their own
+  f.h.backend.pushBytes("\r");
+  f.h.backend.pushBytes("\r");
+  f.h.run();
+}
+
+TEST(ProgramSearch, EnterOpensTheNotepadOnTheNoteFoundAmongTheDaysNotes) {
+  struct Case {
+    std::string words;
+    std::string day;  // the caption's date
+    int n, m;         // the caption's "note n of m"
+    std::string text;
+  };
+  const std::vector<Case> cases = {
+      {"harbour", "Wednesday July 4, 2001", 2, 2, "Harbour fireworks every year"},
+      {"boat", "Wednesday July 4, 2001", 1, 2, "Boat trip with Anna"},
+      {"eight", "Wednesday May 9, 2001", 1, 3, "Plumber at eight"},
+      {"pay", "Wednesday May 9, 2001", 2, 3, "Pay the plumber"},
+      {"cake", "Wednesday May 9, 2001", 3, 3, "Anna's birthday cake"},
+  };
+  auto caption = [](const Case& c, int n) {
+    return c.day + " - note " + std::to_string(n) + " of " + std::to_string(c.m);
+  };
+  for (bool mouse : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(mouse ? "mouse, " : "keyboard, ") + c.words);
+      ProgramNotepad f(kMarch2001, mouse, kSharedDays);
+      openFirstFound(f, c.words);
+      ASSERT_TRUE(f.notepadOnTop());
+      EXPECT_EQ(f.caption(), caption(c, c.n));
+      EXPECT_EQ(f.np().noteText().text(), c.text);
+      // F7 steps back from the note shown, among the same day's notes.
+      if (c.n > 1) {
+        f.h.key(tk::keys::F7);
+        EXPECT_EQ(f.caption(), caption(c, c.n - 1));
+      }
+      f.h.key(tk::keys::Esc);
+      f.h.key(tk::keys::Esc);
+      EXPECT_EQ(f.saved(), kSharedDays);
+    }
+  }
+}
+
+TEST(ProgramSearch, F3GoesToTheNextNoteOfTheSameDay) {
+  ProgramNotepad f(kMarch2001, false, kSharedDays);
+  openFirstFound(f, "anna");  // the cake (9 May, note 3) and the boat (4 July, note 1)
+  EXPECT_EQ(f.caption(), "Wednesday May 9, 2001 - note 3 of 3");
+  f.h.key(tk::keys::Esc);
+  f.h.type(kF3);
+  EXPECT_EQ(f.caption(), "Wednesday July 4, 2001 - note 1 of 2");
+  EXPECT_EQ(f.np().noteText().text(), "Boat trip with Anna");
+  f.h.key(tk::keys::Esc);
+  // "plumber": two notes of one day, one after the other.
+  openFirstFound(f, "plumber");
+  EXPECT_EQ(f.caption(), "Wednesday May 9, 2001 - note 1 of 3");
+  f.h.key(tk::keys::Esc);
+  f.h.type(kF3);
+  EXPECT_EQ(f.caption(), "Wednesday May 9, 2001 - note 2 of 3");
+  EXPECT_EQ(f.np().noteText().text(), "Pay the plumber");
+  f.h.key(tk::keys::Esc);
+  f.h.type(kF3);  // after the last, the first again
+  EXPECT_EQ(f.caption(), "Wednesday May 9, 2001 - note 1 of 3");
+  EXPECT_EQ(f.np().noteText().text(), "Plumber at eight");
+}
+
 }  // namespace
 }  // namespace daylo::test

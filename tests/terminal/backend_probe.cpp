@@ -25,10 +25,11 @@ using daylo::tk::MouseEvent;
 using daylo::tk::Screen;
 namespace colors = daylo::tk::colors;
 
-void text(Screen& s, int x, int y, std::u32string_view t, Color fg, Color bg) {
+// Cells as the toolkit draws them: with the marks of their colours, and `extra`.
+void text(Screen& s, int x, int y, std::u32string_view t, Color fg, Color bg, daylo::tk::Marks extra = 0) {
   for (char32_t ch : t) {
     if (x >= Screen::kWidth) break;
-    s.at(x++, y) = Cell{ch, fg, bg};
+    s.at(x++, y) = Cell{ch, fg, bg, static_cast<daylo::tk::Marks>(daylo::tk::marksOf(fg, bg) | extra)};
   }
 }
 
@@ -59,7 +60,10 @@ Screen picture(bool mouse, int count, const std::deque<std::string>& log) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   for (int i = 0; i < 16; ++i) {
     auto bg = static_cast<Color>(i), fg = static_cast<Color>(15 - i);
-    text(s, 2 + 3 * i, 2, std::u32string{U' ', static_cast<char32_t>(kHex[i]), U' '}, fg, bg);
+    // The white ground reversed, as a window marks one that means something (the
+    // month's selection), so that it stands apart from grey without colour.
+    daylo::tk::Marks extra = bg == colors::White ? daylo::tk::marks::Reverse : 0;
+    text(s, 2 + 3 * i, 2, std::u32string{U' ', static_cast<char32_t>(kHex[i]), U' '}, fg, bg, extra);
   }
   text(s, 2, 4, U"┌────────────────────────────┐", colors::White, colors::Blue);
   for (int y = 5; y <= 7; ++y) text(s, 2, y, U"│                            │", colors::White, colors::Blue);

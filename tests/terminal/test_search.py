@@ -96,6 +96,44 @@ class SearchWindowTest(ScreenAssertions, unittest.TestCase):
         self.assertEqual(self.home.read_caldat(), NOTES)
 
 
+# One day of three notes, two of them found: the second found is the second note.
+SHARED_DAY = (rec("2001-05-09", b"*", b"Plumber at eight") +
+              rec("2001-05-09", b"*", b"Pay the plumber\r\nin cash") +
+              rec("2001-05-09", b" ", b"Anna's birthday cake"))
+
+
+class SearchSharedDayTest(ScreenAssertions, unittest.TestCase):
+    def setUp(self):
+        self.home = DayloDir(SHARED_DAY)
+
+    def tearDown(self):
+        self.home.remove()
+
+    def test_enter_on_the_second_note_of_a_day_shows_that_note(self):
+        with start(self.home, "2001-03-15 12:00:00", mouse=False) as t:
+            t.wait_for_text("March  2001")
+            t.send_keys("C-f")
+            t.wait_for(lambda ls: "Find a note" in ls[1], what="the search window")
+            t.send_bytes(b"plumber")
+            lines = t.wait_for(lambda ls: "2 notes found." in ls[STATUS_ROW], what="two notes")
+            self.assertEqual(listed(lines, 3), ["2001-05-09 Wed  Plumber at eight",
+                                                "2001-05-09 Wed  Pay the plumber", ""])
+            t.send_keys("Enter")
+            t.wait_for(lambda _: t.cells()[LIST_ROW][LEFT].reverse or t.cells()[LIST_ROW][LEFT].bg != 7,
+                       what="the first line highlighted")
+            t.send_keys("Down", "Enter")
+            lines = t.wait_for(notepad_caption("Wednesday May 9, 2001 - note 2 of 3"), what="the second note")
+            self.assertEqual(lines[0].strip()[:9], "May  2001")
+            self.assertEqual(lines[3][14:29], "Pay the plumber")
+            self.assertEqual(lines[4][14:21], "in cash")
+            t.send_keys("Escape")
+            t.wait_for(lambda ls: "Wednesday" not in ls[2], what="the notepad closed")
+            t.send_keys("Escape")
+            self.assertEqual(t.exit_status(), 0)
+            self.assertTrue(t.restored())
+        self.assertEqual(self.home.read_caldat(), SHARED_DAY)
+
+
 class SearchCommandTest(unittest.TestCase):
     def setUp(self):
         self.home = DayloDir(NOTES)
