@@ -39,26 +39,8 @@ extern "C" struct dirent* readdir(DIR* d) {
 namespace daylo::vdir::test {
 namespace {
 
-const std::string kDentist = rec(2026, 7, 4, '*', "Dentist 3pm");
-const std::string kBirthday = rec(1990, 5, 1, '^', "Mum's birthday");
-const std::string kDinner = rec(2026, 9, 1, '*', "Dinner");
-const std::string kDinnerItem = event("other-1", "20260901", "Dinner", kAlarmAndCategories);
-
-std::string calDat(const std::vector<std::string>& records) {
-  std::string out;
-  for (const std::string& r : records) out += r + '\xEE';
-  return out;
-}
-
-class MirrorFaultsTest : public MirrorTest {
+class MirrorFaultsTest : public MirroredTest {
  protected:
-  // Two notes of DAYLO's and one item of another client's, mirrored once.
-  void mirrorBase() {
-    writeFile(cal_, calDat({kDentist, kBirthday}));
-    put("other-1.ics", kDinnerItem);
-    EXPECT_EQ(startAndQuit(), "");
-    ASSERT_EQ(readFile(cal_), calDat({kDentist, kBirthday, kDinner}));
-  }
   // The items of the vdir and what each holds.
   std::map<std::string, std::string> items() const {
     std::map<std::string, std::string> out;

@@ -143,4 +143,28 @@ class MirrorTest : public ::testing::Test {
   IcalItems format_{[] { return kNow; }};
 };
 
+// The notes on both sides of a first mirror: two of DAYLO's, one of another client
+// with an alarm and categories.
+inline const std::string kDentist = rec(2026, 7, 4, '*', "Dentist 3pm");
+inline const std::string kBirthday = rec(1990, 5, 1, '^', "Mum's birthday");
+inline const std::string kDinner = rec(2026, 9, 1, '*', "Dinner");
+inline const std::string kDinnerItem = event("other-1", "20260901", "Dinner", kAlarmAndCategories);
+
+inline std::string calDat(const std::vector<std::string>& records) {
+  std::string out;
+  for (const std::string& r : records) out += r + '\xEE';
+  return out;
+}
+
+// Those notes mirrored once.
+class MirroredTest : public MirrorTest {
+ protected:
+  void mirrorBase() {
+    writeFile(cal_, calDat({kDentist, kBirthday}));
+    put("other-1.ics", kDinnerItem);
+    EXPECT_EQ(startAndQuit(), "");
+    ASSERT_EQ(readFile(cal_), calDat({kDentist, kBirthday, kDinner}));
+  }
+};
+
 }  // namespace daylo::vdir::test

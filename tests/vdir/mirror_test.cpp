@@ -17,29 +17,6 @@
 namespace daylo::vdir::test {
 namespace {
 
-const std::string kDentist = rec(2026, 7, 4, '*', "Dentist 3pm");
-const std::string kBirthday = rec(1990, 5, 1, '^', "Mum's birthday");
-const std::string kDinner = rec(2026, 9, 1, '*', "Dinner");
-const std::string kDinnerItem = event("other-1", "20260901", "Dinner", kAlarmAndCategories);
-
-std::string calDat(const std::vector<std::string>& records) {
-  std::string out;
-  for (const std::string& r : records) out += r + '\xEE';
-  return out;
-}
-
-// The notes on both sides, mirrored once: two of DAYLO's, one of another client
-// with an alarm and categories.
-class MirroredTest : public MirrorTest {
- protected:
-  void mirrorBase() {
-    writeFile(cal_, calDat({kDentist, kBirthday}));
-    put("other-1.ics", kDinnerItem);
-    EXPECT_EQ(startAndQuit(), "");
-    ASSERT_EQ(readFile(cal_), calDat({kDentist, kBirthday, kDinner}));
-  }
-};
-
 TEST_F(MirrorTest, AFirstMirrorWritesEveryNoteAndTakesInWhatIsThereWithoutDoubles) {
   writeFile(cal_, calDat({kDentist, kBirthday, rec(2026, 8, 10, '*', "Holiday")}));
   put("other-1.ics", event("other-1", "20260704", "Lunch with Bob"));  // a day with another note
