@@ -53,6 +53,8 @@ struct Choices {
 };
 Choices localChoices(const program::CommandLine& cl, const program::Settings& settings) {
   Choices c;
+  const std::string timeLocale =
+      program::localeName(environment("LC_ALL"), environment("LC_TIME"), environment("LANG"));
   std::string which = cl.holidays;
   if (which.empty())
     if (const program::Setting* s = settings.find("holidays"))
@@ -60,8 +62,7 @@ Choices localChoices(const program::CommandLine& cl, const program::Settings& se
                   ? settingsFileName(s->value, settings.path, core::currentUserDirs().home)
                   : s->value;
   if (which.empty()) {
-    std::string territory = program::localeTerritory(
-        program::localeName(environment("LC_ALL"), environment("LC_TIME"), environment("LANG")));
+    std::string territory = program::localeTerritory(timeLocale);
     which = !territory.empty() && core::findHolidayCountry(territory) ? territory : "us";
   }
   bool english = program::englishLanguage(
@@ -72,9 +73,7 @@ Choices localChoices(const program::CommandLine& cl, const program::Settings& se
   c.weekStart = cl.weekStart;
   if (c.weekStart == 0)
     if (const program::Setting* s = settings.find("week-starts")) c.weekStart = program::weekStartOf(s->value);
-  if (c.weekStart == 0)
-    c.weekStart = program::localeWeekStart(
-        program::localeName(environment("LC_ALL"), environment("LC_TIME"), environment("LANG")));
+  if (c.weekStart == 0) c.weekStart = program::localeWeekStart(timeLocale);
   if (c.weekStart == 0) c.weekStart = core::kSundayFirst;
   return c;
 }
